@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the example client against Qt 6 and runs it. Without a display it
+# renders a screenshot to build/qt6/velmora-downloader.png instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+cmake --preset qt6
+cmake --build --preset qt6 --parallel "$(nproc)" --target velmora-downloader
+exe=build/qt6/examples/velmora-downloader
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec "$exe" "$@"
+fi
+echo "No display found: rendering the window to build/qt6/velmora-downloader.png"
+QT_QPA_PLATFORM=offscreen "$exe" --screenshot build/qt6/velmora-downloader.png "$@"
+echo "Wrote build/qt6/velmora-downloader.png"
