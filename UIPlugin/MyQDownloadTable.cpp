@@ -107,7 +107,10 @@ void MyQDownloadTable::AddNewRow(const QString &_name)
 
 void MyQDownloadTable::RemoveRow(int _row)
 {
-    removeRow(_row);
+    // QTableWidget::removeRow() computes _row + 1 and crashes for INT_MAX;
+    // any index outside the table leaves it unchanged anyway.
+    if (_row >= 0 && _row < rowCount())
+        removeRow(_row);
 
     if (_operationMap.isEmpty())
         return;
