@@ -107,8 +107,8 @@ void MyQDownloadTable::AddNewRow(const QString &_name)
 
 void MyQDownloadTable::RemoveRow(int _row)
 {
-    // QTableWidget::removeRow() computes _row + 1 and crashes for INT_MAX;
-    // any index outside the table leaves it unchanged anyway.
+    // QTableWidget::removeRow() bounds-checks _row + 1 against the row count;
+    // for INT_MAX that sum overflows, passes the check and crashes inside Qt.
     if (_row >= 0 && _row < rowCount())
         removeRow(_row);
 
