@@ -2,6 +2,7 @@
 # clients against that prefix: the CMake package, and pkg-config.
 #   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DQT_MAJOR_VERSION=<5|6>
 #   -DGENERATOR=<generator> -DCXX=<compiler>
+#   [-DCLIENT_CXX_FLAGS=<flags>] [-DCLIENT_LINKER_FLAGS=<flags>]
 set(src ${CMAKE_CURRENT_LIST_DIR})
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -17,7 +18,8 @@ endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 run(${CMAKE_COMMAND} -S ${src} -B ${WORK_DIR}/cmake-client -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
+    "-DCMAKE_CXX_FLAGS=${CLIENT_CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-client)
 run(${WORK_DIR}/cmake-client/install-check)
 
@@ -32,6 +34,7 @@ endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 file(GLOB libdir LIST_DIRECTORIES true ${prefix}/lib*/libVelmoraUI.so ${prefix}/lib/*/libVelmoraUI.so)
 get_filename_component(libdir "${libdir}" DIRECTORY)
-run(${CXX} -std=c++17 -fPIC ${src}/pkgconfig.cpp ${flags} -Wl,-rpath,${libdir}
+separate_arguments(client_flags UNIX_COMMAND "${CLIENT_CXX_FLAGS} ${CLIENT_LINKER_FLAGS}")
+run(${CXX} -std=c++17 -fPIC ${client_flags} ${src}/pkgconfig.cpp ${flags} -Wl,-rpath,${libdir}
     -o ${WORK_DIR}/pkgconfig-client)
 run(${WORK_DIR}/pkgconfig-client)
