@@ -1,0 +1,153 @@
+// Qt Designer loads the library as a plugin, uses it and unloads it again,
+// possibly many times in one session. This test does the same a hundred
+// times through QPluginLoader: once with the loader's default hints, under
+// which Qt keeps the code mapped and only the plugin object comes and goes,
+// and once with unloading allowed, so that every unload unmaps the library
+// and every load starts it afresh (the test does not link it). Under
+// AddressSanitizer a dangling registration, a plugin object that outlives its
+// code or a leak shows up here.
+
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QTableWidget>
+#include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+QStringList *capturedMessages = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (capturedMessages && type == QtDebugMsg)
+        capturedMessages->append(message);
+    else if (type != QtDebugMsg)
+        previousHandler(type, context, message);
+}
+
+#ifdef Q_OS_LINUX
+bool isMapped(const QString &file)
+{
+    void *handle = dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+#endif
+
+} // namespace
+
+class tst_MyQDownloadTablePluginCycle : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void loadUseUnload_data();
+    void loadUseUnload();
+
+private:
+    QString _pluginFile;
+};
+
+void tst_MyQDownloadTablePluginCycle::initTestCase()
+{
+    _pluginFile = QStringLiteral(VELMORAUI_PLUGIN_FILE);
+    QVERIFY2(QFileInfo::exists(_pluginFile), qPrintable(_pluginFile));
+    previousHandler = qInstallMessageHandler(captureMessage);
+#ifdef Q_OS_LINUX
+    QVERIFY2(!isMapped(_pluginFile), "the test must not link the library it loads");
+#endif
+}
+
+void tst_MyQDownloadTablePluginCycle::cleanupTestCase()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+void tst_MyQDownloadTablePluginCycle::loadUseUnload_data()
+{
+    QTest::addColumn<bool>("unmap");
+    // In this order: once the default hints have mapped the library, it
+    // stays mapped for the rest of the process.
+    QTest::newRow("unloading allowed, code unmapped") << true;
+    QTest::newRow("default hints, code stays mapped") << false;
+}
+
+void tst_MyQDownloadTablePluginCycle::loadUseUnload()
+{
+    QFETCH(bool, unmap);
+
+    QStringList messages;
+    capturedMessages = &messages;
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        QPluginLoader loader(_pluginFile);
+        if (unmap)
+            loader.setLoadHints(loader.loadHints() & ~QLibrary::PreventUnloadHint);
+        QVERIFY2(loader.load(), qPrintable(loader.errorString()));
+        QPointer<QObject> plugin = loader.instance();
+        QVERIFY(plugin);
+        QCOMPARE(loader.instance(), plugin.data());
+        auto *widgets = qobject_cast<QDesignerCustomWidgetInterface *>(plugin);
+        QVERIFY(widgets);
+        QCOMPARE(widgets->name(), QStringLiteral("MyQDownloadTable"));
+        widgets->initialize(nullptr);
+        QVERIFY(widgets->isInitialized());
+
+        {
+            QWidget form;
+            QList<QPointer<QWidget>> created;
+            for (int i = 0; i < 4; ++i) {
+                QWidget *widget = widgets->createWidget(i % 2 ? &form : nullptr);
+                QVERIFY(widget);
+                QCOMPARE(widget->parentWidget(), i % 2 ? &form : nullptr);
+                created << widget;
+
+                // Use it the way a form does, through the toolkit only.
+                auto *table = qobject_cast<QTableWidget *>(widget);
+                QVERIFY(table);
+                QCOMPARE(widget->metaObject()->className(), "MyQDownloadTable");
+                QCOMPARE(table->columnCount(), 6);
+                QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Progress"));
+                table->insertRow(0);
+                table->resize(300, 200);
+                table->show();
+                (void)table->grab(); // paints through the library's delegate
+
+                // The double-click slot closes the guard and starts its timer;
+                // the second call is refused, so the library's own code ran.
+                messages.clear();
+                for (int click = 0; click < 2; ++click)
+                    QVERIFY(QMetaObject::invokeMethod(table, "stItemClicked", Qt::DirectConnection,
+                                                      Q_ARG(QTableWidgetItem *, nullptr)));
+                QCOMPARE(messages, QStringList { QStringLiteral("Can not Double Click!") });
+            }
+            // Designer deletes the widgets it placed: the parentless ones
+            // itself, the others with the form.
+            delete created.at(0).data();
+            delete created.at(2).data();
+            QCoreApplication::processEvents();
+        }
+
+        QVERIFY2(loader.unload(), qPrintable(loader.errorString()));
+        QVERIFY(plugin.isNull()); // the loader deletes the plugin object
+#ifdef Q_OS_LINUX
+        if (unmap)
+            QVERIFY2(!isMapped(_pluginFile),
+                     qPrintable(QStringLiteral("still mapped after unload %1").arg(cycle + 1)));
+#endif
+    }
+    capturedMessages = nullptr;
+}
+
+QTEST_MAIN(tst_MyQDownloadTablePluginCycle)
+#include "tst_myqdownloadtableplugin_cycle.moc"
