@@ -1,16 +1,24 @@
 #include "downloaderwindow.h"
 
 #include "MyQDownloadTable.h"
+#include "download.h"
 #include "downloadlist.h"
+#include "downloadmanager.h"
 #include "simulatedtransfer.h"
 
+#include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
 
 DownloaderWindow::DownloaderWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_table(new MyQDownloadTable(this))
     , m_list(new DownloadList(m_table, this))
+    , m_manager(new DownloadManager(this))
+    , m_urlField(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Velmora Downloader"));
     setCentralWidget(m_table);
@@ -27,15 +35,31 @@ DownloaderWindow::DownloaderWindow(QWidget *parent)
     m_table->setColumnWidth(4, 90);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumWidth(860);
-    resize(960, 270);
+
+    QToolBar *bar = addToolBar(QStringLiteral("Downloads"));
+    bar->setMovable(false);
+    m_urlField->setObjectName(QStringLiteral("urlField"));
+    m_urlField->setPlaceholderText(QStringLiteral("URL to download (http, https or file)"));
+    m_urlField->setClearButtonEnabled(true);
+    bar->addWidget(m_urlField);
+    bar->addAction(QStringLiteral("Add"), this, &DownloaderWindow::addFromField);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("Remove finished"), m_list, &DownloadList::removeFinished);
+    connect(m_urlField, &QLineEdit::returnPressed, this, &DownloaderWindow::addFromField);
+
+    statusBar()->showMessage(
+        QStringLiteral("Saving to %1. Double-click a row to pause or resume it.")
+            .arg(QDir::toNativeSeparators(m_manager->outputDirectory())));
+    resize(960, 300);
 }
 
 void DownloaderWindow::addSimulatedDemo()
 {
+    m_simulated = true;
     setWindowTitle(QStringLiteral("Velmora Downloader - simulated demo"));
     statusBar()->showMessage(
-        QStringLiteral("Simulated demo: no data is transferred. Double-click a row to pause or "
-                       "resume it."));
+        QStringLiteral("Simulated demo: these rows transfer no data. Add a URL above to "
+                       "download for real; double-click a row to pause or resume it."));
 
     const qint64 MiB = 1024 * 1024;
     const SimulatedTransfer::Plan plans[] = {
@@ -51,4 +75,37 @@ void DownloaderWindow::addSimulatedDemo()
         m_list->add(transfer);
         transfer->start();
     }
+}
+
+QUrl DownloaderWindow::parseUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QUrl();
+    const QUrl url = QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::AssumeLocalFile);
+    if (!url.isValid())
+        return QUrl();
+    const QString scheme = url.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+        && scheme != QLatin1String("file"))
+        return QUrl();
+    return url;
+}
+
+bool DownloaderWindow::addUrl(const QString &text)
+{
+    const QUrl url = parseUrl(text);
+    if (url.isEmpty()) {
+        statusBar()->showMessage(
+            QStringLiteral("Not an http, https or file URL: %1").arg(text.trimmed()));
+        return false;
+    }
+    m_list->add(m_manager->create(url));
+    return true;
+}
+
+void DownloaderWindow::addFromField()
+{
+    if (addUrl(m_urlField->text()))
+        m_urlField->clear();
 }
