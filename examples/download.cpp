@@ -89,6 +89,10 @@ void Download::sendRequest()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_manager ? m_manager->maxRedirects() : 10);
+    // The bytes of the file as the server stores them: left to itself Qt
+    // asks for gzip and unpacks it, which would turn a .tar.gz served with
+    // Content-Encoding: gzip into a .tar, and break sizes and ranges.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("velmora-downloader/1.0"));
     if (m_offset > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
@@ -313,7 +317,7 @@ void Download::pause()
     }
     m_part.close();
     setReceived(m_bytes);
-    setState(State::Paused, QStringLiteral("Paused at %1").arg(describeSize(m_bytes)));
+    setState(State::Paused);
 }
 
 void Download::resume()

@@ -10,6 +10,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 // Download and DownloadManager against a server run by the test itself.
 class tst_Download : public QObject
 {
@@ -30,6 +35,7 @@ private Q_SLOTS:
     void hostileContentDisposition();
     void existingFileIsNotOverwritten();
     void unusableOutputFolderFailsAndTouchesNothing();
+    void failedWriteFailsTheRowAndKeepsWhatIsOnDisk();
 
 private:
     Download *create(const QUrl &url);
@@ -315,6 +321,46 @@ void tst_Download::unusableOutputFolderFailsAndTouchesNothing()
     QVERIFY2(download->statusText().startsWith(QLatin1String("Failed: cannot create folder ")),
              qPrintable(download->statusText()));
     QCOMPARE(contents(m_out), QByteArray("not a folder"));
+}
+
+void tst_Download::failedWriteFailsTheRowAndKeepsWhatIsOnDisk()
+{
+#ifdef Q_OS_UNIX
+    QVERIFY(QDir().mkpath(m_out));
+    QFile existing(QDir(m_out).filePath(QStringLiteral("a.bin")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    // A file size limit makes writes fail the way a full disk does (EFBIG
+    // instead of ENOSPC), without needing a full disk.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto restore = qScopeGuard([&saved, oldHandler] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+
+    Download *download = create(m_server->url(QStringLiteral("/file/a.bin")));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->state(), Transfer::State::Failed);
+    QVERIFY2(
+        download->statusText().startsWith(QLatin1String("Failed: cannot write a (1).bin.part: ")),
+        qPrintable(download->statusText()));
+    QCOMPARE(finalFiles(), QStringList() << QStringLiteral("a.bin"));
+    QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a.bin"))), QByteArray("keep me"));
+    // What did reach the disk is a clean start of the file, for a retry.
+    const QByteArray part = contents(download->partFilePath());
+    QVERIFY(part.size() <= 64 * 1024);
+    QVERIFY(m_server->body.startsWith(part));
+#else
+    QSKIP("needs a file size limit (setrlimit)");
+#endif
 }
 
 QTEST_MAIN(tst_Download)
