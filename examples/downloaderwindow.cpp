@@ -47,19 +47,36 @@ DownloaderWindow::DownloaderWindow(QWidget *parent)
     bar->addAction(QStringLiteral("Remove finished"), m_list, &DownloadList::removeFinished);
     connect(m_urlField, &QLineEdit::returnPressed, this, &DownloaderWindow::addFromField);
 
-    statusBar()->showMessage(
-        QStringLiteral("Saving to %1. Double-click a row to pause or resume it.")
-            .arg(QDir::toNativeSeparators(m_manager->outputDirectory())));
+    showHint();
     resize(960, 300);
+}
+
+void DownloaderWindow::setOutputDirectory(const QString &dir)
+{
+    m_manager->setOutputDirectory(dir);
+    showHint();
+}
+
+void DownloaderWindow::showHint()
+{
+    const QString folder =
+        QDir::toNativeSeparators(QDir(m_manager->outputDirectory()).absolutePath());
+    if (m_simulated) {
+        statusBar()->showMessage(
+            QStringLiteral("Simulated demo: these rows transfer no data. Add a URL above to "
+                           "download it into %1; double-click a row to pause or resume it.")
+                .arg(folder));
+    } else {
+        statusBar()->showMessage(
+            QStringLiteral("Saving to %1. Double-click a row to pause or resume it.").arg(folder));
+    }
 }
 
 void DownloaderWindow::addSimulatedDemo()
 {
     m_simulated = true;
     setWindowTitle(QStringLiteral("Velmora Downloader - simulated demo"));
-    statusBar()->showMessage(
-        QStringLiteral("Simulated demo: these rows transfer no data. Add a URL above to "
-                       "download for real; double-click a row to pause or resume it."));
+    showHint();
 
     const qint64 MiB = 1024 * 1024;
     const SimulatedTransfer::Plan plans[] = {

@@ -22,6 +22,8 @@ public:
     DownloadList *list() const { return m_list; }
     DownloadManager *manager() const { return m_manager; }
 
+    void setOutputDirectory(const QString &dir);
+
     // Fills the table with simulated transfers and says so in the window.
     void addSimulatedDemo();
 
@@ -34,6 +36,7 @@ public:
 
 private:
     void addFromField();
+    void showHint();
 
     MyQDownloadTable *m_table;
     DownloadList *m_list;

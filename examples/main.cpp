@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
 
     DownloaderWindow window;
     if (parser.isSet(outputDirOption))
-        window.manager()->setOutputDirectory(parser.value(outputDirOption));
+        window.setOutputDirectory(parser.value(outputDirOption));
 
     const QStringList urls = parser.positionalArguments();
     if (urls.isEmpty()) {

@@ -6,6 +6,12 @@ namespace {
 const int TickMs = 200;
 const int ConnectMs = 700;
 const int FinishMs = 1000;
+
+// Every row of the demo says what it is, also beside real downloads.
+QString simulated(const QString &text)
+{
+    return text + QStringLiteral(" (simulated)");
+}
 } // namespace
 
 SimulatedTransfer::SimulatedTransfer(const Plan &plan, QObject *parent)
@@ -14,6 +20,7 @@ SimulatedTransfer::SimulatedTransfer(const Plan &plan, QObject *parent)
 {
     setName(plan.name);
     setTotalSize(plan.sizeKnown ? plan.size : -1);
+    setState(State::Waiting, simulated(QStringLiteral("Waiting")));
     m_tickTimer.setInterval(TickMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &SimulatedTransfer::tick);
     m_stepTimer.setSingleShot(true);
@@ -28,10 +35,10 @@ void SimulatedTransfer::start()
 
 void SimulatedTransfer::connectNow()
 {
-    setState(State::Connecting);
+    setState(State::Connecting, simulated(QStringLiteral("Connecting")));
     m_stepTimer.disconnect(this);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
-        setState(State::Downloading);
+        setState(State::Downloading, simulated(QStringLiteral("Downloading")));
         m_sinceTick.start();
         m_tickTimer.start();
     });
@@ -44,7 +51,7 @@ void SimulatedTransfer::pause()
         return;
     m_stepTimer.stop();
     m_tickTimer.stop();
-    setState(State::Paused);
+    setState(State::Paused, simulated(QStringLiteral("Paused")));
 }
 
 void SimulatedTransfer::resume()
@@ -68,7 +75,7 @@ void SimulatedTransfer::tick()
         && m_done * 100 >= m_plan.size * m_plan.failAtPercent) {
         m_failedOnce = true;
         m_tickTimer.stop();
-        setState(State::Failed, QStringLiteral("Failed: connection reset by peer"));
+        setState(State::Failed, simulated(QStringLiteral("Failed: connection reset by peer")));
         return;
     }
     if (m_done >= m_plan.size)
@@ -78,11 +85,11 @@ void SimulatedTransfer::tick()
 void SimulatedTransfer::finish()
 {
     m_tickTimer.stop();
-    setState(State::Finishing);
+    setState(State::Finishing, simulated(QStringLiteral("Finishing")));
     m_stepTimer.disconnect(this);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         setTotalSize(m_plan.size);
-        setState(State::Finished);
+        setState(State::Finished, simulated(QStringLiteral("Finished")));
     });
     m_stepTimer.start(FinishMs);
 }
