@@ -106,7 +106,9 @@ void Download::sendRequest()
     connect(m_reply.data(), &QIODevice::readyRead, this, &Download::onReadyRead);
     connect(m_reply.data(), &QNetworkReply::finished, this, &Download::onFinished);
 
-    m_samples.clear();
+    // The request's start is the first sample, so bytes that arrive before
+    // the first tick count towards the rate.
+    m_samples = { qMakePair(qint64(0), m_bytes) };
     m_clock.start();
     m_inactivity.start(m_manager->inactivityTimeoutMs());
 }
@@ -114,10 +116,6 @@ void Download::sendRequest()
 void Download::onMetaDataChanged()
 {
     m_inactivity.start();
-    // Redirect responses pass through here too; only the last one counts.
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400)
-        return;
     handleHeaders();
 }
 
@@ -125,10 +123,13 @@ bool Download::handleHeaders()
 {
     if (m_headersHandled)
         return true;
-    m_headersHandled = true;
 
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) {
+    // A redirect that Qt is following: its headers and body are not the file's.
+    if (status >= 300 && status < 400 && !m_reply->isFinished())
+        return true;
+    m_headersHandled = true;
+    if (status >= 300) {
         const QString phrase =
             m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         fail(QStringLiteral("HTTP %1 %2").arg(status).arg(phrase).trimmed());
@@ -212,6 +213,10 @@ void Download::onReadyRead()
     m_inactivity.start();
     if (!handleHeaders())
         return;
+    if (!m_headersHandled) {
+        m_reply->readAll(); // a redirect's body
+        return;
+    }
     writeAvailable();
 }
 

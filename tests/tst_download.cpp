@@ -196,14 +196,16 @@ void tst_Download::pauseAndResume()
 void tst_Download::failures_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // a regular expression for the whole text
 
     QTest::newRow("404") << QStringLiteral("/status/404")
                          << QStringLiteral("Failed: HTTP 404 Not Found");
     QTest::newRow("500") << QStringLiteral("/status/500")
                          << QStringLiteral("Failed: HTTP 500 Internal Server Error");
     QTest::newRow("dropped mid-body") << QStringLiteral("/drop/d.bin")
-                                      << QStringLiteral("Failed: connection closed by the server");
+                                      // Qt sees a reset or a plain early end, by timing.
+                                      << QStringLiteral("Failed: (connection closed by the server|"
+                                                        "incomplete: 68266 of 204800 bytes)");
     QTest::newRow("stalled") << QStringLiteral("/stall/s.bin")
                              << QStringLiteral("Failed: timed out: no data for 0.4 s");
     QTest::newRow("redirect loop")
@@ -222,7 +224,8 @@ void tst_Download::failures()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QCOMPARE(download->statusText(), reason);
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(reason));
+    QVERIFY2(expected.match(download->statusText()).hasMatch(), qPrintable(download->statusText()));
     QCOMPARE(download->rate(), qint64(0));
     QVERIFY2(finalFiles().isEmpty(), qPrintable(finalFiles().join(QLatin1Char(' '))));
     // Nothing more happens to a failed download by itself.
@@ -237,6 +240,7 @@ void tst_Download::rateFallsToZeroWhenStalled()
     QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), 5000);
     QCOMPARE(download->state(), Transfer::State::Downloading);
     QCOMPARE(download->totalSize(), qint64(m_server->body.size()));
+    QVERIFY(download->rate() > 0);
     // After a second without data the average has nothing left in it.
     QTRY_COMPARE_WITH_TIMEOUT(download->rate(), qint64(0), 3000);
     QCOMPARE(download->state(), Transfer::State::Downloading);
