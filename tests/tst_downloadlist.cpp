@@ -2,6 +2,7 @@
 #include "download.h"
 #include "downloadlist.h"
 #include "downloadmanager.h"
+#include "simulatedtransfer.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@ class tst_DownloadList : public QObject
 
 private Q_SLOTS:
     void removeFinishedKeepsRemainingRowsRight();
+    void simulatedRowPausesResumesAndLocksWhileFinishing();
 
 private:
     static void verifyRows(MyQDownloadTable &table, DownloadList &list,
@@ -102,6 +104,43 @@ void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
 
     QCOMPARE(list.removeFinished(), 1);
     verifyRows(table, list, { hanging, failed, stalled });
+}
+
+void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
+{
+    MyQDownloadTable table;
+    DownloadList list(&table);
+    SimulatedTransfer::Plan plan;
+    plan.name = QStringLiteral("demo.bin");
+    plan.size = 512 * 1024;
+    plan.bytesPerSecond = 512 * 1024;
+    auto *transfer = new SimulatedTransfer(plan);
+    list.add(transfer);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Waiting (simulated)"));
+    transfer->start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Downloading, 5000);
+    QCOMPARE(table.GetOperation(0), 1);
+    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // stop
+    QCOMPARE(transfer->state(), Transfer::State::Paused);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Paused (simulated)"));
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    const qint64 pausedAt = transfer->received();
+    QTest::qWait(1100); // past the table's double-click guard
+    QCOMPARE(transfer->received(), pausedAt);
+
+    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
+    QCOMPARE(transfer->state(), Transfer::State::Connecting);
+    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
+    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finished, 5000);
+    QCOMPARE(table.GetOperation(0), 1);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Finished (simulated)"));
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 QTEST_MAIN(tst_DownloadList)
