@@ -79,9 +79,10 @@ void Download::start()
 void Download::sendRequest()
 {
     // Continue where the .part file ends, if the server lets us.
-    m_offset = 0;
-    if (!m_fileName.isEmpty() && isHttp(m_url))
-        m_offset = QFileInfo(partFilePath()).size();
+    const qint64 kept = m_fileName.isEmpty() ? 0 : QFileInfo(partFilePath()).size();
+    m_offset = isHttp(m_url) ? kept : 0;
+    if (kept > 0 && m_offset == 0)
+        m_note = QStringLiteral(" (restarted: file URLs cannot resume)");
     m_bytes = m_offset;
     m_headersHandled = false;
 
@@ -193,10 +194,16 @@ bool Download::openPartFile(bool append)
 {
     m_part.close();
     m_part.setFileName(partFilePath());
+    // Our own .part is never a link; writing through one would change some
+    // other file.
+    if (QFileInfo(partFilePath()).isSymLink()) {
+        fail(QStringLiteral("%1 was replaced by a link").arg(m_fileName + PartSuffix));
+        return false;
+    }
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
     if (append)
         mode |= QIODevice::Append;
-    else if (QFileInfo::exists(partFilePath()) || QFileInfo(partFilePath()).isSymLink())
+    else if (QFileInfo::exists(partFilePath()))
         mode |= QIODevice::Truncate; // our own .part, from a run that restarts
     else
         mode |= QIODevice::NewOnly; // nobody else's file is ever opened
