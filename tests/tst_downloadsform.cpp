@@ -40,9 +40,8 @@ private:
 
 void tst_DownloadsForm::initTestCase()
 {
-    const QString pluginPath = qEnvironmentVariable("VELMORAUI_PLUGIN_PATH");
-    QVERIFY2(!pluginPath.isEmpty(), "VELMORAUI_PLUGIN_PATH names no Qt plugin path");
-    _designerPluginDir = pluginPath + QStringLiteral("/designer");
+    _designerPluginDir = qEnvironmentVariable("VELMORAUI_DESIGNER_PLUGIN_DIR");
+    QVERIFY2(!_designerPluginDir.isEmpty(), "VELMORAUI_DESIGNER_PLUGIN_DIR names no folder");
     QVERIFY(QFileInfo(_designerPluginDir).isDir());
 }
 

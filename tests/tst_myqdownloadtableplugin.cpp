@@ -13,7 +13,7 @@
 extern "C" QObject *qt_plugin_instance();
 
 // Loads the plugin the way Qt Designer does: through QPluginLoader, from the
-// designer folder of the Qt plugin path that the build or install provides.
+// designer plugin folder of the build tree or of an installation.
 class tst_MyQDownloadTablePlugin : public QObject
 {
     Q_OBJECT
@@ -55,9 +55,9 @@ static const char ExpectedDomXml[] =
 
 void tst_MyQDownloadTablePlugin::initTestCase()
 {
-    const QString pluginPath = qEnvironmentVariable("VELMORAUI_PLUGIN_PATH");
-    QVERIFY2(!pluginPath.isEmpty(), "VELMORAUI_PLUGIN_PATH names no Qt plugin path");
-    const QDir designerDir(pluginPath + QStringLiteral("/designer"));
+    const QString dir = qEnvironmentVariable("VELMORAUI_DESIGNER_PLUGIN_DIR");
+    QVERIFY2(!dir.isEmpty(), "VELMORAUI_DESIGNER_PLUGIN_DIR names no folder");
+    const QDir designerDir(dir);
     const QStringList files = designerDir.entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     _pluginFile = designerDir.absoluteFilePath(files.constFirst());
