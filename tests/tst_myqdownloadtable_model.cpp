@@ -1193,6 +1193,9 @@ void tst_MyQDownloadTableModel::randomOperations()
     QFETCH(quint64, seed);
     QFETCH(int, steps);
 
+    // Named up front, so that a crash or a sanitizer report, which end the
+    // process before any failure message, still says which seed it was.
+    qInfo("seed %llu, %d steps", seed, steps);
     const Scenario s = scenario(seed, steps);
     QString difference;
     Coverage coverage;
