@@ -45,16 +45,20 @@
 
 namespace {
 
-enum Op { Append, Update, Repaint, RemoveFront, RemoveBack, OpCount };
+// RepaintBars repaints the download table once more, against a bare table
+// whose minimal delegate asks the style for the same bars: it tells the
+// delegate's own cost apart from the cost of the bar the style draws.
+enum Op { Append, Update, Repaint, RepaintBars, RemoveFront, RemoveBack, OpCount };
 
-const char *const opNames[OpCount] = { "append", "update", "repaint", "remove-front",
-                                       "remove-back" };
+const char *const opNames[OpCount] = { "append",       "update",       "repaint",
+                                       "repaint-bars", "remove-front", "remove-back" };
 
 // Viewport height in rows for the repaint, and frames painted per run.
 const int ViewportRows = 40;
 const int RepaintFrames = 20;
 
-// Goals for the ratio table / floor, per operation and row count.
+// Goals for the ratio table / floor, per operation and row count; 0 for
+// none.
 double goal(Op op, int rows)
 {
     switch (op) {
@@ -64,6 +68,8 @@ double goal(Op op, int rows)
         return 1.25;
     case Repaint:
         return 1.5;
+    case RepaintBars:
+        return 0;
     case RemoveBack:
         return 1.2;
     case RemoveFront:
@@ -133,6 +139,56 @@ int rateValue(int row, int pass)
     return (row * 9973 + pass * 131) % (8 * MiB);
 }
 
+// The least a delegate can do to show the Progress column as bars: the
+// style option the download table's delegate builds, handed to the style.
+class BareBarDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (index.column() != 3) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionProgressBar bar;
+        bar.state = QStyle::State_Enabled;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        bar.state |= QStyle::State_Horizontal;
+#endif
+        bar.direction = QApplication::layoutDirection();
+        bar.rect = option.rect;
+        bar.fontMetrics = QFontMetrics(QApplication::font());
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.textAlignment = Qt::AlignCenter;
+        bar.textVisible = true;
+        const int value = index.data(Qt::UserRole).toInt();
+        bar.progress = value;
+        bar.text = QString(QStringLiteral("%1%")).arg(value, 0, 10, QLatin1Char(' '));
+        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter, nullptr);
+    }
+};
+
+// Without focus no table grows a current cell, which would paint a frame
+// into one of the compared viewports only.
+void showTable(QTableWidget &t)
+{
+    t.setFocusPolicy(Qt::NoFocus);
+    t.resize(800, 600);
+    t.show();
+}
+
+const QStringList &headerLabels()
+{
+    static const QStringList labels { QStringLiteral("Operation"), QStringLiteral("Name"),
+                                      QStringLiteral("Size"),      QStringLiteral("Progress"),
+                                      QStringLiteral("Rate"),      QStringLiteral("Status") };
+    return labels;
+}
+
 struct Tables
 {
     QTableWidget floor;
@@ -141,15 +197,9 @@ struct Tables
     Tables()
         : floor(0, 6)
     {
-        floor.setHorizontalHeaderLabels(QStringList()
-                                        << QStringLiteral("Operation") << QStringLiteral("Name")
-                                        << QStringLiteral("Size") << QStringLiteral("Progress")
-                                        << QStringLiteral("Rate") << QStringLiteral("Status"));
-        for (QTableWidget *t :
-             { static_cast<QTableWidget *>(&floor), static_cast<QTableWidget *>(&table) }) {
-            t->resize(800, 600);
-            t->show();
-        }
+        floor.setHorizontalHeaderLabels(headerLabels());
+        showTable(floor);
+        showTable(table);
     }
 };
 
@@ -204,6 +254,14 @@ void prepareViewport(QTableWidget &t)
     QCoreApplication::processEvents();
     t.scrollToItem(t.item(t.rowCount() / 2, 1), QAbstractItemView::PositionAtTop);
     QCoreApplication::processEvents();
+}
+
+QImage firstFrame(QTableWidget &t)
+{
+    QImage image(t.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    t.viewport()->render(&image);
+    return image;
 }
 
 void paintFrames(QTableWidget &t, QImage &image)
@@ -274,11 +332,17 @@ struct Pair
     qint64 table = 0;
 };
 
-// One run at one size: both tables from empty through every operation,
-// taking turns on each one. Returns the figures per operation.
-std::vector<Pair> runOnce(int rows, int run, Meter &meter, const QString &sizeTag)
+struct RunResult
 {
-    std::vector<Pair> result(OpCount);
+    std::vector<Pair> pairs = std::vector<Pair>(OpCount);
+    bool barsMatch = false;
+};
+
+// One run at one size: both tables from empty through every operation,
+// taking turns on each one.
+RunResult runOnce(int rows, int run, Meter &meter, const QString &sizeTag)
+{
+    RunResult result;
     QStringList names;
     names.reserve(rows);
     for (int i = 0; i < rows; ++i)
@@ -292,11 +356,11 @@ std::vector<Pair> runOnce(int rows, int run, Meter &meter, const QString &sizeTa
                     const std::function<void()> &tableWork) {
         const QByteArray tag = QByteArray(opNames[op]) + ' ' + sizeTag.toLatin1();
         if (floorFirst) {
-            result[op].floor = meter.measure("floor " + tag, floorWork);
-            result[op].table = meter.measure("table " + tag, tableWork);
+            result.pairs[op].floor = meter.measure("floor " + tag, floorWork);
+            result.pairs[op].table = meter.measure("table " + tag, tableWork);
         } else {
-            result[op].table = meter.measure("table " + tag, tableWork);
-            result[op].floor = meter.measure("floor " + tag, floorWork);
+            result.pairs[op].table = meter.measure("table " + tag, tableWork);
+            result.pairs[op].floor = meter.measure("floor " + tag, floorWork);
         }
         QCoreApplication::processEvents();
     };
@@ -319,13 +383,28 @@ std::vector<Pair> runOnce(int rows, int run, Meter &meter, const QString &sizeTa
             Qt::DisplayRole,
             QStringLiteral("%1%").arg(cell->data(Qt::UserRole).toInt(), 0, 10, QLatin1Char(' ')));
     }
-    QImage floorImage(tables.floor.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    QImage tableImage(tables.table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    tables.floor.viewport()->render(&floorImage);
-    tables.table.viewport()->render(&tableImage);
+    QImage floorImage = firstFrame(tables.floor);
+    QImage tableImage = firstFrame(tables.table);
     both(
         Repaint, [&] { paintFrames(tables.floor, floorImage); },
         [&] { paintFrames(tables.table, tableImage); });
+
+    {
+        QTableWidget bars(0, 6);
+        bars.setHorizontalHeaderLabels(headerLabels());
+        bars.setItemDelegate(new BareBarDelegate(&bars));
+        showTable(bars);
+        floorAppend(bars, names);
+        floorUpdate(bars, rows, run + 1);
+        prepareViewport(bars);
+        QImage barsImage = firstFrame(bars);
+        // Only a like-for-like comparison if both show the very same pixels.
+        result.barsMatch = barsImage == tableImage;
+
+        both(
+            RepaintBars, [&] { paintFrames(bars, barsImage); },
+            [&] { paintFrames(tables.table, tableImage); });
+    }
 
     both(
         RemoveFront, [&] { floorRemoveFront(tables.floor, rows); },
@@ -373,16 +452,19 @@ bool report(const std::vector<Row> &results, const QString &unit, const QString 
     bool allMet = true;
     for (const Row &r : results) {
         const double limit = goal(r.op, r.rows);
-        const bool met = r.ratio <= limit;
+        const bool met = limit <= 0 || r.ratio <= limit;
         allMet = allMet && met;
-        out << QStringLiteral("%1  %2  %3  %4  %5  <= %6  %7\n")
+        out << QStringLiteral("%1  %2  %3  %4  %5  %6\n")
                    .arg(r.rows, 6)
                    .arg(QLatin1String(opNames[r.op]), -12)
                    .arg(r.floor, 14, 'f', 3)
                    .arg(r.table, 14, 'f', 3)
                    .arg(r.ratio, 6, 'f', 2)
-                   .arg(limit, 0, 'f', 2)
-                   .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+                   .arg(limit <= 0
+                            ? QString()
+                            : QStringLiteral("<= %1  %2")
+                                  .arg(limit, 0, 'f', 2)
+                                  .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED")));
     }
     out.flush();
     return allMet;
@@ -395,17 +477,33 @@ QString environmentLine()
              QLatin1String(TABLEBENCH_BUILD_TYPE));
 }
 
+const int GoalMissed = 1;
+const int Failed = 2;
+const int BarsDiffer = 3;
+
+bool checkBars(const RunResult &result)
+{
+    if (!result.barsMatch)
+        fprintf(stderr, "the bare bar table painted other pixels than the download table\n");
+    return result.barsMatch;
+}
+
 // Runs every size in the current process and prints times.
-bool runTimed(const QList<int> &sizes, int runs)
+int runTimed(const QList<int> &sizes, int runs)
 {
     Meter meter(false);
-    runOnce(20, 0, meter, QString()); // warm caches, fonts and lazy statics
+    // Warms caches, fonts and lazily built statics.
+    if (!checkBars(runOnce(20, 0, meter, QString())))
+        return BarsDiffer;
 
     std::vector<Row> results;
     for (int rows : sizes) {
         std::vector<std::vector<double>> floorMs(OpCount), tableMs(OpCount), ratios(OpCount);
         for (int run = 0; run < runs; ++run) {
-            const std::vector<Pair> pairs = runOnce(rows, run, meter, QString());
+            const RunResult result = runOnce(rows, run, meter, QString());
+            if (!checkBars(result))
+                return BarsDiffer;
+            const std::vector<Pair> &pairs = result.pairs;
             for (int op = 0; op < OpCount; ++op) {
                 floorMs[op].push_back(pairs[op].floor / 1e6);
                 tableMs[op].push_back(pairs[op].table / 1e6);
@@ -416,21 +514,26 @@ bool runTimed(const QList<int> &sizes, int runs)
             results.push_back(
                 { rows, Op(op), median(floorMs[op]), median(tableMs[op]), median(ratios[op]) });
     }
-    return report(results, QStringLiteral("ms"),
-                  QStringLiteral("Wall time, median of %1 interleaved runs (ratio: median of the "
-                                 "per-run ratios); %2")
-                      .arg(runs)
-                      .arg(environmentLine()));
+    const bool met = report(results, QStringLiteral("ms"),
+                            QStringLiteral("Wall time, median of %1 interleaved runs (ratio: "
+                                           "median of the per-run ratios); %2")
+                                .arg(runs)
+                                .arg(environmentLine()));
+    return met ? 0 : GoalMissed;
 }
 
 // Inside valgrind: one run per size, each side of each operation dumped
 // separately.
-void runUnderCallgrind(const QList<int> &sizes)
+int runUnderCallgrind(const QList<int> &sizes)
 {
     Meter meter(true);
-    runOnce(20, 0, meter, QStringLiteral("warmup"));
-    for (int rows : sizes)
-        runOnce(rows, 0, meter, QString::number(rows));
+    if (!checkBars(runOnce(20, 0, meter, QStringLiteral("warmup"))))
+        return BarsDiffer;
+    for (int rows : sizes) {
+        if (!checkBars(runOnce(rows, 0, meter, QString::number(rows))))
+            return BarsDiffer;
+    }
+    return 0;
 }
 
 // Starts this program under callgrind and reads its dumps back.
@@ -439,7 +542,7 @@ int runCallgrind(const QList<int> &sizes, const QString &valgrind)
     QTemporaryDir dir;
     if (!dir.isValid()) {
         fprintf(stderr, "cannot create a temporary directory\n");
-        return 2;
+        return Failed;
     }
     QStringList sizeArgs;
     for (int rows : sizes)
@@ -458,12 +561,13 @@ int runCallgrind(const QList<int> &sizes, const QString &valgrind)
     env.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
     child.setProcessEnvironment(env);
     child.start(valgrind, args);
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
-        || child.exitCode() != 0) {
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
         fprintf(stderr, "%s did not run the benchmark: %s\n", qPrintable(valgrind),
                 qPrintable(child.errorString()));
-        return 2;
+        return Failed;
     }
+    if (child.exitCode() != 0)
+        return child.exitCode();
 
     // Each dump names its trigger, "<side> <operation> <rows>", and carries the
     // instruction total since the previous one.
@@ -505,21 +609,23 @@ int runCallgrind(const QList<int> &sizes, const QString &valgrind)
     }
     if (!complete) {
         fprintf(stderr, "some callgrind dumps are missing\n");
-        return 2;
+        return Failed;
     }
     const bool met =
         report(results, QStringLiteral("MIr"),
                QStringLiteral("Instructions executed (callgrind, millions), one run; %1")
                    .arg(environmentLine()));
-    return met ? 0 : 1;
+    return met ? 0 : GoalMissed;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Both tables format the trace line; nobody needs to read it, and writing
+    // it to a terminal would swamp what is measured.
     qInstallMessageHandler(discardMessages);
+    QApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -535,7 +641,7 @@ int main(int argc, char **argv)
         QStringLiteral("check"), QStringLiteral("Exit with 1 when a ratio misses its goal."));
     const QCommandLineOption callgrindOption(
         QStringLiteral("callgrind"),
-        QStringLiteral("Count instructions under valgrind instead of timing."));
+        QStringLiteral("Count instructions under valgrind (one run) instead of timing."));
     const QCommandLineOption valgrindOption(QStringLiteral("valgrind"),
                                             QStringLiteral("The valgrind executable."),
                                             QStringLiteral("path"), QStringLiteral("valgrind"));
@@ -552,7 +658,7 @@ int main(int argc, char **argv)
         const int rows = part.trimmed().toInt(&ok);
         if (!ok || rows < 1) {
             fprintf(stderr, "bad row count '%s'\n", qPrintable(part));
-            return 2;
+            return Failed;
         }
         sizes << rows;
     }
@@ -560,30 +666,26 @@ int main(int argc, char **argv)
     const int runs = parser.value(runsOption).toInt(&runsOk);
     if (!runsOk || runs < 1) {
         fprintf(stderr, "bad run count\n");
-        return 2;
+        return Failed;
     }
 
+    int status = Failed;
     if (parser.isSet(insideOption)) {
 #if TABLEBENCH_HAVE_CALLGRIND
         if (!RUNNING_ON_VALGRIND) {
             fprintf(stderr, "--inside-callgrind is for the program's own use under valgrind\n");
-            return 2;
+            return Failed;
         }
-        runUnderCallgrind(sizes);
-        return 0;
-#else
-        return 2;
+        return runUnderCallgrind(sizes);
 #endif
-    }
-    if (parser.isSet(callgrindOption)) {
+    } else if (parser.isSet(callgrindOption)) {
 #if TABLEBENCH_HAVE_CALLGRIND
-        const int status = runCallgrind(sizes, parser.value(valgrindOption));
-        return status == 1 && !parser.isSet(checkOption) ? 0 : status;
+        status = runCallgrind(sizes, parser.value(valgrindOption));
 #else
         fprintf(stderr, "built without <valgrind/callgrind.h>; install valgrind and rebuild\n");
-        return 2;
 #endif
+    } else {
+        status = runTimed(sizes, runs);
     }
-    const bool met = runTimed(sizes, runs);
-    return met || !parser.isSet(checkOption) ? 0 : 1;
+    return status == GoalMissed && !parser.isSet(checkOption) ? 0 : status;
 }
