@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 
+#include <iterator>
+
 namespace {
 
 enum Column {
@@ -121,10 +123,13 @@ void MyQDownloadTable::RemoveRow(int _row)
     if (dense) {
         if (_row < 0 || _row >= entries)
             return;
+        // Each step moves to the next node once; stepping two iterators would
+        // walk the tree twice.
         auto it = _operationMap.find(_row);
-        auto next = it;
-        for (++next; next != _operationMap.end(); ++it, ++next)
+        for (auto next = std::next(it); next != _operationMap.end(); ++next) {
             it.value() = next.value();
+            it = next;
+        }
         _operationMap.erase(it);
         return;
     }
