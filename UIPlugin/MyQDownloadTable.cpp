@@ -109,7 +109,10 @@ void MyQDownloadTable::AddNewRow(const QString &_name)
 
 void MyQDownloadTable::RemoveRow(int _row)
 {
-    removeRow(_row);
+    // QTableWidget::removeRow() bounds-checks _row + 1 against the row count;
+    // for INT_MAX that sum overflows, passes the check and crashes inside Qt.
+    if (_row >= 0 && _row < rowCount())
+        removeRow(_row);
 
     if (_operationMap.isEmpty())
         return;

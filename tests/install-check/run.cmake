@@ -1,0 +1,37 @@
+# Installs the build tree into a scratch prefix, then builds and runs two
+# clients against that prefix: the CMake package, and pkg-config.
+#   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DQT_MAJOR_VERSION=<5|6>
+#   -DGENERATOR=<generator> -DCXX=<compiler>
+set(src ${CMAKE_CURRENT_LIST_DIR})
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        string(REPLACE ";" " " cmd "${ARGN}")
+        message(FATAL_ERROR "failed (${rc}): ${cmd}")
+    endif()
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+run(${CMAKE_COMMAND} -S ${src} -B ${WORK_DIR}/cmake-client -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-client)
+run(${WORK_DIR}/cmake-client/install-check)
+
+find_program(PKG_CONFIG pkg-config REQUIRED)
+file(GLOB pcdir LIST_DIRECTORIES true ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "${pcdir}")
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs VelmoraUI
+                OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know VelmoraUI")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+file(GLOB libdir LIST_DIRECTORIES true ${prefix}/lib*/libVelmoraUI.so ${prefix}/lib/*/libVelmoraUI.so)
+get_filename_component(libdir "${libdir}" DIRECTORY)
+run(${CXX} -std=c++17 -fPIC ${src}/pkgconfig.cpp ${flags} -Wl,-rpath,${libdir}
+    -o ${WORK_DIR}/pkgconfig-client)
+run(${WORK_DIR}/pkgconfig-client)
