@@ -1,0 +1,197 @@
+#include "filenames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+// Leaves room for " (NNN)" and ".part" within the 255 bytes that ext4, NTFS
+// and most others allow for one name.
+const int MaxNameBytes = 200;
+
+bool isUnsafe(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+        return true;
+    // Reserved on Windows and awkward in shells everywhere.
+    return QStringLiteral("<>:\"|?*").contains(c);
+}
+
+// Splits "archive.tar.gz" into "archive" and ".tar.gz", "a.b.txt" into
+// "a.b" and ".txt", "README" into "README" and "".
+void splitSuffix(const QString &name, QString *base, QString *suffix)
+{
+    int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const int tar = name.lastIndexOf(QLatin1String(".tar."), -1, Qt::CaseInsensitive);
+        if (tar > 0 && tar + 5 < name.size() && name.indexOf(QLatin1Char('.'), tar + 5) < 0)
+            dot = tar;
+    }
+    if (dot <= 0) {
+        *base = name;
+        suffix->clear();
+        return;
+    }
+    *base = name.left(dot);
+    *suffix = name.mid(dot);
+}
+
+QString truncateUtf8(const QString &text, int maxBytes)
+{
+    QString result = text;
+    while (result.toUtf8().size() > maxBytes) {
+        result.chop(1);
+        // Never leave half of a surrogate pair behind.
+        if (!result.isEmpty() && result.at(result.size() - 1).isHighSurrogate())
+            result.chop(1);
+    }
+    return result;
+}
+
+// Unquotes a quoted-string (RFC 9110): backslash escapes the next character.
+QByteArray unquote(const QByteArray &value)
+{
+    if (value.size() < 2 || !value.startsWith('"'))
+        return value;
+    QByteArray out;
+    for (int i = 1; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (c == '"')
+            break;
+        if (c == '\\' && i + 1 < value.size())
+            out += value.at(++i);
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The parameters of a header value, split at the semicolons that are not
+// inside quotes; names are lower-cased.
+QList<QPair<QByteArray, QByteArray>> parameters(const QByteArray &header)
+{
+    QList<QPair<QByteArray, QByteArray>> result;
+    QByteArray current;
+    bool quoted = false;
+    const auto flush = [&result, &current] {
+        const int eq = current.indexOf('=');
+        if (eq > 0)
+            result.append(
+                qMakePair(current.left(eq).trimmed().toLower(), current.mid(eq + 1).trimmed()));
+        current.clear();
+    };
+    for (int i = 0; i < header.size(); ++i) {
+        const char c = header.at(i);
+        if (quoted && c == '\\' && i + 1 < header.size()) {
+            current += c;
+            current += header.at(++i);
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ';' && !quoted)
+            flush();
+        else
+            current += c;
+    }
+    flush();
+    return result;
+}
+
+} // namespace
+
+namespace FileNames {
+
+QString fallbackName()
+{
+    return QStringLiteral("download");
+}
+
+QString sanitize(const QString &candidate)
+{
+    // Whatever a separator divides, only the last part can be a file name:
+    // "../../etc/passwd" and "/etc/passwd" both become "passwd".
+    QString name = candidate;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name)
+        cleaned += isUnsafe(c) ? QChar(QLatin1Char('_')) : c;
+
+    // No "..": a run of dots shrinks to one.
+    while (cleaned.contains(QLatin1String("..")))
+        cleaned.replace(QLatin1String(".."), QLatin1String("."));
+
+    // No hidden files; trailing dots and spaces vanish on Windows.
+    cleaned = cleaned.trimmed();
+    while (cleaned.startsWith(QLatin1Char('.')) || cleaned.startsWith(QLatin1Char(' ')))
+        cleaned.remove(0, 1);
+    while (cleaned.endsWith(QLatin1Char('.')) || cleaned.endsWith(QLatin1Char(' ')))
+        cleaned.chop(1);
+
+    if (cleaned.toUtf8().size() > MaxNameBytes) {
+        QString base, suffix;
+        splitSuffix(cleaned, &base, &suffix);
+        if (suffix.toUtf8().size() > MaxNameBytes / 4)
+            suffix.clear();
+        cleaned = truncateUtf8(base, MaxNameBytes - suffix.toUtf8().size()) + suffix;
+    }
+
+    if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.')))
+        return fallbackName();
+    return cleaned;
+}
+
+QString fromContentDisposition(const QByteArray &header)
+{
+    QString plain;
+    for (const auto &param : parameters(header)) {
+        if (param.first == "filename*") {
+            // RFC 8187: charset'language'percent-encoded
+            const QByteArray value = param.second;
+            const int first = value.indexOf('\'');
+            const int second = first < 0 ? -1 : value.indexOf('\'', first + 1);
+            if (second < 0)
+                continue;
+            const QByteArray charset = value.left(first).toLower();
+            const QByteArray decoded = QByteArray::fromPercentEncoding(value.mid(second + 1));
+            if (charset == "utf-8")
+                return QString::fromUtf8(decoded);
+            if (charset == "iso-8859-1")
+                return QString::fromLatin1(decoded);
+        } else if (param.first == "filename" && plain.isEmpty()) {
+            plain = QString::fromUtf8(unquote(param.second));
+        }
+    }
+    return plain;
+}
+
+QString fromUrl(const QUrl &url)
+{
+    return url.fileName(QUrl::FullyDecoded);
+}
+
+QString unique(const QDir &dir, const QString &name, const QString &reservedSuffix)
+{
+    const auto taken = [&dir, &reservedSuffix](const QString &candidate) {
+        return QFileInfo::exists(dir.filePath(candidate))
+            || QFileInfo(dir.filePath(candidate)).isSymLink()
+            || (!reservedSuffix.isEmpty()
+                && QFileInfo::exists(dir.filePath(candidate + reservedSuffix)));
+    };
+    if (!taken(name))
+        return name;
+    QString base, suffix;
+    splitSuffix(name, &base, &suffix);
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+} // namespace FileNames

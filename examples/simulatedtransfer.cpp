@@ -1,0 +1,95 @@
+#include "simulatedtransfer.h"
+
+#include <QtMath>
+
+namespace {
+const int TickMs = 200;
+const int ConnectMs = 700;
+const int FinishMs = 1000;
+
+// Every row of the demo says what it is, also beside real downloads.
+QString simulated(const QString &text)
+{
+    return text + QStringLiteral(" (simulated)");
+}
+} // namespace
+
+SimulatedTransfer::SimulatedTransfer(const Plan &plan, QObject *parent)
+    : Transfer(parent)
+    , m_plan(plan)
+{
+    setName(plan.name);
+    setTotalSize(plan.sizeKnown ? plan.size : -1);
+    setState(State::Waiting, simulated(QStringLiteral("Waiting")));
+    m_tickTimer.setInterval(TickMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, &SimulatedTransfer::tick);
+    m_stepTimer.setSingleShot(true);
+}
+
+void SimulatedTransfer::start()
+{
+    m_stepTimer.disconnect(this);
+    connect(&m_stepTimer, &QTimer::timeout, this, &SimulatedTransfer::connectNow);
+    m_stepTimer.start(m_plan.startDelayMs);
+}
+
+void SimulatedTransfer::connectNow()
+{
+    setState(State::Connecting, simulated(QStringLiteral("Connecting")));
+    m_stepTimer.disconnect(this);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] {
+        setState(State::Downloading, simulated(QStringLiteral("Downloading")));
+        m_sinceTick.start();
+        m_tickTimer.start();
+    });
+    m_stepTimer.start(ConnectMs);
+}
+
+void SimulatedTransfer::pause()
+{
+    if (state() != State::Downloading && state() != State::Waiting)
+        return;
+    m_stepTimer.stop();
+    m_tickTimer.stop();
+    setState(State::Paused, simulated(QStringLiteral("Paused")));
+}
+
+void SimulatedTransfer::resume()
+{
+    if (state() != State::Paused && state() != State::Failed)
+        return;
+    connectNow();
+}
+
+void SimulatedTransfer::tick()
+{
+    const qint64 elapsedMs = qMax<qint64>(1, m_sinceTick.restart());
+    // A slow wobble around the planned speed, so the Rate column moves.
+    const double wobble = 1.0 + 0.35 * qSin(++m_ticks * 0.7);
+    const qint64 speed = qint64(double(m_plan.bytesPerSecond) * wobble);
+    m_done = qMin(m_plan.size, m_done + speed * elapsedMs / 1000);
+    setRate(speed);
+    setReceived(m_done);
+
+    if (!m_failedOnce && m_plan.failAtPercent >= 0
+        && m_done * 100 >= m_plan.size * m_plan.failAtPercent) {
+        m_failedOnce = true;
+        m_tickTimer.stop();
+        setState(State::Failed, simulated(QStringLiteral("Failed: connection reset by peer")));
+        return;
+    }
+    if (m_done >= m_plan.size)
+        finish();
+}
+
+void SimulatedTransfer::finish()
+{
+    m_tickTimer.stop();
+    setState(State::Finishing, simulated(QStringLiteral("Finishing")));
+    m_stepTimer.disconnect(this);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] {
+        setTotalSize(m_plan.size);
+        setState(State::Finished, simulated(QStringLiteral("Finished")));
+    });
+    m_stepTimer.start(FinishMs);
+}

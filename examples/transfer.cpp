@@ -1,0 +1,100 @@
+#include "transfer.h"
+
+Transfer::Transfer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+int Transfer::percent() const
+{
+    if (m_state == State::Finished)
+        return 100;
+    if (m_totalSize <= 0)
+        return 0;
+    return int(qBound(qint64(0), m_received * 100 / m_totalSize, qint64(100)));
+}
+
+bool Transfer::isBusy() const
+{
+    return m_state == State::Connecting || m_state == State::Finishing;
+}
+
+bool Transfer::isActive() const
+{
+    return m_state != State::Paused && m_state != State::Failed;
+}
+
+bool Transfer::isDone() const
+{
+    return m_state == State::Finished || m_state == State::Failed;
+}
+
+void Transfer::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    Q_EMIT changed();
+}
+
+void Transfer::setTotalSize(qint64 size)
+{
+    if (size == m_totalSize)
+        return;
+    m_totalSize = size;
+    Q_EMIT changed();
+}
+
+void Transfer::setReceived(qint64 received)
+{
+    if (received == m_received)
+        return;
+    m_received = received;
+    Q_EMIT changed();
+}
+
+void Transfer::setRate(qint64 rate)
+{
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    Q_EMIT changed();
+}
+
+static QString stateName(Transfer::State state)
+{
+    switch (state) {
+    case Transfer::State::Waiting:
+        return QStringLiteral("Waiting");
+    case Transfer::State::Connecting:
+        return QStringLiteral("Connecting");
+    case Transfer::State::Downloading:
+        return QStringLiteral("Downloading");
+    case Transfer::State::Paused:
+        return QStringLiteral("Paused");
+    case Transfer::State::Finishing:
+        return QStringLiteral("Finishing");
+    case Transfer::State::Finished:
+        return QStringLiteral("Finished");
+    case Transfer::State::Failed:
+        return QStringLiteral("Failed");
+    }
+    return QString();
+}
+
+void Transfer::setState(State state, const QString &text)
+{
+    const QString newText = text.isEmpty() ? stateName(state) : text;
+    if (state == m_state && newText == m_statusText)
+        return;
+    const bool reachedEnd =
+        state != m_state && (state == State::Finished || state == State::Failed);
+    m_state = state;
+    m_statusText = newText;
+    // A transfer that is not moving has no rate.
+    if (state != State::Downloading)
+        m_rate = 0;
+    Q_EMIT changed();
+    if (reachedEnd)
+        Q_EMIT done();
+}

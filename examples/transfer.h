@@ -1,0 +1,74 @@
+#ifndef TRANSFER_H
+#define TRANSFER_H
+
+#include <QObject>
+#include <QString>
+
+/*
+ * One entry of the download list, as the window shows it: whatever moves the
+ * bytes (a network request or the simulated demo) keeps these fields current
+ * and announces every change through changed().
+ */
+class Transfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State {
+        Waiting, // queued, nothing requested yet
+        Connecting, // a request is being set up; the row is locked
+        Downloading, // bytes are arriving
+        Paused, // stopped by the user, can be resumed
+        Finishing, // all bytes are in, the file is being completed; locked
+        Finished,
+        Failed,
+    };
+    Q_ENUM(State)
+
+    explicit Transfer(QObject *parent = nullptr);
+
+    QString name() const { return m_name; }
+    // -1 while the size is not known.
+    qint64 totalSize() const { return m_totalSize; }
+    qint64 received() const { return m_received; }
+    // Bytes per second, averaged over about the last second.
+    qint64 rate() const { return m_rate; }
+    State state() const { return m_state; }
+    QString statusText() const { return m_statusText; }
+
+    int percent() const;
+    // A request is being set up or completed: the user may not start or stop.
+    bool isBusy() const;
+    // Started from the user's point of view (what the Operation box shows).
+    bool isActive() const;
+    // Finished or failed: nothing more will happen without the user.
+    bool isDone() const;
+
+    virtual void start() = 0;
+    virtual void pause() = 0;
+    // Continues a paused transfer, or retries a failed one.
+    virtual void resume() = 0;
+
+Q_SIGNALS:
+    void changed();
+    // Emitted once each time the transfer reaches Finished or Failed.
+    void done();
+
+protected:
+    void setName(const QString &name);
+    void setTotalSize(qint64 size);
+    void setReceived(qint64 received);
+    void setRate(qint64 rate);
+    // An empty text shows the state's own name.
+    void setState(State state, const QString &text = QString());
+
+private:
+    QString m_name;
+    qint64 m_totalSize = -1;
+    qint64 m_received = 0;
+    qint64 m_rate = 0;
+    State m_state = State::Waiting;
+    QString m_statusText = QStringLiteral("Waiting");
+};
+
+#endif // TRANSFER_H

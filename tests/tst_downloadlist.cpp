@@ -1,0 +1,147 @@
+#include "MyQDownloadTable.h"
+#include "download.h"
+#include "downloadlist.h"
+#include "downloadmanager.h"
+#include "simulatedtransfer.h"
+#include "testhttpserver.h"
+
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+// DownloadList: the client's download -> row mapping over a real table.
+class tst_DownloadList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void removeFinishedKeepsRemainingRowsRight();
+    void simulatedRowPausesResumesAndLocksWhileFinishing();
+
+private:
+    static void verifyRows(MyQDownloadTable &table, DownloadList &list,
+                           const QList<Transfer *> &expected);
+};
+
+void tst_DownloadList::verifyRows(MyQDownloadTable &table, DownloadList &list,
+                                  const QList<Transfer *> &expected)
+{
+    QCOMPARE(table.rowCount(), expected.size());
+    QCOMPARE(list.count(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        const Transfer *transfer = expected.at(row);
+        QCOMPARE(list.transferAt(row), expected.at(row));
+        QCOMPARE(list.rowOf(transfer), row);
+        QCOMPARE(table.GetOperation(row), transfer->isBusy() ? 0 : 1);
+        QCOMPARE(table.item(row, 0)->data(Qt::CheckStateRole).toInt(),
+                 int(transfer->isActive() ? Qt::Checked : Qt::Unchecked));
+        QCOMPARE(table.item(row, 1)->text(), transfer->name());
+        QCOMPARE(table.item(row, 3)->data(Qt::UserRole).toInt(), transfer->percent());
+        QCOMPARE(table.item(row, 5)->text(), transfer->statusText());
+    }
+    QCOMPARE(table.GetOperation(expected.size()), -1);
+}
+
+void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    TestHttpServer server;
+    QVERIFY(server.isListening());
+    // 200 KiB in 4 KiB steps every 10 ms: about half a second each.
+    server.chunkSize = 4 * 1024;
+    server.chunkIntervalMs = 10;
+
+    DownloadManager manager;
+    manager.setOutputDirectory(tmp.path());
+    manager.setMaxActive(10);
+    manager.setInactivityTimeoutMs(30000);
+    MyQDownloadTable table;
+    DownloadList list(&table);
+
+    const QStringList paths = {
+        QStringLiteral("/file/f0.bin"),       QStringLiteral("/hang"),
+        QStringLiteral("/file/f2.bin"),       QStringLiteral("/file/paused.bin"),
+        QStringLiteral("/file/f4.bin"),       QStringLiteral("/status/404"),
+        QStringLiteral("/stall/stalled.bin"), QStringLiteral("/file/f7.bin")
+    };
+    QList<Transfer *> transfers;
+    for (const QString &path : paths) {
+        Download *download = manager.create(server.url(path));
+        list.add(download);
+        transfers << download;
+    }
+    Transfer *hanging = transfers.at(1);
+    Transfer *paused = transfers.at(3);
+    Transfer *failed = transfers.at(5);
+    Transfer *stalled = transfers.at(6);
+
+    QTRY_VERIFY_WITH_TIMEOUT(paused->received() > 0, 10000);
+    paused->pause();
+    QCOMPARE(paused->state(), Transfer::State::Paused);
+    QTRY_VERIFY_WITH_TIMEOUT(transfers.at(0)->isDone() && transfers.at(2)->isDone()
+                                 && transfers.at(4)->isDone() && transfers.at(7)->isDone()
+                                 && failed->isDone() && stalled->received() == 1000,
+                             10000);
+    QCOMPARE(hanging->state(), Transfer::State::Connecting);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+    QCOMPARE(stalled->state(), Transfer::State::Downloading);
+    verifyRows(table, list, transfers);
+
+    QCOMPARE(list.removeFinished(), 4);
+    verifyRows(table, list, { hanging, paused, failed, stalled });
+    QCOMPARE(table.GetOperation(0), 0); // still locked under its new number
+
+    // The rows still lead to their own downloads: starting row 1 resumes the
+    // paused one, and its updates land in its new row.
+    QSignalSpy resumed(paused, &Transfer::done);
+    Q_EMIT table.itemDoubleClicked(table.item(1, 5));
+    QVERIFY(resumed.wait(10000));
+    QCOMPARE(paused->state(), Transfer::State::Finished);
+    QCOMPARE(hanging->state(), Transfer::State::Connecting);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+    verifyRows(table, list, { hanging, paused, failed, stalled });
+
+    QCOMPARE(list.removeFinished(), 1);
+    verifyRows(table, list, { hanging, failed, stalled });
+}
+
+void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
+{
+    MyQDownloadTable table;
+    DownloadList list(&table);
+    SimulatedTransfer::Plan plan;
+    plan.name = QStringLiteral("demo.bin");
+    plan.size = 512 * 1024;
+    plan.bytesPerSecond = 512 * 1024;
+    auto *transfer = new SimulatedTransfer(plan);
+    list.add(transfer);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Waiting (simulated)"));
+    transfer->start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Downloading, 5000);
+    QCOMPARE(table.GetOperation(0), 1);
+    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // stop
+    QCOMPARE(transfer->state(), Transfer::State::Paused);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Paused (simulated)"));
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    const qint64 pausedAt = transfer->received();
+    QTest::qWait(1100); // past the table's double-click guard
+    QCOMPARE(transfer->received(), pausedAt);
+
+    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
+    QCOMPARE(transfer->state(), Transfer::State::Connecting);
+    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
+    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finished, 5000);
+    QCOMPARE(table.GetOperation(0), 1);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Finished (simulated)"));
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+QTEST_MAIN(tst_DownloadList)
+#include "tst_downloadlist.moc"

@@ -1,0 +1,133 @@
+#include "filenames.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+class tst_FileNames : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sanitize_data();
+    void sanitize();
+    void sanitizeKeepsLongNamesWithinLimits();
+    void fromContentDisposition_data();
+    void fromContentDisposition();
+    void fromUrl();
+    void uniqueNeverReusesATakenName();
+};
+
+void tst_FileNames::sanitize_data()
+{
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QStringLiteral("report.pdf") << QStringLiteral("report.pdf");
+    QTest::newRow("relative escape")
+        << QStringLiteral("../../etc/passwd") << QStringLiteral("passwd");
+    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << QStringLiteral("passwd");
+    QTest::newRow("windows path") << QStringLiteral("C:\\Windows\\evil.exe")
+                                  << QStringLiteral("evil.exe");
+    QTest::newRow("trailing separator") << QStringLiteral("dir/") << QStringLiteral("download");
+    QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("download");
+    QTest::newRow("dots inside") << QStringLiteral("a..b...c") << QStringLiteral("a.b.c");
+    QTest::newRow("hidden") << QStringLiteral(".bashrc") << QStringLiteral("bashrc");
+    QTest::newRow("control characters")
+        << QStringLiteral("bad\x01name\x1b[1m\x7f.txt") << QStringLiteral("bad_name_[1m_.txt");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("a_b");
+    QTest::newRow("C1 control") << QString(QStringLiteral("x") + QChar(0x9b) + QStringLiteral("y"))
+                                << QStringLiteral("x_y");
+    QTest::newRow("reserved") << QStringLiteral("a<b>c:d\"e|f?g*h")
+                              << QStringLiteral("a_b_c_d_e_f_g_h");
+    QTest::newRow("spaces and dots around")
+        << QStringLiteral("  . name . ") << QStringLiteral("name");
+    QTest::newRow("empty") << QString() << QStringLiteral("download");
+    QTest::newRow("unicode") << QStringLiteral("r\u00e9sum\u00e9 \u6587\u4ef6.txt")
+                             << QStringLiteral("r\u00e9sum\u00e9 \u6587\u4ef6.txt");
+}
+
+void tst_FileNames::sanitize()
+{
+    QFETCH(QString, candidate);
+    QFETCH(QString, expected);
+    QCOMPARE(FileNames::sanitize(candidate), expected);
+}
+
+void tst_FileNames::sanitizeKeepsLongNamesWithinLimits()
+{
+    const QString name =
+        FileNames::sanitize(QString(300, QChar(0x00e9)) + QStringLiteral(".tar.gz"));
+    QVERIFY(name.toUtf8().size() <= 200);
+    QVERIFY(name.endsWith(QLatin1String(".tar.gz")));
+
+    // The result must be creatable, with room for a numbered suffix and ".part".
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name + QStringLiteral(" (99).part")));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+}
+
+void tst_FileNames::fromContentDisposition_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("quoted") << QByteArray("attachment; filename=\"a b.txt\"")
+                            << QStringLiteral("a b.txt");
+    QTest::newRow("token") << QByteArray("attachment; filename=plain.bin")
+                           << QStringLiteral("plain.bin");
+    QTest::newRow("escaped quote") << QByteArray("attachment; filename=\"say \\\"hi\\\".txt\"")
+                                   << QStringLiteral("say \"hi\".txt");
+    QTest::newRow("semicolon inside quotes")
+        << QByteArray("attachment; filename=\"a;b.txt\"; size=3") << QStringLiteral("a;b.txt");
+    QTest::newRow("extended wins") << QByteArray("attachment; filename=\"fallback.txt\"; "
+                                                 "filename*=UTF-8''%E2%82%AC%20rates.txt")
+                                   << QStringLiteral("\u20ac rates.txt");
+    QTest::newRow("case of names")
+        << QByteArray("Attachment; FileName=\"x.txt\"") << QStringLiteral("x.txt");
+    QTest::newRow("none") << QByteArray("inline") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void tst_FileNames::fromContentDisposition()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, expected);
+    QCOMPARE(FileNames::fromContentDisposition(header), expected);
+}
+
+void tst_FileNames::fromUrl()
+{
+    QCOMPARE(FileNames::fromUrl(QUrl(QStringLiteral("http://h/a/b/file%20name.iso?x=1#f"))),
+             QStringLiteral("file name.iso"));
+    QCOMPARE(FileNames::fromUrl(QUrl(QStringLiteral("http://h/"))), QString());
+    // An encoded separator must not survive as one.
+    QCOMPARE(FileNames::sanitize(FileNames::fromUrl(QUrl(QStringLiteral("http://h/..%2F..%2Fx")))),
+             QStringLiteral("x"));
+}
+
+void tst_FileNames::uniqueNeverReusesATakenName()
+{
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    QCOMPARE(FileNames::unique(dir, QStringLiteral("a.tar.gz")), QStringLiteral("a.tar.gz"));
+
+    for (const char *taken : { "a.tar.gz", "a (1).tar.gz", "a (2).tar.gz.part" }) {
+        QFile file(dir.filePath(QString::fromLatin1(taken)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")),
+                        dir.filePath(QStringLiteral("b.txt"))));
+
+    QCOMPARE(FileNames::unique(dir, QStringLiteral("a.tar.gz"), QStringLiteral(".part")),
+             QStringLiteral("a (3).tar.gz"));
+    QCOMPARE(FileNames::unique(dir, QStringLiteral("a.tar.gz")), QStringLiteral("a (2).tar.gz"));
+    // A dangling link is taken too: writing through it would create its target.
+    QCOMPARE(FileNames::unique(dir, QStringLiteral("b.txt")), QStringLiteral("b (1).txt"));
+}
+
+QTEST_MAIN(tst_FileNames)
+#include "tst_filenames.moc"
