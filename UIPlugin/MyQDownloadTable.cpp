@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 
+#include <iterator>
+
 namespace {
 
 enum Column {
@@ -124,10 +126,15 @@ void MyQDownloadTable::RemoveRow(int _row)
     if (dense) {
         if (_row < 0 || _row >= entries)
             return;
+        // Each step moves to the next node once (stepping two iterators would
+        // walk the tree twice), and end() is taken once, since every call
+        // of the non-const end() checks whether the map must detach.
         auto it = _operationMap.find(_row);
-        auto next = it;
-        for (++next; next != _operationMap.end(); ++it, ++next)
+        const auto end = _operationMap.end();
+        for (auto next = std::next(it); next != end; ++next) {
             it.value() = next.value();
+            it = next;
+        }
         _operationMap.erase(it);
         return;
     }

@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools designer-qt6
     libqt6opengl6-dev libgl-dev
     fonts-dejavu-core xvfb xauth
+    valgrind
 )
 
 missing=()
