@@ -23,6 +23,21 @@ QString describeSize(qint64 bytes)
 {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
+
+// After Qt has followed a redirect, the reply still holds the redirect
+// responses' headers, with the final response's values appended: a
+// Content-Length of "0, 204800", which QNetworkReply::header() reads as 0.
+// The final response's value is the last one.
+qint64 contentLength(const QNetworkReply &reply)
+{
+    const QByteArray raw = reply.rawHeader("Content-Length");
+    if (raw.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 length = raw.mid(raw.lastIndexOf(',') + 1).trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
 } // namespace
 
 Download::Download(const QUrl &url, DownloadManager *manager)
@@ -137,9 +152,7 @@ bool Download::handleHeaders()
         return false;
     }
 
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).isValid()
-        ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
-        : -1;
+    const qint64 length = contentLength(*m_reply);
     bool append = false;
     qint64 total = length;
     if (m_offset > 0 && status == 206) {
