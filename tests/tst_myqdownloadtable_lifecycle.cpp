@@ -3,6 +3,7 @@
 // value is in running this under AddressSanitizer with leak checking.
 
 #include "MyQDownloadTable.h"
+#include "debugcapture.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -13,17 +14,6 @@ namespace {
 
 const int OperationColumn = 0;
 const int StatusColumn = 5;
-
-QStringList *capturedMessages = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (capturedMessages && type == QtDebugMsg)
-        capturedMessages->append(message);
-    else if (type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 
 bool doubleClick(MyQDownloadTable *table, QTableWidgetItem *cell)
 {
@@ -47,25 +37,12 @@ class tst_MyQDownloadTableLifecycle : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-
     void destroyedWhileGuardRuns_data();
     void destroyedWhileGuardRuns();
     void deletedLaterFromOwnSignal_data();
     void deletedLaterFromOwnSignal();
     void manyTables();
 };
-
-void tst_MyQDownloadTableLifecycle::initTestCase()
-{
-    previousHandler = qInstallMessageHandler(captureMessage);
-}
-
-void tst_MyQDownloadTableLifecycle::cleanupTestCase()
-{
-    qInstallMessageHandler(previousHandler);
-}
 
 // The guard's pending expiry goes with the table; the event loop must not
 // deliver it to the dead table afterwards.
@@ -80,8 +57,8 @@ void tst_MyQDownloadTableLifecycle::destroyedWhileGuardRuns()
 {
     QFETCH(bool, withParent);
 
-    QStringList messages;
-    capturedMessages = &messages;
+    DebugCapture capture;
+    QStringList &messages = capture.messages;
     auto parent = std::make_unique<QWidget>();
     QPointer<MyQDownloadTable> table = new MyQDownloadTable(withParent ? parent.get() : nullptr);
     table->AddNewRow(QStringLiteral("file"));
@@ -102,7 +79,6 @@ void tst_MyQDownloadTableLifecycle::destroyedWhileGuardRuns()
 
     // Well past the guard's second.
     QTest::qWait(1300);
-    capturedMessages = nullptr;
     QCOMPARE(stops.count(), 1);
 }
 
@@ -129,8 +105,7 @@ void tst_MyQDownloadTableLifecycle::deletedLaterFromOwnSignal()
     QFETCH(bool, removeRowFirst);
     QFETCH(bool, start);
 
-    QStringList messages;
-    capturedMessages = &messages;
+    DebugCapture quiet;
     QPointer<MyQDownloadTable> table = new MyQDownloadTable();
     for (int i = 0; i < 3; ++i)
         table->AddNewRow(QStringLiteral("file %1").arg(i));
@@ -162,15 +137,14 @@ void tst_MyQDownloadTableLifecycle::deletedLaterFromOwnSignal()
     QVERIFY(!table.isNull());
 
     QTRY_VERIFY(table.isNull());
-    capturedMessages = nullptr;
 }
 
 // Tables with rows, locks, headers and a closed guard, created and destroyed
 // in numbers, alone and as children; the leak checker sees what is left.
 void tst_MyQDownloadTableLifecycle::manyTables()
 {
-    QStringList messages;
-    capturedMessages = &messages;
+    DebugCapture capture;
+    QStringList &messages = capture.messages;
     for (int round = 0; round < 20; ++round) {
         QWidget parent;
         for (int i = 0; i < 10; ++i) {
@@ -190,7 +164,6 @@ void tst_MyQDownloadTableLifecycle::manyTables()
         QVERIFY(doubleClick(table.get(), nullptr));
         table->clear();
     }
-    capturedMessages = nullptr;
     QVERIFY(!messages.isEmpty());
 }
 

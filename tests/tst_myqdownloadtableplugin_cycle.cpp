@@ -7,6 +7,8 @@
 // AddressSanitizer a dangling registration, a plugin object that outlives its
 // code or a leak shows up here.
 
+#include "debugcapture.h"
+
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 #include <QFileInfo>
@@ -21,17 +23,6 @@
 #endif
 
 namespace {
-
-QStringList *capturedMessages = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (capturedMessages && type == QtDebugMsg)
-        capturedMessages->append(message);
-    else if (type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 
 #ifdef Q_OS_LINUX
 bool isMapped(const QString &file)
@@ -51,7 +42,6 @@ class tst_MyQDownloadTablePluginCycle : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void loadUseUnload_data();
     void loadUseUnload();
 
@@ -63,15 +53,9 @@ void tst_MyQDownloadTablePluginCycle::initTestCase()
 {
     _pluginFile = QStringLiteral(VELMORAUI_PLUGIN_FILE);
     QVERIFY2(QFileInfo::exists(_pluginFile), qPrintable(_pluginFile));
-    previousHandler = qInstallMessageHandler(captureMessage);
 #ifdef Q_OS_LINUX
     QVERIFY2(!isMapped(_pluginFile), "the test must not link the library it loads");
 #endif
-}
-
-void tst_MyQDownloadTablePluginCycle::cleanupTestCase()
-{
-    qInstallMessageHandler(previousHandler);
 }
 
 void tst_MyQDownloadTablePluginCycle::loadUseUnload_data()
@@ -87,8 +71,8 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
 {
     QFETCH(bool, unmap);
 
-    QStringList messages;
-    capturedMessages = &messages;
+    DebugCapture capture;
+    QStringList &messages = capture.messages;
     for (int cycle = 0; cycle < 100; ++cycle) {
         QPluginLoader loader(_pluginFile);
         if (unmap)
@@ -146,7 +130,6 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
                      qPrintable(QStringLiteral("still mapped after unload %1").arg(cycle + 1)));
 #endif
     }
-    capturedMessages = nullptr;
 }
 
 QTEST_MAIN(tst_MyQDownloadTablePluginCycle)
