@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 // Measures each MyQDownloadTable operation against a bare QTableWidget that
 // does the same visible work by hand: the same cells with the same values,
 // roles and flags, the same texts built the same way, the same trace line

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 #include "download.h"
 
 #include "downloadmanager.h"

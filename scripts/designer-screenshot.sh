@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Installs the Qt 6 build into a scratch prefix, opens a form with the table in
 # the real Qt Designer under Xvfb, and saves a screenshot to docs/designer.png:
 # the widget box shows the "Velmora UI" group, the form shows the table.

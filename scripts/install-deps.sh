@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Installs the Debian 12 packages that building, testing and running VelmoraUI
 # need, for both Qt 5 and Qt 6. As root it runs apt-get itself; otherwise it
 # prints the one command to run and fails.

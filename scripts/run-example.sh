@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Builds the example client against Qt 6 and runs it. Without a display it
 # renders a screenshot to build/qt6/velmora-downloader.png instead.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Builds VelmoraUI, its tests and the example with AddressSanitizer (leak
 # checking on) and UndefinedBehaviorSanitizer against Qt 5 and Qt 6, and runs
 # the whole test suite under them. Any report fails the run. Build trees go to

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Builds VelmoraUI with its tests against Qt 5 and Qt 6 and runs the whole
 # test suite for each, headless. Build trees go to build/ci-qt5 and
 # build/ci-qt6.

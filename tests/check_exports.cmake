@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Fails unless the dynamic symbol table of LIBRARY (read with NM) holds the
 # Qt plugin entry points and nothing of the library's internal classes: the
 # Designer plugin class and the progress delegate stay private.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Installs the build tree BUILD_DIR (configuration CONFIG) into a fresh
 # DESTDIR staging folder STAGE, so tests can load what cmake --install puts out.
 file(REMOVE_RECURSE "${STAGE}")

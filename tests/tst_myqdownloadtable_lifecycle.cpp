@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 // Tables that die at awkward moments: with the double-click guard running,
 // from a receiver of their own signal, and in large numbers. Most of the
 // value is in running this under AddressSanitizer with leak checking.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 // Model-based random test of MyQDownloadTable.
 //
 // A plain reference model of the table (its rows and their six cells, the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 // Qt Designer loads the library as a plugin, uses it and unloads it again,
 // possibly many times in one session. This test does the same a hundred
 // times through QPluginLoader: once with the loader's default hints, under

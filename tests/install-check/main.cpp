@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 // Uses the installed table the way generated form code and an application do:
 // the bare header name, the one-argument constructor and the signals.
 #include "MyQDownloadTable.h"

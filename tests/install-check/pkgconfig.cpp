@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
 // Built with nothing but `pkg-config --cflags --libs VelmoraUI`.
 #include <MyQDownloadTable.h>
 

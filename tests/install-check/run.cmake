@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
 # Installs the build tree into a scratch prefix, then builds and runs two
 # clients against that prefix: the CMake package, and pkg-config.
 #   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DQT_MAJOR_VERSION=<5|6>
