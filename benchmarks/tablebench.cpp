@@ -525,6 +525,7 @@ int runTimed(const QList<int> &sizes, int runs)
     return met ? 0 : GoalMissed;
 }
 
+#if TABLEBENCH_HAVE_CALLGRIND
 // Inside valgrind: one run per size, each side of each operation dumped
 // separately.
 int runUnderCallgrind(const QList<int> &sizes)
@@ -620,6 +621,7 @@ int runCallgrind(const QList<int> &sizes, const QString &valgrind)
                    .arg(environmentLine()));
     return met ? 0 : GoalMissed;
 }
+#endif // TABLEBENCH_HAVE_CALLGRIND
 
 } // namespace
 

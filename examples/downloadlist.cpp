@@ -10,9 +10,6 @@
 
 namespace {
 const int NameColumn = 1;
-const int SizeColumn = 2;
-const int ProgressColumn = 3;
-const int RateColumn = 4;
 const int StatusColumn = 5;
 
 QString cellText(MyQDownloadTable *table, int row, int column)

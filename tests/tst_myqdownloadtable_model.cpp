@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -951,7 +952,7 @@ private:
                             .arg(_messages.join(QStringLiteral("\n               ")),
                                  _model.messages.join(QStringLiteral("\n               "))));
         }
-        for (const QString &message : qAsConst(_messages)) {
+        for (const QString &message : std::as_const(_messages)) {
             if (message.contains(QLatin1Char('\n')) || message.contains(QLatin1Char('\r'))
                 || message.contains(QChar(0x1b)))
                 return fail(QStringLiteral("message is not one plain line: %1").arg(message));
@@ -959,9 +960,9 @@ private:
 
         std::vector<Emission> emitted;
         // One step emits at most one signal, so the two spies need no merging.
-        for (const QList<QVariant> &args : qAsConst(*_stops))
+        for (const QList<QVariant> &args : std::as_const(*_stops))
             emitted.push_back({ true, args.at(0).value<quint32>() });
-        for (const QList<QVariant> &args : qAsConst(*_starts))
+        for (const QList<QVariant> &args : std::as_const(*_starts))
             emitted.push_back({ false, args.at(0).value<quint32>() });
         auto emissionsText = [](const std::vector<Emission> &list) {
             QStringList out;
