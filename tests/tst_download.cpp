@@ -252,28 +252,34 @@ void tst_Download::rateFallsToZeroWhenStalled()
 void tst_Download::hostileContentDisposition_data()
 {
     QTest::addColumn<QByteArray>("header");
-    QTest::addColumn<QString>("expected");
+    // Any of these names is right. Qt 6.8 and later refuse a header value
+    // with control characters outright, so the name comes from the URL
+    // ("cd"); older Qt hands the value on and the sanitizer cleans it.
+    QTest::addColumn<QStringList>("accepted");
 
-    QTest::newRow("relative escape")
-        << QByteArray("attachment; filename=\"../../etc/passwd\"") << QStringLiteral("passwd");
-    QTest::newRow("absolute path")
-        << QByteArray("attachment; filename=\"/etc/passwd\"") << QStringLiteral("passwd");
+    QTest::newRow("relative escape") << QByteArray("attachment; filename=\"../../etc/passwd\"")
+                                     << QStringList { QStringLiteral("passwd") };
+    QTest::newRow("absolute path") << QByteArray("attachment; filename=\"/etc/passwd\"")
+                                   << QStringList { QStringLiteral("passwd") };
     QTest::newRow("encoded escape")
         << QByteArray("attachment; filename*=UTF-8''..%2F..%2Fsecret.txt")
-        << QStringLiteral("secret.txt");
+        << QStringList { QStringLiteral("secret.txt") };
     QTest::newRow("control characters")
         << QByteArray("attachment; filename=\"evil\x01\x1b[31m.txt\"")
-        << QStringLiteral("evil__[31m.txt");
+        << QStringList { QStringLiteral("evil__[31m.txt"), QStringLiteral("cd") };
+    QTest::newRow("encoded control characters")
+        << QByteArray("attachment; filename*=UTF-8''evil%01%1B%5B31m%0A.txt")
+        << QStringList { QStringLiteral("evil__[31m_.txt") };
     QTest::newRow("hidden") << QByteArray("attachment; filename=\".profile\"")
-                            << QStringLiteral("profile");
+                            << QStringList { QStringLiteral("profile") };
     QTest::newRow("nothing left") << QByteArray("attachment; filename=\"..\"")
-                                  << QStringLiteral("download");
+                                  << QStringList { QStringLiteral("download") };
 }
 
 void tst_Download::hostileContentDisposition()
 {
     QFETCH(QByteArray, header);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, accepted);
 
     QUrl url = m_server->url(QStringLiteral("/cd"));
     QUrlQuery query;
@@ -284,12 +290,15 @@ void tst_Download::hostileContentDisposition()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
-    QCOMPARE(download->name(), expected);
-    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList() << expected);
+    const QString name = download->name();
+    QVERIFY2(accepted.contains(name), qPrintable(name));
+    for (const QChar c : name)
+        QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(name));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList() << name);
     // Nothing was written beside the output folder either.
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList() << QStringLiteral("out"));
-    QVERIFY(contents(QDir(m_out).filePath(expected)) == m_server->body);
+    QVERIFY(contents(QDir(m_out).filePath(name)) == m_server->body);
 }
 
 void tst_Download::existingFileIsNotOverwritten()
