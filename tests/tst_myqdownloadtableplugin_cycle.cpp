@@ -77,9 +77,15 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
     DebugCapture capture;
     QStringList &messages = capture.messages;
     for (int cycle = 0; cycle < 100; ++cycle) {
-        QPluginLoader loader(_pluginFile);
+        // Hints first, file second: on newer Qt (6.8) the hints of a loader
+        // that already names a file can only grow, so clearing
+        // PreventUnloadHint after QPluginLoader(file) is silently ignored and
+        // the library stays mapped for good.
+        QPluginLoader loader;
         if (unmap)
-            loader.setLoadHints(loader.loadHints() & ~QLibrary::PreventUnloadHint);
+            loader.setLoadHints(QLibrary::LoadHints());
+        loader.setFileName(_pluginFile);
+        QCOMPARE(bool(loader.loadHints() & QLibrary::PreventUnloadHint), !unmap);
         QVERIFY2(loader.load(), qPrintable(loader.errorString()));
         QPointer<QObject> plugin = loader.instance();
         QVERIFY(plugin);
