@@ -14,6 +14,7 @@ packages=(
     libqt6opengl6-dev libgl-dev
     fonts-dejavu-core xvfb xauth
     valgrind
+    doxygen qhelpgenerator-qt5 qt6-documentation-tools
 )
 
 missing=()
