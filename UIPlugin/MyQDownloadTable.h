@@ -120,10 +120,13 @@ public:
     /**
      * Writes a trace line to qDebug(), then shows \a _state in the row's
      * Status cell. The line reads
-     * <tt>Row: 0   "55d0c3a1b2c0" "Downloading"</tt>: the row, the Status
-     * cell's address in hexadecimal, and the text, quoted and escaped by the
-     * debug stream, so that it stays one line whatever it holds. For a bad
-     * row the line is written with the address "0" and nothing else happens.
+     * \code
+     * Row: 0   "55d0c3a1b2c0" "Downloading"
+     * \endcode
+     * with the row, the Status cell's address in hexadecimal, and the text,
+     * quoted and escaped by the debug stream, so that it stays one line
+     * whatever it holds. For a bad row the line is written with the address
+     * "0" and nothing else happens.
      */
     void ModifyState(int _row, const QString &_state);
 
