@@ -16,6 +16,7 @@ packages=(
     libgl-dev
     fonts-dejavu-core xvfb xauth
     valgrind
+    doxygen qhelpgenerator-qt5 qt6-documentation-tools
 )
 
 # Where the releases differ. Debian 13 folds the Qt 6 OpenGL headers (which
