@@ -213,8 +213,9 @@ void tst_Download::failures_data()
                              << QStringLiteral("Failed: timed out: no data for 0.4 s");
     QTest::newRow("redirect loop")
         << QStringLiteral("/loop") << QStringLiteral("Failed: too many redirects");
-    QTest::newRow("no answer") << QStringLiteral("/hang")
-                               << QStringLiteral("Failed: timed out: no data for 0.4 s");
+    QTest::newRow("no answer")
+        << QStringLiteral("/hang")
+        << QStringLiteral("Failed: timed out: no complete response within 0.4 s");
 }
 
 void tst_Download::failures()
@@ -222,6 +223,8 @@ void tst_Download::failures()
     QFETCH(QString, path);
     QFETCH(QString, reason);
     m_manager->setInactivityTimeoutMs(400);
+    // One attempt: how each failure reads, not how it is retried.
+    m_manager->setMaxRetries(0);
 
     Download *download = create(m_server->url(path));
     QSignalSpy done(download, &Transfer::done);
