@@ -58,16 +58,24 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return refuse(QStringLiteral("empty URL"));
-    QUrl url = QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::DefaultResolution);
-    if (!url.isValid()) {
-        // fromUserInput() drops the reason; a strict parse of the text
-        // keeps it ("Invalid port or port number out of range").
-        const QUrl strict(trimmed, QUrl::StrictMode);
-        const QUrl guessed(QStringLiteral("http://") + trimmed, QUrl::StrictMode);
-        const QString reason = !strict.isValid() ? strict.errorString()
-            : !guessed.isValid()                 ? guessed.errorString()
-                                                 : QString();
-        return refuse(reason.isEmpty() ? QStringLiteral("not a URL") : reason);
+    // QUrl's reason without the parts it appends ("; source was ...").
+    const auto reasonOf = [](const QUrl &url) {
+        const QString reason = url.errorString().section(QLatin1Char(';'), 0, 0).trimmed();
+        return reason.isEmpty() ? QStringLiteral("not a URL")
+                                : reason.left(1).toLower() + reason.mid(1);
+    };
+    QUrl url;
+    if (trimmed.contains(QLatin1String("://"))) {
+        // A scheme is given: the text is taken as it is. fromUserInput()
+        // would guess again and turn "http://host:99999/" into a request to
+        // a host called "http".
+        url = QUrl(trimmed, QUrl::TolerantMode);
+        if (!url.isValid())
+            return refuse(reasonOf(url));
+    } else {
+        url = QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::DefaultResolution);
+        if (!url.isValid())
+            return refuse(reasonOf(QUrl(QStringLiteral("http://") + trimmed, QUrl::TolerantMode)));
     }
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
