@@ -14,6 +14,7 @@ packages=(
     libqt6opengl6-dev libgl-dev
     fonts-dejavu-core xvfb xauth
     valgrind
+    curl
 )
 
 missing=()
