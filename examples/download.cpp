@@ -41,10 +41,10 @@ QString seconds(qint64 ms)
 }
 } // namespace
 
-Download::Download(const QUrl &url, DownloadManager *manager)
+Download::Download(const QUrl &url, DownloadManager *manager, const QString &directory)
     : m_manager(manager)
     , m_url(url)
-    , m_dir(manager->outputDirectory())
+    , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
 {
     const QString fromUrl = FileNames::fromUrl(url);
     setName(fromUrl.isEmpty() ? url.toDisplayString() : FileNames::sanitize(fromUrl));

@@ -36,7 +36,8 @@ class Download : public Transfer
     Q_OBJECT
 
 public:
-    Download(const QUrl &url, DownloadManager *manager);
+    // Into directory, or the manager's output folder when it is empty.
+    Download(const QUrl &url, DownloadManager *manager, const QString &directory = QString());
     ~Download() override;
 
     QUrl url() const override { return m_url; }

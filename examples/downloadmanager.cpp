@@ -95,10 +95,7 @@ Download *DownloadManager::create(const QUrl &url)
 
 Download *DownloadManager::restore(const StateFile::Row &row)
 {
-    const QString savedDirectory = m_outputDirectory;
-    m_outputDirectory = row.directory;
-    auto *download = new Download(row.url, this);
-    m_outputDirectory = savedDirectory;
+    auto *download = new Download(row.url, this, row.directory);
 
     Transfer::State state = Transfer::State::Waiting;
     QString text;
