@@ -17,6 +17,7 @@ packages=(
     fonts-dejavu-core xvfb xauth
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
+    curl
 )
 
 # Where the releases differ. Debian 13 folds the Qt 6 OpenGL headers (which
