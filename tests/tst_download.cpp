@@ -533,18 +533,15 @@ void tst_Download::transientFailuresAreRetriedWithResume()
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(contents(download->filePath()) == m_server->body);
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("t.bin"));
-    // One attempt for each failure and one that succeeds. Qt 5's HTTP stack
-    // resends a request by itself when it sees the connection close before it
-    // has read the response, so there the server may count one more than the
-    // client made.
+    // One attempt for each failure and one that succeeds. When the server
+    // closes before Qt's HTTP channel has read anything, the channel reads
+    // what had arrived and also sends the request once more on its own, so the
+    // server may count one request more than the client made; the answer to
+    // that one reaches nobody.
     const auto attempts = std::count(log.texts.cbegin(), log.texts.cend(),
                                      QStringLiteral("Connecting"));
     QCOMPARE(int(attempts), failures + 1);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QCOMPARE(m_server->requests.size(), failures + 1);
-#else
     QVERIFY(m_server->requests.size() >= failures + 1);
-#endif
 
     const QRegularExpression first(QRegularExpression::anchoredPattern(firstRetry));
     QVERIFY2(std::any_of(log.texts.cbegin(), log.texts.cend(),
