@@ -75,6 +75,21 @@ QString Download::partFilePath() const
     return m_fileName.isEmpty() ? QString() : m_dir.filePath(m_fileName + PartSuffix);
 }
 
+bool Download::removePartFile()
+{
+    if (state() != State::Paused && state() != State::Failed && state() != State::Waiting)
+        return false;
+    m_part.close();
+    const QString path = partFilePath();
+    if (path.isEmpty())
+        return true;
+    // A link in its place is removed as a link; what it points to stays.
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFile::remove(path);
+}
+
 void Download::start()
 {
     if (state() != State::Waiting)

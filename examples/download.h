@@ -34,6 +34,13 @@ public:
     // The final file; empty until the name is known.
     QString filePath() const;
     QString partFilePath() const;
+    // The folder the file goes to.
+    QString directory() const { return m_dir.absolutePath(); }
+
+    // Deletes the .part file of a download that is not running (paused,
+    // failed or waiting); true when none is left. A running download keeps
+    // its file: it would go on writing to it.
+    bool removePartFile();
 
     // Begins (or continues) the transfer now; the manager calls this when a
     // slot is free. Users call resume().
