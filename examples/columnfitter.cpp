@@ -99,8 +99,16 @@ bool ColumnFitter::eventFilter(QObject *watched, QEvent *event)
 void ColumnFitter::sectionResized(int column, int oldSize, int newSize)
 {
     Q_UNUSED(oldSize);
+    Q_UNUSED(newSize);
     // Only what the user sets is a preference; the squeezing above is not.
     if (m_fitting || column == m_stretchColumn || column >= m_preferred.size())
         return;
-    m_preferred[column] = newSize;
+    // The user sizes a column against the others as they see them: those
+    // widths are what they chose, squeezed or not, so that the same window
+    // shows the same columns again.
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int other = 0; other < m_preferred.size() && other < header->count(); ++other) {
+        if (other != m_stretchColumn)
+            m_preferred[other] = header->sectionSize(other);
+    }
 }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -266,10 +267,18 @@ DownloaderWindow::DownloaderWindow(QWidget *parent)
     connect(&m_updateTimer, &QTimer::timeout, this, &DownloaderWindow::updateState);
     connect(m_list, &DownloadList::rowsChanged, this, &DownloaderWindow::scheduleUpdate);
     connect(m_list, &DownloadList::allTransfersDone, this, &DownloaderWindow::announceDone);
+    // The actions follow the selection at once: a key pressed right after a
+    // click must act on what was clicked.
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DownloaderWindow::scheduleUpdate);
+            &DownloaderWindow::updateActions);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &DownloaderWindow::scheduleUpdate);
+            &DownloaderWindow::updateActions);
+
+    // Progress moves many times a second; the file is written once things
+    // have settled a little.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(500);
+    connect(&m_saveTimer, &QTimer::timeout, this, &DownloaderWindow::saveList);
 
     showHint();
     updateState();
@@ -302,6 +311,63 @@ QPushButton *DownloaderWindow::makeButton(QAction *action)
     connect(action, &QAction::changed, button, follow);
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
     return button;
+}
+
+QString DownloaderWindow::restoreList(const QString &stateError)
+{
+    StateFile *state = m_manager->stateFile();
+    if (!state)
+        return stateError;
+    int restored = 0;
+    for (const StateFile::Row &row : state->rows()) {
+        Download *download = m_manager->restore(row);
+        m_list->add(download);
+        watch(download);
+        ++restored;
+    }
+    if (!stateError.isEmpty()) {
+        const QString message =
+            QStringLiteral("The saved download list could not be read: %1. Starting with an empty "
+                           "list.")
+                .arg(stateError);
+        statusBar()->showMessage(message);
+        return message;
+    }
+    if (restored > 0)
+        statusBar()->showMessage(QStringLiteral("%1 saved downloads restored.").arg(restored));
+    return QString();
+}
+
+void DownloaderWindow::setKeepsList(bool keep)
+{
+    m_keepsList = keep;
+}
+
+void DownloaderWindow::saveList()
+{
+    m_saveTimer.stop();
+    StateFile *state = m_manager->stateFile();
+    if (!m_keepsList || !state)
+        return;
+    const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
+    QList<StateFile::Row> rows;
+    for (Transfer *transfer : m_list->transfers()) {
+        const auto *download = qobject_cast<Download *>(transfer);
+        if (!download)
+            continue; // the simulated demo is not kept
+        StateFile::Row row;
+        row.url = download->url();
+        row.directory = download->directory();
+        row.fileName = QFileInfo(download->filePath()).fileName();
+        row.state = QString::fromLatin1(states.valueToKey(int(download->state())));
+        row.statusText = download->statusText();
+        row.total = download->totalSize();
+        row.received = download->received();
+        rows.append(row);
+    }
+    if (!state->setRows(rows))
+        statusBar()->showMessage(
+            QStringLiteral("The download list could not be saved: %1").arg(state->errorString()));
 }
 
 void DownloaderWindow::setOutputDirectory(const QString &dir)
@@ -357,19 +423,9 @@ void DownloaderWindow::addSimulatedDemo()
     updateState();
 }
 
-QUrl DownloaderWindow::parseUrl(const QString &text)
+QUrl DownloaderWindow::parseUrl(const QString &text, QString *error)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QUrl();
-    const QUrl url = QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::AssumeLocalFile);
-    if (!url.isValid())
-        return QUrl();
-    const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
-        && scheme != QLatin1String("file"))
-        return QUrl();
-    return url;
+    return DownloadManager::urlFromUserInput(text, error);
 }
 
 int DownloaderWindow::rowOfUrl(const QUrl &url) const
@@ -387,9 +443,10 @@ bool DownloaderWindow::addUrl(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    const QUrl url = parseUrl(trimmed);
+    QString error;
+    const QUrl url = parseUrl(trimmed, &error);
     if (url.isEmpty()) {
-        showMessage(QStringLiteral("Not an http, https or file URL: %1").arg(trimmed));
+        showMessage(QStringLiteral("Cannot download %1: %2").arg(trimmed, error));
         return false;
     }
     const int existing = rowOfUrl(url);
@@ -399,7 +456,9 @@ bool DownloaderWindow::addUrl(const QString &text)
                         .arg(m_list->transferAt(existing)->name()));
         return true;
     }
-    m_list->add(m_manager->create(url));
+    Download *download = m_manager->create(url);
+    m_list->add(download);
+    watch(download);
     scrollToRow(m_list->count() - 1);
     return true;
 }
@@ -415,10 +474,14 @@ int DownloaderWindow::addUrls(const QStringList &texts)
     }
 
     QStringList invalid;
+    QString firstError;
     QList<int> known;
     for (const QString &line : lines) {
-        const QUrl url = parseUrl(line);
+        QString error;
+        const QUrl url = parseUrl(line, &error);
         if (url.isEmpty()) {
+            if (invalid.isEmpty())
+                firstError = error;
             invalid << line;
             continue;
         }
@@ -428,7 +491,9 @@ int DownloaderWindow::addUrls(const QStringList &texts)
                 known << existing;
             continue;
         }
-        m_list->add(m_manager->create(url));
+        Download *download = m_manager->create(url);
+        m_list->add(download);
+        watch(download);
     }
     const int added = m_list->count() - before;
 
@@ -445,12 +510,23 @@ int DownloaderWindow::addUrls(const QStringList &texts)
                                     : QStringLiteral("%1 were already in the list.").arg(known.size()));
     if (!invalid.isEmpty())
         parts << (invalid.size() == 1
-                      ? QStringLiteral("Not an http, https or file URL: %1").arg(invalid.first())
-                      : QStringLiteral("%1 lines were no http, https or file URL, such as %2")
+                      ? QStringLiteral("Cannot download %1: %2").arg(invalid.first(), firstError)
+                      : QStringLiteral("%1 lines cannot be downloaded, such as %2: %3")
                             .arg(invalid.size())
-                            .arg(invalid.first()));
+                            .arg(invalid.first(), firstError));
     showMessage(parts.join(QLatin1Char(' ')));
     return added;
+}
+
+void DownloaderWindow::watch(Transfer *transfer)
+{
+    connect(transfer, &Transfer::changed, this,
+            [this, transfer, last = transfer->state()]() mutable {
+                if (transfer->state() == last || !m_keepsList)
+                    return;
+                last = transfer->state();
+                m_saveTimer.start();
+            });
 }
 
 void DownloaderWindow::addFromField()
@@ -708,8 +784,9 @@ void DownloaderWindow::removeTransfers(const QList<QPointer<Transfer>> &transfer
             transfer->pause();
         if (deleteParts && transfer->state() != Transfer::State::Finished) {
             auto *download = qobject_cast<Download *>(transfer.data());
-            if (download && !download->removePartFile())
-                kept << QDir::toNativeSeparators(download->partFilePath());
+            QString error;
+            if (download && !download->discardPartial(&error))
+                kept << error;
         }
         m_list->remove(transfer);
         ++removed;
@@ -719,8 +796,10 @@ void DownloaderWindow::removeTransfers(const QList<QPointer<Transfer>> &transfer
     if (current.isValid())
         m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
                                                        | QItemSelectionModel::Rows);
+    if (removed > 0 && m_keepsList)
+        m_saveTimer.start();
     if (!kept.isEmpty())
-        showMessage(QStringLiteral("Could not delete %1").arg(kept.join(QStringLiteral(", "))));
+        showMessage(QStringLiteral("Removed, but %1").arg(kept.join(QStringLiteral("; "))));
     else
         showMessage(removed == 1 ? QStringLiteral("Removed 1 download.")
                                  : QStringLiteral("Removed %1 downloads.").arg(removed));
@@ -766,6 +845,8 @@ void DownloaderWindow::copySelectedUrls()
 void DownloaderWindow::removeFinished()
 {
     const int removed = m_list->removeFinished();
+    if (removed > 0 && m_keepsList)
+        m_saveTimer.start();
     showMessage(removed == 1 ? QStringLiteral("Removed 1 finished download; its file stays.")
                              : QStringLiteral("Removed %1 finished downloads; their files stay.")
                                    .arg(removed));
@@ -917,8 +998,10 @@ void DownloaderWindow::closeEvent(QCloseEvent *event)
                                         : QStringLiteral("%1 downloads are still running.").arg(running),
                                     QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("quitPrompt"));
-        box->setInformativeText(QStringLiteral("Quit all the same? What has arrived so far is "
-                                               "kept."));
+        box->setInformativeText(
+            m_keepsList ? QStringLiteral("Quit all the same? What has arrived so far is kept, and "
+                                         "the downloads go on when the downloader starts again.")
+                        : QStringLiteral("Quit all the same? What has arrived so far is kept."));
         QPushButton *quit = box->addButton(QStringLiteral("&Quit"), QMessageBox::AcceptRole);
         box->addButton(QMessageBox::Cancel);
         box->setDefaultButton(QMessageBox::Cancel);

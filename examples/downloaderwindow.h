@@ -56,8 +56,19 @@ public:
     // number of rows added; one message says what became of the rest.
     int addUrls(const QStringList &texts);
 
-    // What the user typed: a URL, or a local path. Empty when unusable.
-    static QUrl parseUrl(const QString &text);
+    // What the user typed: a URL, or a local path. Empty when unusable,
+    // with the reason in *error.
+    static QUrl parseUrl(const QString &text, QString *error = nullptr);
+
+    // Brings back the rows the manager's state file holds (see
+    // setKeepsList()). Empty on success, else a message for the user: a
+    // damaged file gives an empty list, never a refusal to start.
+    QString restoreList(const QString &stateError = QString());
+    // Keeps the list in the manager's state file: written soon after any
+    // row changes state, and by saveList(), which main() calls on quit.
+    void setKeepsList(bool keep);
+    bool keepsList() const { return m_keepsList; }
+    void saveList();
 
     // The transfers of the selected rows from the top, or of the current row
     // when none is selected.
@@ -82,6 +93,8 @@ private:
     QAction *makeAction(void (DownloaderWindow::*slot)());
     QPushButton *makeButton(QAction *action);
     void addFromField();
+    // Saves the list soon after the transfer changes state.
+    void watch(Transfer *transfer);
     void showHint();
     QString baseTitle() const;
     void showMessage(const QString &text);
@@ -133,6 +146,8 @@ private:
     bool m_quitConfirmed = false;
     bool m_usesSettings = false;
     bool m_doneNoticeShown = false;
+    bool m_keepsList = false;
+    QTimer m_saveTimer;
 };
 
 #endif // DOWNLOADERWINDOW_H

@@ -88,8 +88,6 @@ QString forRow(Transfer::State state, const QString &text, qint64 received, qint
             result += QStringLiteral(" \u2013 ") + text;
         return result;
     }
-    case Transfer::State::Paused:
-        return received > 0 ? text + QLatin1String(", ") + amount : text;
     default:
         return text;
     }

@@ -22,8 +22,8 @@ QString timeLeft(qint64 seconds);
 // What a row shows for a transfer in the given state. While downloading that
 // is the amount so far and the time left ("48.0 MB of 200 MB, 1 min left"),
 // or the bytes received when the size is unknown, followed by whatever the
-// transfer adds to its "Downloading" text. A paused row adds the amount to
-// its own text; every other state shows the transfer's text as it is.
+// transfer adds to its "Downloading" text. Every other state shows the
+// transfer's text as it is.
 // bytesPerSecond < 0 means the rate is not known yet.
 QString forRow(Transfer::State state, const QString &text, qint64 received, qint64 total,
                qint64 bytesPerSecond);

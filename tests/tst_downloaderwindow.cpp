@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 #include "MyQDownloadTable.h"
-#include "clienttestsupport.h"
-#include "debugcapture.h"
+#include "downloadtestsupport.h"
 #include "download.h"
 #include "downloaderwindow.h"
 #include "downloadlist.h"
 #include "downloadmanager.h"
+#include "tabletestsupport.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -27,10 +27,6 @@
 #include <memory>
 
 namespace {
-const int NameColumn = 1;
-const int SizeColumn = 2;
-const int RateColumn = 4;
-const int StatusColumn = 5;
 const qint64 MiB = 1024 * 1024;
 const int NetworkTimeoutMs = 15000;
 } // namespace
@@ -104,7 +100,7 @@ private:
     std::unique_ptr<ScratchSettings> m_settings;
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<DebugCapture> m_debug;
+    std::unique_ptr<MessageCapture> m_debug;
     std::unique_ptr<DownloaderWindow> m_window;
     MyQDownloadTable *m_table = nullptr;
     QLineEdit *m_field = nullptr;
@@ -129,7 +125,7 @@ void tst_DownloaderWindow::init()
     QVERIFY(m_tmp->isValid());
     m_server.reset(new TestHttpServer);
     QVERIFY(m_server->isListening());
-    m_debug.reset(new DebugCapture);
+    m_debug.reset(new MessageCapture);
     m_opened.clear();
     QGuiApplication::clipboard()->clear();
 
@@ -261,7 +257,7 @@ void tst_DownloaderWindow::keysPauseAndResume()
     QTest::keyClick(m_table, Qt::Key(key), modifiers);
     QCOMPARE(transfer->state(), Transfer::State::Paused);
     QCOMPARE(checkState(m_table, 1), int(Qt::Unchecked));
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Paused, 100 B of 1000 B"));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Paused"));
     QCOMPARE(checkState(m_table, 0), int(Qt::Checked)); // only the selected row
 
     // No wait: the keys do not go through the table's double-click guard.
@@ -271,7 +267,7 @@ void tst_DownloaderWindow::keysPauseAndResume()
     QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("100 B of 1000 B"));
     QCOMPARE(transfer->pauses, 1);
     QCOMPARE(transfer->resumes, 1);
-    QVERIFY(!m_debug->messages.contains(QStringLiteral("Can not Double Click!")));
+    QVERIFY(!m_debug->messages.contains(RefusedMessage));
 }
 
 void tst_DownloaderWindow::oneKeyPausesSeveralRows()
@@ -302,11 +298,11 @@ void tst_DownloaderWindow::oneKeyPausesSeveralRows()
 void tst_DownloaderWindow::keysAndDoubleClickShareOnePath()
 {
     FakeTransfer *transfer = addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Downloading, 100);
-    doubleClick(m_table, 0, NameColumn);
+    realDoubleClick(*m_table, 0, NameColumn);
     QCOMPARE(transfer->state(), Transfer::State::Paused);
     QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
     const QString pausedText = cellText(m_table, 0, StatusColumn);
-    QCOMPARE(pausedText, QStringLiteral("Paused, 100 B of 1000 B"));
+    QCOMPARE(pausedText, QStringLiteral("Paused"));
 
     QTest::keyClick(m_table, Qt::Key_Space);
     QCOMPARE(transfer->state(), Transfer::State::Downloading);
@@ -317,12 +313,12 @@ void tst_DownloaderWindow::keysAndDoubleClickShareOnePath()
     QCOMPARE(transfer->state(), Transfer::State::Downloading);
 
     // The table still refuses a second double-click within its second.
-    doubleClick(m_table, 0, StatusColumn);
+    realDoubleClick(*m_table, 0, StatusColumn);
     QCOMPARE(transfer->state(), Transfer::State::Downloading);
-    QVERIFY(m_debug->messages.contains(QStringLiteral("Can not Double Click!")));
+    QVERIFY(m_debug->messages.contains(RefusedMessage));
     // Each try is a real double-click; the first one after the guard
     // reopens pauses the row.
-    QTRY_VERIFY_WITH_TIMEOUT((doubleClick(m_table, 0, StatusColumn),
+    QTRY_VERIFY_WITH_TIMEOUT((realDoubleClick(*m_table, 0, StatusColumn),
                               transfer->state() == Transfer::State::Paused),
                              5000);
     QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
@@ -586,10 +582,15 @@ void tst_DownloaderWindow::contextMenuActions()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests.size(), requests + 1, NetworkTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(failed->state(), Transfer::State::Failed, NetworkTimeoutMs);
 
+    // The finished row alone: its file stays, and nothing asks about it.
+    leftClick(m_table, 0);
     rightClick(m_table, 0);
     QTRY_VERIFY(openMenu());
     clickMenuEntry(openMenu(), QStringLiteral("Remove"));
     QTRY_COMPARE(m_table->rowCount(), 2);
+    QCOMPARE(cellText(m_table, 0, NameColumn), failed->name());
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("part.bin"));
+    QVERIFY(!m_window->findChild<QMessageBox *>());
     QVERIFY(QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("done.bin"))));
 }
 
@@ -615,7 +616,7 @@ void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
     QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
 
     known->set(Transfer::State::Paused);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused, 48.0 MB of 200 MB"));
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
     QCOMPARE(cellText(m_table, 0, RateColumn), QString());
 
     unknown->size(received / 4);
@@ -754,6 +755,7 @@ void tst_DownloaderWindow::closingWhileRunningAsks()
     QCOMPARE(QFileInfo(part).size(), qint64(1000));
 
     // Without anything running the window just closes.
+    cleanup();
     init();
     addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
     addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
@@ -826,7 +828,8 @@ void tst_DownloaderWindow::emptyAndBadInput()
     m_field->clear();
     QTest::keyClicks(m_field, QStringLiteral("ftp://example.org/x"));
     QTest::keyClick(m_field, Qt::Key_Return);
-    QCOMPARE(message(), QStringLiteral("Not an http, https or file URL: ftp://example.org/x"));
+    QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
+                                      "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
     QVERIFY(!hint->isVisible());
     QTRY_COMPARE(message(), QString());
@@ -885,8 +888,9 @@ void tst_DownloaderWindow::pasteAndDropAddSeveral()
     QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_table->rowCount(), 4);
     QCOMPARE(cellText(m_table, 3, NameColumn), QStringLiteral("5.bin"));
-    QCOMPARE(message(), QStringLiteral("Added 1 download. 1 was already in the list. Not an http, "
-                                       "https or file URL: not a url at all"));
+    QCOMPARE(message(), QStringLiteral("Added 1 download. 1 was already in the list. Cannot download "
+                                       "not a url at all: invalid hostname (contains invalid "
+                                       "characters)"));
 
     // Dropped links, as a browser drags them.
     auto *data = new QMimeData;
@@ -905,8 +909,12 @@ void tst_DownloaderWindow::pasteAndDropAddSeveral()
     // Dropped text, one URL per line.
     QMimeData text;
     text.setText(url("8.bin") + QLatin1Char('\n') + url("9.bin"));
+    QDragEnterEvent textEnter(centre, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &textEnter);
+    QVERIFY(textEnter.isAccepted());
     QDropEvent textDrop(centre, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_window.get(), &textDrop);
+    QVERIFY(textDrop.isAccepted());
     QCOMPARE(m_table->rowCount(), 8);
 }
 

@@ -116,9 +116,10 @@ void tst_StatusText::forRow_data()
     QTest::newRow("a text of another form follows")
         << Downloading << QStringLiteral("Mirror 2") << KiB << qint64(-1) << qint64(-1)
         << QStringLiteral("1.00 KB received \u2013 Mirror 2");
-    QTest::newRow("paused with the amount")
+    // The bar shows how far a paused row got; its text says what it waits for.
+    QTest::newRow("paused part of the way")
         << Transfer::State::Paused << QStringLiteral("Paused") << 48 * MiB << 200 * MiB << MiB
-        << QStringLiteral("Paused, 48.0 MB of 200 MB");
+        << QStringLiteral("Paused");
     QTest::newRow("paused before the first byte")
         << Transfer::State::Paused << QStringLiteral("Paused") << qint64(0) << qint64(-1) << MiB
         << QStringLiteral("Paused");

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "MyQDownloadTable.h"
-#include "clienttestsupport.h"
+#include "downloadtestsupport.h"
 #include "downloaderwindow.h"
 #include "downloadlist.h"
 
@@ -131,7 +131,8 @@ void tst_WindowLayout::nameTakesSpareWidth()
 {
     DownloaderWindow window;
     fillRows(window);
-    window.resize(900, 300);
+    // Wide enough for every column at its own width, whatever the font.
+    window.resize(1200, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
@@ -140,8 +141,8 @@ void tst_WindowLayout::nameTakesSpareWidth()
     for (int column = 0; column < 6; ++column)
         before << header->sectionSize(column);
 
-    window.resize(1300, 300);
-    QTRY_COMPARE(window.width(), 1300);
+    window.resize(1600, 300);
+    QTRY_COMPARE(window.width(), 1600);
     QCoreApplication::processEvents();
     for (int column = 0; column < 6; ++column) {
         if (column == 1)

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
-#ifndef CLIENTTESTSUPPORT_H
-#define CLIENTTESTSUPPORT_H
+#ifndef DOWNLOADTESTSUPPORT_H
+#define DOWNLOADTESTSUPPORT_H
 
 #include "MyQDownloadTable.h"
 #include "transfer.h"
@@ -11,26 +11,134 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QObject>
+#include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <algorithm>
-
 #include <cmath>
-#include <memory>
+
+// The contents of a file, or "<unreadable>".
+inline QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// The files in dir that carry a final name (no ".part").
+inline QStringList finalFilesIn(const QString &dir)
+{
+    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (int i = files.size() - 1; i >= 0; --i) {
+        if (files.at(i).endsWith(QLatin1String(".part")))
+            files.removeAt(i);
+    }
+    return files;
+}
+
+// Every status text a transfer shows, in order, each once in a row: what a
+// user watching the row would have read.
+class StatusLog : public QObject
+{
+public:
+    explicit StatusLog(Transfer *transfer)
+    {
+        texts << transfer->statusText();
+        connect(transfer, &Transfer::changed, this, [this, transfer] {
+            if (texts.last() != transfer->statusText())
+                texts << transfer->statusText();
+        });
+    }
+    bool contains(const QString &text) const { return texts.contains(text); }
+    bool containsStart(const QString &start) const
+    {
+        for (const QString &text : texts) {
+            if (text.startsWith(start))
+                return true;
+        }
+        return false;
+    }
+    QString joined() const { return texts.join(QLatin1String(" | ")); }
+
+    QStringList texts;
+};
+
+// The client program, run to its end with its state under home (XDG
+// variables), so that no test reads or writes the user's own state, and with
+// the pauses between retries shortened a thousandfold. The event loop runs
+// meanwhile: the test's own server answers it.
+struct ClientRun
+{
+    int exitCode = -1;
+    QString errors; // the client's own messages on stderr, without Qt's debug output
+    bool finished = false;
+
+    ClientRun(const QString &program, const QStringList &arguments, const QString &home,
+              const QString &workingDirectory = QString())
+    {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+        const QString runtime = home + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), home + QStringLiteral("/downloads"));
+        env.insert(QStringLiteral("VELMORA_DOWNLOADER_RETRY_SCALE"), QStringLiteral("0.001"));
+        client.setProcessEnvironment(env);
+        if (!workingDirectory.isEmpty())
+            client.setWorkingDirectory(workingDirectory);
+        QSignalSpy done(&client, &QProcess::finished);
+        client.start(program, arguments);
+        finished = client.waitForStarted(30000) && (done.count() > 0 || done.wait(120000));
+        if (!finished) {
+            client.kill();
+            client.waitForFinished(5000);
+            return;
+        }
+        exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+        const QStringList lines =
+            QString::fromLocal8Bit(client.readAllStandardError()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("velmora-downloader: ")))
+                errors += line + QLatin1Char('\n');
+        }
+    }
+
+    // Where the client keeps its state file under that home.
+    static QString statePath(const QString &home)
+    {
+        return home + QStringLiteral("/data/velmora-downloader/state.json");
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The window: rows moved by hand, and what a user does and sees.
 
 // A transfer the test moves by hand: every state and every number is set
 // from outside, and pause/resume requests are counted and obeyed at once.
 class FakeTransfer : public Transfer
 {
-    Q_OBJECT
-
 public:
     explicit FakeTransfer(const QString &name, qint64 size = -1)
     {
@@ -103,18 +211,6 @@ inline QList<int> selectedRows(MyQDownloadTable *table)
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-// What the user does: press, release, double-click, release on the cell.
-// The view only reports a double-click on the cell that took the press.
-inline void doubleClick(MyQDownloadTable *table, int row, int column)
-{
-    QWidget *viewport = table->viewport();
-    const QPoint centre = table->visualRect(table->model()->index(row, column)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 // A right-click as the window system delivers it: the press and release,
@@ -220,4 +316,4 @@ inline QPalette darkPalette()
     return palette;
 }
 
-#endif // CLIENTTESTSUPPORT_H
+#endif // DOWNLOADTESTSUPPORT_H
