@@ -114,17 +114,16 @@ QStringList splitLines(const QStringList &texts)
 
 bool hasPartFile(const Transfer *transfer)
 {
-    const auto *download = qobject_cast<const Download *>(transfer);
-    return download && transfer->state() != Transfer::State::Finished
-        && !download->partFilePath().isEmpty() && QFileInfo::exists(download->partFilePath());
+    const QString path = transfer->partFilePath();
+    return transfer->state() != Transfer::State::Finished && !path.isEmpty()
+        && QFileInfo::exists(path);
 }
 
 QString finishedFile(const Transfer *transfer)
 {
-    const auto *download = qobject_cast<const Download *>(transfer);
-    if (!download || transfer->state() != Transfer::State::Finished)
+    if (transfer->state() != Transfer::State::Finished)
         return QString();
-    const QString path = download->filePath();
+    const QString path = transfer->filePath();
     return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
@@ -133,7 +132,7 @@ QString folderOnDisk(const Transfer *transfer)
 {
     QString path = finishedFile(transfer);
     if (path.isEmpty() && hasPartFile(transfer))
-        path = qobject_cast<const Download *>(transfer)->partFilePath();
+        path = transfer->partFilePath();
     return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
 }
 } // namespace
@@ -431,8 +430,8 @@ QUrl DownloaderWindow::parseUrl(const QString &text, QString *error)
 int DownloaderWindow::rowOfUrl(const QUrl &url) const
 {
     for (int row = 0; row < m_list->count(); ++row) {
-        const auto *download = qobject_cast<const Download *>(m_list->transferAt(row));
-        if (download && sameUrl(download->url(), url))
+        const QUrl known = m_list->transferAt(row)->url();
+        if (!known.isEmpty() && sameUrl(known, url))
             return row;
     }
     return -1;
@@ -832,8 +831,8 @@ void DownloaderWindow::copySelectedUrls()
 {
     QStringList urls;
     for (const Transfer *transfer : selectedTransfers()) {
-        if (const auto *download = qobject_cast<const Download *>(transfer))
-            urls << download->url().toString();
+        if (!transfer->url().isEmpty())
+            urls << transfer->url().toString();
     }
     if (urls.isEmpty())
         return;
@@ -896,7 +895,7 @@ void DownloaderWindow::updateActions()
         retry = retry || m_list->canRetry(row);
         open = open || !finishedFile(transfer).isEmpty();
         folder = folder || !folderOnDisk(transfer).isEmpty();
-        url = url || qobject_cast<const Download *>(transfer);
+        url = url || !transfer->url().isEmpty();
     }
     m_toggleAction->setText(pause || !(resume || retry) ? QStringLiteral("&Pause\tSpace")
                                                         : QStringLiteral("&Resume\tSpace"));

@@ -146,6 +146,11 @@ public:
         setTotalSize(size);
     }
 
+    // What a real download would have: set them for a row that has a URL
+    // or a file on disk.
+    QUrl url() const override { return link; }
+    QString filePath() const override { return file; }
+
     void start() override { ++starts; }
     void pause() override
     {
@@ -169,6 +174,8 @@ public:
     }
     void size(qint64 bytes) { setTotalSize(bytes); }
 
+    QUrl link;
+    QString file;
     int starts = 0;
     int pauses = 0;
     int resumes = 0;

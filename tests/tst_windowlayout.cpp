@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScreen>
@@ -25,9 +26,11 @@ private Q_SLOTS:
     void everythingInside_data();
     void everythingInside();
     void nameTakesSpareWidth();
+    void contextMenuOnScreen();
 
 private:
     void fillRows(DownloaderWindow &window);
+    static void keep(const QImage &image, const QString &name);
     std::unique_ptr<ScratchSettings> m_settings;
 };
 
@@ -117,13 +120,17 @@ void tst_WindowLayout::everythingInside()
 
     const QImage image = window.grab().toImage();
     QCOMPARE(image.size(), size * qApp->devicePixelRatio());
-    const QByteArray keep = qgetenv("VELMORA_SCREENSHOT_DIR");
-    if (!keep.isEmpty()) {
-        image.save(QDir(QString::fromLocal8Bit(keep))
-                       .filePath(QStringLiteral("layout-%1x%2@%3.png")
-                                     .arg(size.width())
-                                     .arg(size.height())
-                                     .arg(qApp->devicePixelRatio())));
+    keep(image, QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height()));
+}
+
+void tst_WindowLayout::keep(const QImage &image, const QString &name)
+{
+    const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QVERIFY(image.save(QDir(QString::fromLocal8Bit(dir))
+                               .filePath(QStringLiteral("%1@%2.png")
+                                             .arg(name)
+                                             .arg(qApp->devicePixelRatio()))));
     }
 }
 
@@ -150,6 +157,56 @@ void tst_WindowLayout::nameTakesSpareWidth()
         else
             QCOMPARE(header->sectionSize(column), before.at(column));
     }
+}
+
+void tst_WindowLayout::contextMenuOnScreen()
+{
+    // The menu key on a row of a window that fills a small screen: the whole
+    // menu is on the screen, next to the row, with every entry readable.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DownloaderWindow window;
+    fillRows(window);
+    auto *finished = static_cast<FakeTransfer *>(window.list()->transferAt(2));
+    finished->link = QUrl(QStringLiteral("https://example.org/docs/release-notes.pdf"));
+    finished->file = dir.filePath(QStringLiteral("release-notes.pdf"));
+    QVERIFY(writeFile(finished->file, "%PDF-1.7"));
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(qMin(620, screen.width()), qMin(340, screen.height()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MyQDownloadTable *table = window.table();
+    leftClick(table, 2);
+    QTest::keyClick(table, Qt::Key_Menu);
+    QTRY_VERIFY(openMenu());
+    QMenu *menu = openMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menuEntries(menu),
+             QStringList({ QStringLiteral("Pause [Space] (off)"), QStringLiteral("Retry (off)"),
+                           QStringLiteral("Remove [Del]"), QStringLiteral("Open file"),
+                           QStringLiteral("Show in folder"), QStringLiteral("Copy URL") }));
+    const QRect place = menu->geometry();
+    QVERIFY2(screen.contains(place),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(place.width())
+                            .arg(place.height())));
+    QVERIFY(menu->width() >= menu->sizeHint().width());
+
+    // The picture for the README: the window with its menu on top.
+    const QRect windowPlace = window.frameGeometry();
+    const QRect canvas = windowPlace.united(place);
+    const qreal ratio = qApp->devicePixelRatio();
+    QImage image((canvas.size() * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.drawPixmap(window.mapToGlobal(QPoint(0, 0)) - canvas.topLeft(), window.grab());
+    painter.drawPixmap(place.topLeft() - canvas.topLeft(), menu->grab());
+    painter.end();
+    keep(image, QStringLiteral("context-menu"));
+    menu->close();
 }
 
 QTEST_MAIN(tst_WindowLayout)
