@@ -47,6 +47,9 @@ namespace {
 const int NameColumn = 1;
 const int ColumnCount = 6;
 
+// The settings go to <config>/velmora-downloader/velmora-downloader.conf,
+// named by the application alone: an organization name would move the state
+// file as well.
 const char SettingsGroup[] = "window";
 const char GeometryKey[] = "geometry";
 const char ColumnWidthsKey[] = "columnWidths";
@@ -957,7 +960,7 @@ void DownloaderWindow::announceDone()
 void DownloaderWindow::restoreSettings()
 {
     m_usesSettings = true;
-    QSettings settings;
+    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
     settings.beginGroup(QLatin1String(SettingsGroup));
     const QByteArray geometry = settings.value(QLatin1String(GeometryKey)).toByteArray();
     if (!geometry.isEmpty())
@@ -973,7 +976,7 @@ void DownloaderWindow::restoreSettings()
 
 void DownloaderWindow::saveSettings() const
 {
-    QSettings settings;
+    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
     settings.beginGroup(QLatin1String(SettingsGroup));
     settings.setValue(QLatin1String(GeometryKey), saveGeometry());
     QVariantList widths;

@@ -193,7 +193,11 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     }
     bool isValid() const { return m_dir.isValid(); }
-    void clear() { QSettings().clear(); }
+    // The window's own settings file, named after the application.
+    void clear()
+    {
+        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
+    }
 
 private:
     QTemporaryDir m_dir;
