@@ -5,7 +5,10 @@
 // does the same visible work by hand: the same cells with the same values,
 // roles and flags, the same texts built the same way, the same trace line
 // formatted, the same rows removed. The bare table is the floor; what the
-// download table costs above it is its own overhead.
+// download table costs above it is its own overhead. Painting is measured
+// against a bare table that hands the style the same progress-bar option,
+// and an update-and-paint loop against the same; the heap each row takes is
+// counted for both tables after the times.
 //
 // Both tables run in one process and take turns inside every run, so a
 // change in the machine's load hits both sides of a ratio alike. Each figure
@@ -20,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -42,26 +46,46 @@
 #define TABLEBENCH_HAVE_CALLGRIND 0
 #endif
 
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#include <malloc.h>
+#define TABLEBENCH_HAVE_MALLINFO2 1
+#else
+#define TABLEBENCH_HAVE_MALLINFO2 0
+#endif
+
 #ifndef TABLEBENCH_BUILD_TYPE
 #define TABLEBENCH_BUILD_TYPE "unknown"
 #endif
 
 namespace {
 
-// RepaintBars repaints the download table once more, against a bare table
-// whose minimal delegate asks the style for the same bars: it tells the
-// delegate's own cost apart from the cost of the bar the style draws.
-enum Op { Append, Update, Repaint, RepaintBars, RemoveFront, RemoveBack, OpCount };
+// Repaint compares the download table's paint with a bare table whose
+// minimal delegate hands the style the same progress-bar option: the bar the
+// style draws is the floor, so the ratio is the delegate's own cost.
+// RepaintText paints the same download table against a bare table that shows
+// the percentages as plain text, which tells how much the style's bar costs
+// over a line of text; it is information, not a goal.
+// UpdatePaint is the loop of an application that shows its downloads: every
+// tick it updates progress, size and rate of every row and lets the event
+// loop repaint what changed, against a bare table with the same bars. It runs
+// at one size of its own; the other operations run at every size.
+enum Op { Append, Update, Repaint, RepaintText, RemoveFront, RemoveBack, UpdatePaint, OpCount };
+const int SizedOpCount = UpdatePaint;
 
-const char *const opNames[OpCount] = { "append",       "update",       "repaint",
-                                       "repaint-bars", "remove-front", "remove-back" };
+const char *const opNames[OpCount] = { "append",       "update",      "repaint",     "repaint-text",
+                                       "remove-front", "remove-back", "update-paint" };
 
 // Viewport height in rows for the repaint, and frames painted per run.
 const int ViewportRows = 40;
 const int RepaintFrames = 20;
 
+// Ticks of the update-and-paint loop per run.
+const int Ticks = 20;
+
 // Goals for the ratio table / floor, per operation and row count; 0 for
-// none.
+// none. Removing from the front has goals up to 20,000 rows only: every
+// removal visits the lock entries of all later rows, so the whole loop grows
+// with the square of the row count, and no goal was set beyond that.
 double goal(Op op, int rows)
 {
     switch (op) {
@@ -71,12 +95,13 @@ double goal(Op op, int rows)
         return 1.25;
     case Repaint:
         return 1.5;
-    case RepaintBars:
+    case RepaintText:
+    case UpdatePaint:
         return 0;
     case RemoveBack:
         return 1.2;
     case RemoveFront:
-        return rows <= 1000 ? 3.0 : 6.0;
+        return rows <= 1000 ? 3.0 : rows <= 20000 ? 6.0 : 0;
     case OpCount:
         break;
     }
@@ -144,6 +169,9 @@ int rateValue(int row, int pass)
 
 // The least a delegate can do to show the Progress column as bars: the
 // style option the download table's delegate builds, handed to the style.
+// It is written out here rather than shared with the library on purpose: the
+// floor must not move when the library's delegate changes, and the program
+// checks that both paint the same pixels, so a change in either shows.
 class BareBarDelegate : public QStyledItemDelegate
 {
 public:
@@ -339,6 +367,51 @@ struct RunResult
 {
     std::vector<Pair> pairs = std::vector<Pair>(OpCount);
     bool barsMatch = false;
+    bool everyTickPainted = true;
+};
+
+QStringList downloadNames(int rows)
+{
+    QStringList names;
+    names.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        names << QStringLiteral("download-%1.bin").arg(i);
+    return names;
+}
+
+// Measures both sides of one operation in turn; which side goes first
+// alternates from run to run.
+class Turns
+{
+public:
+    Turns(Meter &meter, RunResult &result, int run, const QString &sizeTag)
+        : m_meter(meter)
+        , m_result(result)
+        , m_floorFirst(run % 2 == 0)
+        , m_sizeTag(sizeTag.toLatin1())
+    {
+    }
+
+    void operator()(Op op, const std::function<void()> &floorWork,
+                    const std::function<void()> &tableWork)
+    {
+        const QByteArray tag = QByteArray(opNames[op]) + ' ' + m_sizeTag;
+        Pair &pair = m_result.pairs[op];
+        if (m_floorFirst) {
+            pair.floor = m_meter.measure("floor " + tag, floorWork);
+            pair.table = m_meter.measure("table " + tag, tableWork);
+        } else {
+            pair.table = m_meter.measure("table " + tag, tableWork);
+            pair.floor = m_meter.measure("floor " + tag, floorWork);
+        }
+        QCoreApplication::processEvents();
+    }
+
+private:
+    Meter &m_meter;
+    RunResult &m_result;
+    bool m_floorFirst;
+    QByteArray m_sizeTag;
 };
 
 // One run at one size: both tables from empty through every operation,
@@ -346,27 +419,11 @@ struct RunResult
 RunResult runOnce(int rows, int run, Meter &meter, const QString &sizeTag)
 {
     RunResult result;
-    QStringList names;
-    names.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        names << QStringLiteral("download-%1.bin").arg(i);
+    const QStringList names = downloadNames(rows);
 
     Tables tables;
     QCoreApplication::processEvents();
-    const bool floorFirst = run % 2 == 0;
-
-    auto both = [&](Op op, const std::function<void()> &floorWork,
-                    const std::function<void()> &tableWork) {
-        const QByteArray tag = QByteArray(opNames[op]) + ' ' + sizeTag.toLatin1();
-        if (floorFirst) {
-            result.pairs[op].floor = meter.measure("floor " + tag, floorWork);
-            result.pairs[op].table = meter.measure("table " + tag, tableWork);
-        } else {
-            result.pairs[op].table = meter.measure("table " + tag, tableWork);
-            result.pairs[op].floor = meter.measure("floor " + tag, floorWork);
-        }
-        QCoreApplication::processEvents();
-    };
+    Turns both(meter, result, run, sizeTag);
 
     both(
         Append, [&] { floorAppend(tables.floor, names); },
@@ -389,7 +446,7 @@ RunResult runOnce(int rows, int run, Meter &meter, const QString &sizeTag)
     QImage floorImage = firstFrame(tables.floor);
     QImage tableImage = firstFrame(tables.table);
     both(
-        Repaint, [&] { paintFrames(tables.floor, floorImage); },
+        RepaintText, [&] { paintFrames(tables.floor, floorImage); },
         [&] { paintFrames(tables.table, tableImage); });
 
     {
@@ -405,7 +462,7 @@ RunResult runOnce(int rows, int run, Meter &meter, const QString &sizeTag)
         result.barsMatch = barsImage == tableImage;
 
         both(
-            RepaintBars, [&] { paintFrames(bars, barsImage); },
+            Repaint, [&] { paintFrames(bars, barsImage); },
             [&] { paintFrames(tables.table, tableImage); });
     }
 
@@ -421,6 +478,112 @@ RunResult runOnce(int rows, int run, Meter &meter, const QString &sizeTag)
         [&] { tableRemoveBack(tables.table, rows); });
     return result;
 }
+
+// Counts the paint events a widget gets, to prove that every tick painted.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Each tick writes values no earlier tick wrote, then lets the event loop
+// paint the cells that changed, as it would between two timer events.
+void floorTicks(QTableWidget &t, int rows, int firstPass)
+{
+    for (int tick = 0; tick < Ticks; ++tick) {
+        floorUpdate(t, rows, firstPass + tick);
+        QCoreApplication::processEvents();
+    }
+}
+
+void tableTicks(MyQDownloadTable &t, int rows, int firstPass)
+{
+    for (int tick = 0; tick < Ticks; ++tick) {
+        tableUpdate(t, rows, firstPass + tick);
+        QCoreApplication::processEvents();
+    }
+}
+
+// One run of the update-and-paint loop, against a bare table that paints
+// the same bars through the minimal delegate.
+RunResult runTicks(int rows, int run, Meter &meter, const QString &sizeTag)
+{
+    RunResult result;
+    const QStringList names = downloadNames(rows);
+
+    QTableWidget bars(0, 6);
+    bars.setHorizontalHeaderLabels(headerLabels());
+    bars.setItemDelegate(new BareBarDelegate(&bars));
+    showTable(bars);
+    MyQDownloadTable table;
+    showTable(table);
+    floorAppend(bars, names);
+    tableAppend(table, names);
+    prepareViewport(bars);
+    prepareViewport(table);
+
+    PaintCounter barsPaints;
+    PaintCounter tablePaints;
+    bars.viewport()->installEventFilter(&barsPaints);
+    table.viewport()->installEventFilter(&tablePaints);
+    Turns both(meter, result, run, sizeTag);
+    const int firstPass = (run + 1) * Ticks;
+    both(
+        UpdatePaint, [&] { floorTicks(bars, rows, firstPass); },
+        [&] { tableTicks(table, rows, firstPass); });
+    result.everyTickPainted = barsPaints.paints >= Ticks && tablePaints.paints >= Ticks;
+    result.barsMatch = firstFrame(bars) == firstFrame(table);
+    return result;
+}
+
+#if TABLEBENCH_HAVE_MALLINFO2
+// Bytes the heap has handed out and not got back, as glibc's allocator
+// counts them: with each block's header and rounding.
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+struct MemoryPerRow
+{
+    double floor;
+    double table;
+};
+
+// The heap each row takes, per table: a table first gets `rows` rows, which
+// brings the allocator's caches of small blocks into their steady state, and
+// then `rows` rows more, which are counted. (Counted from an empty table,
+// whichever side went first would be charged for the small blocks that the
+// allocator keeps cached after the first rows' temporary strings are freed.)
+// Neither table is shown, so no paint fills the font caches on one side only.
+MemoryPerRow memoryPerRow(int rows)
+{
+    const QStringList names = downloadNames(rows);
+    const auto perRow = [&](const std::function<void()> &append) {
+        append();
+        QCoreApplication::processEvents();
+        const qint64 before = heapInUse();
+        append();
+        QCoreApplication::processEvents();
+        return double(heapInUse() - before) / rows;
+    };
+    QTableWidget floor(0, 6);
+    floor.setHorizontalHeaderLabels(headerLabels());
+    MyQDownloadTable table;
+    MemoryPerRow result;
+    result.floor = perRow([&] { floorAppend(floor, names); });
+    result.table = perRow([&] { tableAppend(table, names); });
+    return result;
+}
+#endif
 
 double median(std::vector<double> values)
 {
@@ -441,28 +604,34 @@ struct Row
 };
 
 // Prints the result table; returns whether every ratio meets its goal.
+// "own" is the table's own share of its figure, 1 - floor / table: what the
+// table does beyond the floor's work, such as the walk through the lock
+// entries when a row is removed.
 bool report(const std::vector<Row> &results, const QString &unit, const QString &heading)
 {
     QTextStream out(stdout);
     out << heading << "\n\n";
-    out << QStringLiteral("%1  %2  %3  %4  %5  %6\n")
+    out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
                .arg(QStringLiteral("rows"), 6)
                .arg(QStringLiteral("operation"), -12)
                .arg(QStringLiteral("floor ") + unit, 14)
                .arg(QStringLiteral("table ") + unit, 14)
                .arg(QStringLiteral("ratio"), 6)
+               .arg(QStringLiteral("own"), 4)
                .arg(QStringLiteral("goal"));
     bool allMet = true;
     for (const Row &r : results) {
         const double limit = goal(r.op, r.rows);
         const bool met = limit <= 0 || r.ratio <= limit;
         allMet = allMet && met;
-        out << QStringLiteral("%1  %2  %3  %4  %5  %6\n")
+        const double own = r.ratio > 1 ? 1 - 1 / r.ratio : 0;
+        out << QStringLiteral("%1  %2  %3  %4  %5  %6%  %7\n")
                    .arg(r.rows, 6)
                    .arg(QLatin1String(opNames[r.op]), -12)
                    .arg(r.floor, 14, 'f', 3)
                    .arg(r.table, 14, 'f', 3)
                    .arg(r.ratio, 6, 'f', 2)
+                   .arg(qRound(own * 100), 3)
                    .arg(limit <= 0
                             ? QString()
                             : QStringLiteral("<= %1  %2")
@@ -488,60 +657,125 @@ bool checkBars(const RunResult &result)
 {
     if (!result.barsMatch)
         fprintf(stderr, "the bare bar table painted other pixels than the download table\n");
-    return result.barsMatch;
+    if (!result.everyTickPainted)
+        fprintf(stderr, "a tick of the update-and-paint loop painted nothing\n");
+    return result.barsMatch && result.everyTickPainted;
 }
 
-// Runs every size in the current process and prints times.
-int runTimed(const QList<int> &sizes, int runs)
+// Collects the runs of one size and adds the medians of the given
+// operations to the results.
+class Medians
+{
+public:
+    void add(const RunResult &result)
+    {
+        for (int op = 0; op < OpCount; ++op) {
+            const Pair &pair = result.pairs[op];
+            m_floorMs[op].push_back(pair.floor / 1e6);
+            m_tableMs[op].push_back(pair.table / 1e6);
+            m_ratios[op].push_back(double(pair.table) / qMax<qint64>(1, pair.floor));
+        }
+    }
+
+    void report(std::vector<Row> &results, int rows, int firstOp, int endOp) const
+    {
+        for (int op = firstOp; op < endOp; ++op)
+            results.push_back({ rows, Op(op), median(m_floorMs[op]), median(m_tableMs[op]),
+                                median(m_ratios[op]) });
+    }
+
+private:
+    std::vector<std::vector<double>> m_floorMs = std::vector<std::vector<double>>(OpCount);
+    std::vector<std::vector<double>> m_tableMs = std::vector<std::vector<double>>(OpCount);
+    std::vector<std::vector<double>> m_ratios = std::vector<std::vector<double>>(OpCount);
+};
+
+void reportMemory(const QList<int> &sizes)
+{
+#if TABLEBENCH_HAVE_MALLINFO2
+    QTextStream out(stdout);
+    out << "\nHeap per row, counted over the second half of 2 x rows appended rows (glibc "
+           "mallinfo2, block headers included)\n\n";
+    out << QStringLiteral("%1  %2  %3  %4  %5\n")
+               .arg(QStringLiteral("rows"), 6)
+               .arg(QStringLiteral("floor B/row"), 12)
+               .arg(QStringLiteral("table B/row"), 12)
+               .arg(QStringLiteral("added"), 8)
+               .arg(QStringLiteral("ratio"), 6);
+    for (int rows : sizes) {
+        const MemoryPerRow m = memoryPerRow(rows);
+        out << QStringLiteral("%1  %2  %3  %4  %5\n")
+                   .arg(rows, 6)
+                   .arg(m.floor, 12, 'f', 1)
+                   .arg(m.table, 12, 'f', 1)
+                   .arg(m.table - m.floor, 8, 'f', 1)
+                   .arg(m.table / m.floor, 6, 'f', 3);
+    }
+#else
+    Q_UNUSED(sizes)
+    printf("\n(heap per row: needs glibc's mallinfo2)\n");
+#endif
+}
+
+// Runs every size in the current process and prints times, then the heap
+// each row takes.
+int runTimed(const QList<int> &sizes, int runs, int tickRows)
 {
     Meter meter(false);
     // Warms caches, fonts and lazily built statics.
-    if (!checkBars(runOnce(20, 0, meter, QString())))
+    if (!checkBars(runOnce(20, 0, meter, QString()))
+        || !checkBars(runTicks(20, 0, meter, QString())))
         return BarsDiffer;
 
     std::vector<Row> results;
     for (int rows : sizes) {
-        std::vector<std::vector<double>> floorMs(OpCount), tableMs(OpCount), ratios(OpCount);
+        Medians medians;
         for (int run = 0; run < runs; ++run) {
             const RunResult result = runOnce(rows, run, meter, QString());
             if (!checkBars(result))
                 return BarsDiffer;
-            const std::vector<Pair> &pairs = result.pairs;
-            for (int op = 0; op < OpCount; ++op) {
-                floorMs[op].push_back(pairs[op].floor / 1e6);
-                tableMs[op].push_back(pairs[op].table / 1e6);
-                ratios[op].push_back(double(pairs[op].table) / qMax<qint64>(1, pairs[op].floor));
-            }
+            medians.add(result);
         }
-        for (int op = 0; op < OpCount; ++op)
-            results.push_back(
-                { rows, Op(op), median(floorMs[op]), median(tableMs[op]), median(ratios[op]) });
+        medians.report(results, rows, 0, SizedOpCount);
     }
+    Medians ticks;
+    for (int run = 0; run < runs; ++run) {
+        const RunResult result = runTicks(tickRows, run, meter, QString());
+        if (!checkBars(result))
+            return BarsDiffer;
+        ticks.add(result);
+    }
+    ticks.report(results, tickRows, UpdatePaint, UpdatePaint + 1);
+
     const bool met = report(results, QStringLiteral("ms"),
                             QStringLiteral("Wall time, median of %1 interleaved runs (ratio: "
                                            "median of the per-run ratios); %2")
                                 .arg(runs)
                                 .arg(environmentLine()));
+    reportMemory(sizes);
     return met ? 0 : GoalMissed;
 }
 
 #if TABLEBENCH_HAVE_CALLGRIND
 // Inside valgrind: one run per size, each side of each operation dumped
 // separately.
-int runUnderCallgrind(const QList<int> &sizes)
+int runUnderCallgrind(const QList<int> &sizes, int tickRows)
 {
     Meter meter(true);
-    if (!checkBars(runOnce(20, 0, meter, QStringLiteral("warmup"))))
+    if (!checkBars(runOnce(20, 0, meter, QStringLiteral("warmup")))
+        || !checkBars(runTicks(20, 0, meter, QStringLiteral("warmup"))))
         return BarsDiffer;
     for (int rows : sizes) {
         if (!checkBars(runOnce(rows, 0, meter, QString::number(rows))))
             return BarsDiffer;
     }
+    if (!checkBars(runTicks(tickRows, 0, meter, QString::number(tickRows))))
+        return BarsDiffer;
     return 0;
 }
 
 // Starts this program under callgrind and reads its dumps back.
-int runCallgrind(const QList<int> &sizes, const QString &valgrind)
+int runCallgrind(const QList<int> &sizes, int tickRows, const QString &valgrind)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -558,7 +792,9 @@ int runCallgrind(const QList<int> &sizes, const QString &valgrind)
                        QCoreApplication::applicationFilePath(),
                        QStringLiteral("--inside-callgrind"),
                        QStringLiteral("--rows"),
-                       sizeArgs.join(QLatin1Char(',')) };
+                       sizeArgs.join(QLatin1Char(',')),
+                       QStringLiteral("--tick-rows"),
+                       QString::number(tickRows) };
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -600,17 +836,19 @@ int runCallgrind(const QList<int> &sizes, const QString &valgrind)
 
     std::vector<Row> results;
     bool complete = true;
+    const auto add = [&](int rows, int op) {
+        const QString tag = QLatin1String(opNames[op]) + QLatin1Char(' ') + QString::number(rows);
+        const qint64 floor = counts.value(QStringLiteral("floor ") + tag, -1);
+        const qint64 table = counts.value(QStringLiteral("table ") + tag, -1);
+        complete = complete && floor > 0 && table > 0;
+        results.push_back(
+            { rows, Op(op), floor / 1e6, table / 1e6, double(table) / qMax<qint64>(1, floor) });
+    };
     for (int rows : sizes) {
-        for (int op = 0; op < OpCount; ++op) {
-            const QString tag =
-                QLatin1String(opNames[op]) + QLatin1Char(' ') + QString::number(rows);
-            const qint64 floor = counts.value(QStringLiteral("floor ") + tag, -1);
-            const qint64 table = counts.value(QStringLiteral("table ") + tag, -1);
-            complete = complete && floor > 0 && table > 0;
-            results.push_back(
-                { rows, Op(op), floor / 1e6, table / 1e6, double(table) / qMax<qint64>(1, floor) });
-        }
+        for (int op = 0; op < SizedOpCount; ++op)
+            add(rows, op);
     }
+    add(tickRows, UpdatePaint);
     if (!complete) {
         fprintf(stderr, "some callgrind dumps are missing\n");
         return Failed;
@@ -636,9 +874,12 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(
         QStringLiteral("Times MyQDownloadTable against a bare QTableWidget doing the same work."));
     parser.addHelpOption();
-    const QCommandLineOption rowsOption(QStringLiteral("rows"),
-                                        QStringLiteral("Comma-separated row counts."),
-                                        QStringLiteral("list"), QStringLiteral("1000,20000"));
+    const QCommandLineOption rowsOption(
+        QStringLiteral("rows"), QStringLiteral("Comma-separated row counts."),
+        QStringLiteral("list"), QStringLiteral("1000,20000,100000"));
+    const QCommandLineOption tickRowsOption(QStringLiteral("tick-rows"),
+                                            QStringLiteral("Rows of the update-and-paint loop."),
+                                            QStringLiteral("n"), QString::number(10000));
     const QCommandLineOption runsOption(QStringLiteral("runs"),
                                         QStringLiteral("Interleaved runs per size."),
                                         QStringLiteral("n"), QStringLiteral("7"));
@@ -653,8 +894,8 @@ int main(int argc, char **argv)
     // What --callgrind starts under valgrind.
     QCommandLineOption insideOption(QStringLiteral("inside-callgrind"));
     insideOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        { rowsOption, runsOption, checkOption, callgrindOption, valgrindOption, insideOption });
+    parser.addOptions({ rowsOption, tickRowsOption, runsOption, checkOption, callgrindOption,
+                        valgrindOption, insideOption });
     parser.process(app);
 
     QList<int> sizes;
@@ -673,6 +914,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "bad run count\n");
         return Failed;
     }
+    bool tickRowsOk = false;
+    const int tickRows = parser.value(tickRowsOption).toInt(&tickRowsOk);
+    if (!tickRowsOk || tickRows < 1) {
+        fprintf(stderr, "bad tick row count\n");
+        return Failed;
+    }
 
     int status = Failed;
     if (parser.isSet(insideOption)) {
@@ -681,16 +928,16 @@ int main(int argc, char **argv)
             fprintf(stderr, "--inside-callgrind is for the program's own use under valgrind\n");
             return Failed;
         }
-        return runUnderCallgrind(sizes);
+        return runUnderCallgrind(sizes, tickRows);
 #endif
     } else if (parser.isSet(callgrindOption)) {
 #if TABLEBENCH_HAVE_CALLGRIND
-        status = runCallgrind(sizes, parser.value(valgrindOption));
+        status = runCallgrind(sizes, tickRows, parser.value(valgrindOption));
 #else
         fprintf(stderr, "built without <valgrind/callgrind.h>; install valgrind and rebuild\n");
 #endif
     } else {
-        status = runTimed(sizes, runs);
+        status = runTimed(sizes, runs, tickRows);
     }
     return status == GoalMissed && !parser.isSet(checkOption) ? 0 : status;
 }

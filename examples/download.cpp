@@ -5,17 +5,25 @@
 
 #include "downloadmanager.h"
 #include "filenames.h"
+#include "statefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 const int RateSampleMs = 250;
 const int RateWindowMs = 1000;
 const QString PartSuffix = QStringLiteral(".part");
+// Restarts from zero that one attempt may make before the server is taken
+// to be unable to send the file at all.
+const int MaxRestarts = 3;
+const qint64 MaxRetryPauseMs = 60 * 1000;
 
 bool isHttp(const QUrl &url)
 {
@@ -27,26 +35,16 @@ QString describeSize(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-// After Qt has followed a redirect, the reply still holds the redirect
-// responses' headers, with the final response's values appended: a
-// Content-Length of "0, 204800", which QNetworkReply::header() reads as 0.
-// The final response's value is the last one.
-qint64 contentLength(const QNetworkReply &reply)
+QString seconds(qint64 ms)
 {
-    const QByteArray raw = reply.rawHeader("Content-Length");
-    if (raw.isEmpty())
-        return -1;
-    bool ok = false;
-    const qint64 length = raw.mid(raw.lastIndexOf(',') + 1).trimmed().toLongLong(&ok);
-    return ok && length >= 0 ? length : -1;
+    return QString::number(double(ms) / 1000.0, 'g', 3);
 }
-
 } // namespace
 
-Download::Download(const QUrl &url, DownloadManager *manager)
+Download::Download(const QUrl &url, DownloadManager *manager, const QString &directory)
     : m_manager(manager)
     , m_url(url)
-    , m_dir(manager->outputDirectory())
+    , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
 {
     const QString fromUrl = FileNames::fromUrl(url);
     setName(fromUrl.isEmpty() ? url.toDisplayString() : FileNames::sanitize(fromUrl));
@@ -55,6 +53,18 @@ Download::Download(const QUrl &url, DownloadManager *manager)
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
     m_rateTimer.setInterval(RateSampleMs);
     connect(&m_rateTimer, &QTimer::timeout, this, &Download::sampleRate);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        m_retryTick.stop();
+        setState(State::Waiting,
+                 QStringLiteral("Retrying (%1 of %2): %3")
+                     .arg(m_retriesUsed)
+                     .arg(maxRetries())
+                     .arg(m_retryReason));
+        if (m_manager)
+            m_manager->schedule();
+    });
+    connect(&m_retryTick, &QTimer::timeout, this, &Download::onRetryTick);
 }
 
 Download::~Download()
@@ -72,12 +82,45 @@ QString Download::filePath() const
 
 QString Download::partFilePath() const
 {
-    return m_fileName.isEmpty() ? QString() : m_dir.filePath(m_fileName + PartSuffix);
+    return m_fileName.isEmpty() ? QString() : m_dir.filePath(partName());
+}
+
+QString Download::partName() const
+{
+    return m_fileName + PartSuffix;
+}
+
+int Download::maxRetries() const
+{
+    return m_manager ? m_manager->maxRetries() : 0;
+}
+
+qint64 Download::retryRemainingMs() const
+{
+    if (!m_retryTimer.isActive())
+        return -1;
+    const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
+    const qint64 elapsed = scale > 0 ? qint64(double(m_retryClock.elapsed()) / scale) : 0;
+    return qMax(qint64(0), m_retryDelayMs - elapsed);
+}
+
+void Download::restore(const QString &fileName, State state, const QString &statusText,
+                       qint64 total, qint64 received)
+{
+    m_fileName = fileName;
+    if (!fileName.isEmpty())
+        setName(fileName);
+    setTotalSize(total);
+    setReceived(received);
+    m_bytes = received;
+    if (state == State::Finished && statusText.startsWith(QLatin1String("Unconfirmed")))
+        setConfirmed(false);
+    setState(state, statusText);
 }
 
 void Download::start()
 {
-    if (state() != State::Waiting)
+    if (state() != State::Waiting || isRetryPending())
         return;
     setState(State::Connecting);
 
@@ -91,23 +134,74 @@ void Download::start()
                  .arg(QDir::toNativeSeparators(m_dir.absolutePath())));
         return;
     }
+    adoptSavedPart();
     sendRequest();
+}
+
+void Download::adoptSavedPart()
+{
+    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
+    // Only once, and not for a .part this run wrote itself.
+    if (!state || m_adopted || m_recorded)
+        return;
+    const QString ownPart =
+        m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
+    for (const StateFile::Part &saved : state->partsFor(m_url, m_dir.absolutePath())) {
+        // A row brought back from the saved list knows its file already.
+        if (!ownPart.isEmpty() && saved.partPath != ownPart)
+            continue;
+        const QFileInfo info(saved.partPath);
+        if (PartFile::isLink(saved.partPath) || !info.isFile()) {
+            // Gone, or replaced by something that is not ours.
+            state->removePart(saved.partPath);
+            continue;
+        }
+        if (m_manager->isPartInUse(saved.partPath, this))
+            continue;
+        QString name = info.fileName();
+        name.chop(PartSuffix.size());
+        m_fileName = name;
+        m_validator = saved.validator;
+        m_expected = saved.total;
+        m_adopted = true;
+        m_recorded = true;
+        setName(m_fileName);
+        return;
+    }
 }
 
 void Download::sendRequest()
 {
-    // Continue where the .part file ends, if the server lets us.
-    const qint64 kept = m_fileName.isEmpty() ? 0 : QFileInfo(partFilePath()).size();
+    qint64 kept = 0;
+    if (!m_fileName.isEmpty()) {
+        if (PartFile::isLink(partFilePath())) {
+            // Someone replaced our .part with a link: never write through
+            // it, and start again under a name of our own.
+            m_note = QStringLiteral(" (restarted: %1 had been replaced by a link)").arg(partName());
+            forgetPart();
+            m_fileName.clear();
+            m_adopted = false;
+        } else {
+            kept = QFileInfo(partFilePath()).size();
+        }
+    }
     m_offset = isHttp(m_url) ? kept : 0;
     if (kept > 0 && m_offset == 0)
         m_note = QStringLiteral(" (restarted: file URLs cannot resume)");
+    // A part from an earlier run may only be continued if the server can
+    // tell whether it is still the same file.
+    if (m_offset > 0 && m_adopted && m_validator.isEmpty()) {
+        m_note =
+            QStringLiteral(" (restarted: the saved part cannot be checked against the server)");
+        m_offset = 0;
+    }
     m_bytes = m_offset;
     m_headersHandled = false;
 
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_manager ? m_manager->maxRedirects() : 10);
+    request.setMaximumRedirectsAllowed(m_manager->maxRedirects());
     // The bytes of the file as the server stores them: left to itself Qt
     // asks for gzip and unpacks it, which would turn a .tar.gz served with
     // Content-Encoding: gzip into a .tar, and break sizes and ranges.
@@ -121,6 +215,12 @@ void Download::sendRequest()
     }
 
     m_reply = m_manager->network()->get(request);
+    // Without a bound Qt's network thread hands everything it can read to
+    // this thread at once: memory then grows with the gap between network
+    // and disk speed. With it, a slow disk stops the reading, and TCP's own
+    // flow control slows the sender.
+    m_reply->setReadBufferSize(m_manager->readBufferSize());
+    m_buffer.resize(int(qMin<qint64>(m_manager->readBufferSize(), 1024 * 1024)));
     connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Download::onMetaDataChanged);
     connect(m_reply.data(), &QIODevice::readyRead, this, &Download::onReadyRead);
     connect(m_reply.data(), &QNetworkReply::finished, this, &Download::onFinished);
@@ -148,43 +248,61 @@ bool Download::handleHeaders()
     if (status >= 300 && status < 400 && !m_reply->isFinished())
         return true;
     m_headersHandled = true;
+    if (status == 416 && m_offset > 0)
+        return handleRangeNotSatisfiable();
     if (status >= 300) {
-        const QString phrase =
-            m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        fail(QStringLiteral("HTTP %1 %2").arg(status).arg(phrase).trimmed());
+        const QString text = HttpResponse::statusText(
+            status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
+                                                             QDateTime::currentDateTimeUtc());
+        failOrRetry(text,
+                    status < 400 ? HttpResponse::Outcome::Permanent
+                                 : HttpResponse::classifyStatus(status),
+                    retryAfter);
         return false;
     }
 
-    const qint64 length = contentLength(*m_reply);
-    bool append = false;
-    qint64 total = length;
+    const QByteArray validator =
+        HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
+    qint64 total = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
+    if (total < 0 && m_url.isLocalFile())
+        total = QFileInfo(m_url.toLocalFile()).size();
+    PartFile::Mode mode = PartFile::Mode::Create;
     if (m_offset > 0 && status == 206) {
         // "bytes first-last/total": only a part that starts where the file
-        // ends may be appended.
-        static const QRegularExpression range(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
-        const QRegularExpressionMatch match =
-            range.match(QString::fromLatin1(m_reply->rawHeader("Content-Range").trimmed()));
-        if (!match.hasMatch() || match.captured(1).toLongLong() != m_offset) {
-            fail(QStringLiteral("the server resumed at the wrong place"));
+        // ends, of the same version of the file, may be appended.
+        const HttpResponse::ContentRange range =
+            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (!range.valid || range.first != m_offset) {
+            restart(QStringLiteral("the server resumed at the wrong place"));
             return false;
         }
-        append = true;
-        total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
+        if ((!m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator)
+            || (m_expected >= 0 && range.total >= 0 && range.total != m_expected)) {
+            restart(QStringLiteral("the file changed on the server"));
+            return false;
+        }
+        mode = PartFile::Mode::Append;
+        total = range.total;
         m_note = QStringLiteral(" (resumed at %1)").arg(describeSize(m_offset));
     } else if (m_offset > 0) {
         // The server sent the whole file again: start the .part over.
-        m_note = QStringLiteral(" (restarted: the server cannot resume)");
+        m_note = !m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator
+            ? QStringLiteral(" (restarted: the file changed on the server)")
+            : QStringLiteral(" (restarted: the server cannot resume)");
         m_offset = 0;
         m_bytes = 0;
+        mode = PartFile::Mode::Truncate;
     } else if (status == 206) {
-        fail(QStringLiteral("the server sent part of the file unasked"));
+        failOrRetry(QStringLiteral("the server sent part of the file unasked"),
+                    HttpResponse::Outcome::Permanent);
         return false;
+    } else if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath())) {
+        mode = PartFile::Mode::Truncate; // our own .part, from a run that restarts
     }
-
-    const QByteArray etag = m_reply->rawHeader("ETag");
-    const QByteArray modified = m_reply->rawHeader("Last-Modified");
-    // A weak ETag may not be used to join byte ranges.
-    m_validator = !etag.isEmpty() && !etag.startsWith("W/") ? etag : modified;
+    if (mode != PartFile::Mode::Append || !validator.isEmpty())
+        m_validator = validator;
+    m_expected = total;
 
     if (m_fileName.isEmpty()) {
         QString candidate =
@@ -195,8 +313,9 @@ bool Download::handleHeaders()
             candidate = FileNames::fromUrl(m_url);
         m_fileName = FileNames::unique(m_dir, FileNames::sanitize(candidate), PartSuffix);
     }
-    if (!openPartFile(append))
+    if (!openPartFile(mode))
         return false;
+    recordPart();
 
     setName(m_fileName);
     setTotalSize(total);
@@ -206,29 +325,52 @@ bool Download::handleHeaders()
     return true;
 }
 
-bool Download::openPartFile(bool append)
+bool Download::handleRangeNotSatisfiable()
 {
-    m_part.close();
-    m_part.setFileName(partFilePath());
-    // Our own .part is never a link; writing through one would change some
-    // other file.
-    if (QFileInfo(partFilePath()).isSymLink()) {
-        fail(QStringLiteral("%1 was replaced by a link").arg(m_fileName + PartSuffix));
+    // The server says where its file ends ("bytes */total"): a .part of
+    // exactly that size is the whole file already.
+    const HttpResponse::ContentRange range =
+        HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+    if (range.valid && range.first < 0 && range.total == m_offset) {
+        m_bytes = m_offset;
+        m_expected = range.total;
+        complete(QStringLiteral(" (the saved part already held the whole file)"));
         return false;
     }
-    QIODevice::OpenMode mode = QIODevice::WriteOnly;
-    if (append)
-        mode |= QIODevice::Append;
-    else if (QFileInfo::exists(partFilePath()))
-        mode |= QIODevice::Truncate; // our own .part, from a run that restarts
-    else
-        mode |= QIODevice::NewOnly; // nobody else's file is ever opened
-    if (!m_part.open(mode)) {
-        fail(QStringLiteral("cannot write %1: %2")
-                 .arg(m_fileName + PartSuffix, m_part.errorString()));
-        return false;
+    restart(range.valid && range.total >= 0 && range.total < m_offset
+                ? QStringLiteral("the saved part was longer than the file on the server")
+                : QStringLiteral("the server could not continue the saved part"));
+    return false;
+}
+
+bool Download::openPartFile(PartFile::Mode mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        switch (m_part.open(partFilePath(), mode)) {
+        case PartFile::Result::Opened:
+            return true;
+        case PartFile::Result::Failed:
+            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return false;
+        case PartFile::Result::IsLink:
+            break;
+        }
+        // Our .part is a link now, of whatever kind: writing through it
+        // would change some other file. Bytes meant for the end of that
+        // file are of no use in a new one.
+        forgetPart();
+        if (mode == PartFile::Mode::Append) {
+            const QString linked = partName();
+            m_fileName.clear();
+            restart(QStringLiteral("%1 had been replaced by a link").arg(linked));
+            return false;
+        }
+        m_fileName = FileNames::unique(m_dir, m_fileName, PartSuffix);
+        mode = PartFile::Mode::Create;
     }
-    return true;
+    fail(QStringLiteral("no usable name for %1 in %2")
+             .arg(m_fileName, QDir::toNativeSeparators(m_dir.absolutePath())));
+    return false;
 }
 
 void Download::onReadyRead()
@@ -245,17 +387,16 @@ void Download::onReadyRead()
 
 bool Download::writeAvailable()
 {
-    if (!m_reply || !m_part.isOpen())
-        return true;
-    const QByteArray data = m_reply->readAll();
-    if (data.isEmpty())
-        return true;
-    if (m_part.write(data) != data.size()) {
-        fail(QStringLiteral("cannot write %1: %2")
-                 .arg(m_fileName + PartSuffix, m_part.errorString()));
-        return false;
+    while (m_reply && m_part.isOpen()) {
+        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
+        if (read <= 0)
+            return true;
+        if (!m_part.write(m_buffer.constData(), read)) {
+            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return false;
+        }
+        m_bytes += read;
     }
-    m_bytes += data.size();
     return true;
 }
 
@@ -263,41 +404,57 @@ void Download::onFinished()
 {
     if (!m_reply)
         return;
-    if (m_reply->error() == QNetworkReply::NoError && !handleHeaders())
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (error == QNetworkReply::NoError && !handleHeaders())
         return;
     if (!writeAvailable())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (error != QNetworkReply::NoError) {
         // An HTTP error status tells more than the reply's own text.
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 400 && !m_headersHandled) {
             handleHeaders();
             return;
         }
-        fail(errorReason());
+        // Qt reports a redirect it will not follow (no Location, or a
+        // scheme other than http and https) as an unknown protocol.
+        if (error == QNetworkReply::ProtocolUnknownError && isHttp(m_url)) {
+            fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
+            return;
+        }
+        failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
+                    HttpResponse::classifyError(error));
         return;
     }
-    if (totalSize() >= 0 && m_bytes != totalSize()) {
-        fail(QStringLiteral("incomplete: %1 of %2 bytes").arg(m_bytes).arg(totalSize()));
+    if (m_expected >= 0 && m_bytes < m_expected) {
+        failOrRetry(QStringLiteral("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
+                    HttpResponse::Outcome::Transient);
+        return;
+    }
+    if (m_expected >= 0 && m_bytes > m_expected) {
+        fail(QStringLiteral("the server sent %1 bytes, more than the %2 it stated")
+                 .arg(m_bytes)
+                 .arg(m_expected));
         return;
     }
     complete();
 }
 
-void Download::complete()
+void Download::complete(const QString &note)
 {
+    stopActivity();
     dropReply();
-    m_inactivity.stop();
-    m_rateTimer.stop();
     setReceived(m_bytes);
     setState(State::Finishing);
 
-    if (!m_part.flush()) {
-        fail(QStringLiteral("cannot write %1: %2")
-                 .arg(m_fileName + PartSuffix, m_part.errorString()));
+    if (!m_part.close()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
-    m_part.close();
+    if (PartFile::isLink(partFilePath())) {
+        fail(QStringLiteral("%1 was replaced by a link").arg(partName()));
+        return;
+    }
 
     // rename() never replaces an existing file; if the name was taken
     // meanwhile, take the next free one.
@@ -308,24 +465,111 @@ void Download::complete()
         if (part.rename(m_dir.filePath(finalName)))
             break;
         if (!part.exists()) {
-            fail(QStringLiteral("the file %1 vanished").arg(m_fileName + PartSuffix));
+            fail(QStringLiteral("the file %1 vanished").arg(partName()));
             return;
         }
         if (!QFileInfo::exists(m_dir.filePath(finalName))) {
-            fail(QStringLiteral("cannot rename %1: %2")
-                     .arg(m_fileName + PartSuffix, part.errorString()));
+            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), part.errorString()));
             return;
         }
     }
+    forgetPart();
     m_fileName = finalName;
     setName(m_fileName);
     setTotalSize(m_bytes);
-    setState(State::Finished);
+    // Neither a length nor a range told how big the file is: a body cut
+    // short (a chunked body whose framing breaks off, which Qt reports as
+    // a normal end) cannot be told from a whole one.
+    const bool confirmed = m_expected >= 0;
+    setConfirmed(confirmed);
+    if (confirmed)
+        setState(State::Finished, QStringLiteral("Finished") + note);
+    else
+        setState(State::Finished,
+                 QStringLiteral("Unconfirmed: the server did not state the size (%1 saved)")
+                     .arg(describeSize(m_bytes)));
+}
+
+void Download::restart(const QString &why)
+{
+    dropReply();
+    m_part.close();
+    if (++m_restarts > MaxRestarts) {
+        fail(QStringLiteral("%1, again after %2 fresh starts").arg(why).arg(MaxRestarts));
+        return;
+    }
+    // Empty the .part now, so that the next request asks for byte 0 on.
+    if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath())
+        && !PartFile::isLink(partFilePath())) {
+        if (m_part.open(partFilePath(), PartFile::Mode::Truncate) != PartFile::Result::Opened) {
+            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return;
+        }
+        m_part.close();
+    }
+    m_validator.clear();
+    m_expected = -1;
+    m_adopted = false;
+    m_note = QStringLiteral(" (restarted: %1)").arg(why);
+    setState(State::Connecting, QStringLiteral("Connecting") + m_note);
+    sendRequest();
+}
+
+void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
+                           qint64 retryAfterMs)
+{
+    if (outcome == HttpResponse::Outcome::Permanent) {
+        fail(reason);
+        return;
+    }
+    if (m_retriesUsed >= maxRetries()) {
+        fail(m_retriesUsed > 0
+                 ? QStringLiteral("%1 (after %2 retries)").arg(reason).arg(m_retriesUsed)
+                 : reason);
+        return;
+    }
+    stopActivity();
+    dropReply();
+    if (!m_part.close()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+        return;
+    }
+    ++m_retriesUsed;
+    m_retryReason = reason;
+    m_restarts = 0;
+    // 1, 2, 4, 8 ... seconds, unless the server asked for a pause of its own.
+    const qint64 base = m_manager ? m_manager->retryDelayMs() : 1000;
+    m_retryDelayMs = retryAfterMs >= 0 ? retryAfterMs
+                                       : qMin(MaxRetryPauseMs, base << qMin(m_retriesUsed - 1, 20));
+    const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
+    const double realMs = std::ceil(double(m_retryDelayMs) * scale);
+    m_retryClock.start();
+    m_retryTimer.start(int(qMin(realMs, double(std::numeric_limits<int>::max()))));
+    m_retryTick.start(qMax(10, int(qMin(1000.0 * scale, 1000.0))));
+    setReceived(m_bytes);
+    onRetryTick();
+}
+
+void Download::onRetryTick()
+{
+    const qint64 left = retryRemainingMs();
+    if (left < 0)
+        return;
+    // Whole seconds, rounded up: "in 0 s" would read as a hang.
+    const qint64 secondsLeft = qMax(qint64(1), (left + 999) / 1000);
+    setState(State::Waiting,
+             QStringLiteral("Retrying in %1 s (%2 of %3): %4")
+                 .arg(secondsLeft)
+                 .arg(m_retriesUsed)
+                 .arg(maxRetries())
+                 .arg(m_retryReason));
 }
 
 void Download::pause()
 {
     if (state() == State::Waiting) {
+        m_retryTimer.stop();
+        m_retryTick.stop();
         setState(State::Paused);
         return;
     }
@@ -333,17 +577,14 @@ void Download::pause()
         return;
     // Keep what has arrived: the resume continues from the end of the file.
     const bool written = writeAvailable();
+    stopActivity();
     dropReply();
-    m_inactivity.stop();
-    m_rateTimer.stop();
     if (!written)
         return;
-    if (m_part.isOpen() && !m_part.flush()) {
-        fail(QStringLiteral("cannot write %1: %2")
-                 .arg(m_fileName + PartSuffix, m_part.errorString()));
+    if (!m_part.close()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
-    m_part.close();
     setReceived(m_bytes);
     setState(State::Paused);
 }
@@ -353,15 +594,50 @@ void Download::resume()
     if (state() != State::Paused && state() != State::Failed)
         return;
     m_note.clear();
+    m_retriesUsed = 0;
+    m_restarts = 0;
     setState(State::Waiting);
     if (m_manager)
         m_manager->schedule();
 }
 
+bool Download::discardPartial(QString *error)
+{
+    stopActivity();
+    m_retryTimer.stop();
+    m_retryTick.stop();
+    dropReply();
+    m_part.close();
+    bool ok = true;
+    if (state() != State::Finished && !m_fileName.isEmpty()) {
+        const QString path = partFilePath();
+        // A link there is not ours to delete, nor is what it points to.
+        if (PartFile::isLink(path)) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+        } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("cannot delete %1").arg(partName());
+        }
+        forgetPart();
+        m_bytes = 0;
+        setReceived(0);
+        setState(State::Failed, QStringLiteral("Cancelled"));
+    }
+    return ok;
+}
+
 void Download::onInactivity()
 {
-    fail(QStringLiteral("timed out: no data for %1 s")
-             .arg(double(m_inactivity.interval()) / 1000.0, 0, 'g', 3));
+    const QString limit = seconds(m_inactivity.interval());
+    // Qt says nothing until the whole header is in, so a server that sends
+    // an endless header looks the same as one that is silent.
+    failOrRetry(m_headersHandled
+                    ? QStringLiteral("timed out: no data for %1 s").arg(limit)
+                    : QStringLiteral("timed out: no complete response within %1 s").arg(limit),
+                HttpResponse::Outcome::Transient);
 }
 
 void Download::sampleRate()
@@ -379,14 +655,20 @@ void Download::sampleRate()
 
 void Download::fail(const QString &reason)
 {
+    stopActivity();
     dropReply();
-    m_inactivity.stop();
-    m_rateTimer.stop();
-    // What is in the .part file stays: a retry continues from it, and no
-    // file under its final name is touched.
+    // What is in the .part file stays, and so does its record: a retry, or
+    // a later run, continues from it, and no file under its final name is
+    // touched.
     m_part.close();
     setReceived(m_bytes);
     setState(State::Failed, QStringLiteral("Failed: ") + reason);
+}
+
+void Download::stopActivity()
+{
+    m_inactivity.stop();
+    m_rateTimer.stop();
 }
 
 void Download::dropReply()
@@ -407,28 +689,25 @@ void Download::dropReply()
     reply->deleteLater();
 }
 
-QString Download::errorReason() const
+void Download::recordPart()
 {
-    switch (m_reply->error()) {
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("connection closed by the server");
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("connection refused");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("host not found");
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("timed out");
-    case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("too many redirects");
-    case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("redirect to an insecure URL refused");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("TLS handshake failed");
-    case QNetworkReply::ContentNotFoundError:
-        return QStringLiteral("not found");
-    case QNetworkReply::ContentAccessDenied:
-        return QStringLiteral("access denied");
-    default:
-        return m_reply->errorString();
-    }
+    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
+    if (!state || !isHttp(m_url))
+        return;
+    StateFile::Part part;
+    part.partPath = QFileInfo(partFilePath()).absoluteFilePath();
+    part.url = m_url;
+    part.validator = m_validator;
+    part.total = m_expected;
+    state->putPart(part);
+    m_recorded = true;
+}
+
+void Download::forgetPart()
+{
+    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
+    if (!state || !m_recorded || m_fileName.isEmpty())
+        return;
+    state->removePart(QFileInfo(partFilePath()).absoluteFilePath());
+    m_recorded = false;
 }

@@ -4,11 +4,13 @@
 #ifndef DOWNLOAD_H
 #define DOWNLOAD_H
 
+#include "httpresponse.h"
+#include "partfile.h"
 #include "transfer.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -20,20 +22,38 @@ class QNetworkReply;
 /*
  * One real transfer of a URL into the manager's output folder. The bytes go
  * to "<name>.part", which becomes "<name>" only once everything has arrived,
- * so a file under its final name is always complete.
+ * so a file under its final name is complete; where the server stated no
+ * size that cannot be known, and the row says so ("Unconfirmed: ...").
+ *
+ * Transient failures (a dropped, refused or reset connection, a stall,
+ * HTTP 408, 429, 500, 502, 503, 504) are retried after a growing pause, or
+ * the one Retry-After asks for, each time continuing from what is on disk.
+ * While it waits the download is Waiting with isRetryPending() true and the
+ * row reads "Retrying in 4 s (2 of 5): connection refused".
  */
 class Download : public Transfer
 {
     Q_OBJECT
 
 public:
-    Download(const QUrl &url, DownloadManager *manager);
+    // Into directory, or the manager's output folder when it is empty.
+    Download(const QUrl &url, DownloadManager *manager, const QString &directory = QString());
     ~Download() override;
 
-    QUrl url() const { return m_url; }
+    QUrl url() const override { return m_url; }
     // The final file; empty until the name is known.
-    QString filePath() const;
-    QString partFilePath() const;
+    QString filePath() const override;
+    QString partFilePath() const override;
+    QString directory() const { return m_dir.absolutePath(); }
+
+    // Retries used since the user last started the download, and the most
+    // it may use (the manager's setting).
+    int retriesUsed() const { return m_retriesUsed; }
+    int maxRetries() const;
+    // Waiting for the pause before the next retry to end.
+    bool isRetryPending() const { return m_retryTimer.isActive(); }
+    // Milliseconds left of that pause, or -1.
+    qint64 retryRemainingMs() const;
 
     // Begins (or continues) the transfer now; the manager calls this when a
     // slot is free. Users call resume().
@@ -41,37 +61,70 @@ public:
     void pause() override;
     void resume() override;
 
+    // Stops the download and deletes its .part file (never through a link)
+    // and its saved record; a finished file is left alone. For a row the
+    // user removes. Returns false, with the reason, if the file stays.
+    bool discardPartial(QString *error = nullptr);
+
 private:
     friend class DownloadManager;
 
+    // A row brought back from the saved list.
+    void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
+                 qint64 received);
+
+    void adoptSavedPart();
     void sendRequest();
     void onMetaDataChanged();
     void onReadyRead();
     void onFinished();
     void onInactivity();
+    void onRetryTick();
     void sampleRate();
 
-    // Applies the final response's headers once; false when the row failed.
+    // Applies the final response's headers once; false when the request
+    // ended (failed, retried or restarted).
     bool handleHeaders();
-    bool openPartFile(bool append);
+    bool handleRangeNotSatisfiable();
+    bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
-    void complete();
+    void complete(const QString &note = QString());
+    // Starts again from byte 0 with a fresh request, saying why.
+    void restart(const QString &why);
+    // Retries a transient failure while retries are left, else fails.
+    void failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
+                     qint64 retryAfterMs = -1);
     void fail(const QString &reason);
+    void stopActivity();
     void dropReply();
-    QString errorReason() const;
+    void recordPart();
+    void forgetPart();
+    QString partName() const;
 
     DownloadManager *m_manager;
     QUrl m_url;
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
-    QFile m_part;
+    PartFile m_part;
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_buffer;
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
     qint64 m_offset = 0; // bytes the current request asked to skip
+    qint64 m_expected = -1; // the total the server stated for this file
     bool m_headersHandled = false;
+    bool m_adopted = false; // the .part came from an earlier run
+    bool m_recorded = false;
+    int m_restarts = 0; // restarts from zero within one attempt
     QString m_note; // added to "Downloading", e.g. when a resume restarted
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
+
+    int m_retriesUsed = 0;
+    QString m_retryReason;
+    QTimer m_retryTimer; // single-shot: the end of the pause
+    QTimer m_retryTick; // updates "Retrying in N s"
+    QElapsedTimer m_retryClock;
+    qint64 m_retryDelayMs = 0;
 
     QTimer m_inactivity;
     QTimer m_rateTimer;

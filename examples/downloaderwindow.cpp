@@ -10,8 +10,10 @@
 #include "simulatedtransfer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -47,11 +49,77 @@ DownloaderWindow::DownloaderWindow(QWidget *parent)
     bar->addWidget(m_urlField);
     bar->addAction(QStringLiteral("Add"), this, &DownloaderWindow::addFromField);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("Remove finished"), m_list, &DownloadList::removeFinished);
+    bar->addAction(QStringLiteral("Remove finished"), this, [this] {
+        if (m_list->removeFinished() > 0 && m_keepsList)
+            m_saveTimer.start();
+    });
     connect(m_urlField, &QLineEdit::returnPressed, this, &DownloaderWindow::addFromField);
+
+    // Progress moves many times a second; the file is written once things
+    // have settled a little.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(500);
+    connect(&m_saveTimer, &QTimer::timeout, this, &DownloaderWindow::saveList);
 
     showHint();
     resize(960, 300);
+}
+
+QString DownloaderWindow::restoreList(const QString &stateError)
+{
+    StateFile *state = m_manager->stateFile();
+    if (!state)
+        return stateError;
+    int restored = 0;
+    for (const StateFile::Row &row : state->rows()) {
+        Download *download = m_manager->restore(row);
+        m_list->add(download);
+        watch(download);
+        ++restored;
+    }
+    if (!stateError.isEmpty()) {
+        const QString message =
+            QStringLiteral("The saved download list could not be read: %1. Starting with an empty "
+                           "list.")
+                .arg(stateError);
+        statusBar()->showMessage(message);
+        return message;
+    }
+    if (restored > 0)
+        statusBar()->showMessage(QStringLiteral("%1 saved downloads restored.").arg(restored));
+    return QString();
+}
+
+void DownloaderWindow::setKeepsList(bool keep)
+{
+    m_keepsList = keep;
+}
+
+void DownloaderWindow::saveList()
+{
+    m_saveTimer.stop();
+    StateFile *state = m_manager->stateFile();
+    if (!m_keepsList || !state)
+        return;
+    const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
+    QList<StateFile::Row> rows;
+    for (Transfer *transfer : m_list->transfers()) {
+        const auto *download = qobject_cast<Download *>(transfer);
+        if (!download)
+            continue; // the simulated demo is not kept
+        StateFile::Row row;
+        row.url = download->url();
+        row.directory = download->directory();
+        row.fileName = QFileInfo(download->filePath()).fileName();
+        row.state = QString::fromLatin1(states.valueToKey(int(download->state())));
+        row.statusText = download->statusText();
+        row.total = download->totalSize();
+        row.received = download->received();
+        rows.append(row);
+    }
+    if (!state->setRows(rows))
+        statusBar()->showMessage(
+            QStringLiteral("The download list could not be saved: %1").arg(state->errorString()));
 }
 
 void DownloaderWindow::setOutputDirectory(const QString &dir)
@@ -97,31 +165,35 @@ void DownloaderWindow::addSimulatedDemo()
     }
 }
 
-QUrl DownloaderWindow::parseUrl(const QString &text)
+QUrl DownloaderWindow::parseUrl(const QString &text, QString *error)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QUrl();
-    const QUrl url = QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::AssumeLocalFile);
-    if (!url.isValid())
-        return QUrl();
-    const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
-        && scheme != QLatin1String("file"))
-        return QUrl();
-    return url;
+    return DownloadManager::urlFromUserInput(text, error);
 }
 
 bool DownloaderWindow::addUrl(const QString &text)
 {
-    const QUrl url = parseUrl(text);
+    QString error;
+    const QUrl url = parseUrl(text, &error);
     if (url.isEmpty()) {
         statusBar()->showMessage(
-            QStringLiteral("Not an http, https or file URL: %1").arg(text.trimmed()));
+            QStringLiteral("Cannot download %1: %2").arg(text.trimmed(), error));
         return false;
     }
-    m_list->add(m_manager->create(url));
+    Download *download = m_manager->create(url);
+    m_list->add(download);
+    watch(download);
     return true;
+}
+
+void DownloaderWindow::watch(Transfer *transfer)
+{
+    connect(transfer, &Transfer::changed, this,
+            [this, transfer, last = transfer->state()]() mutable {
+                if (transfer->state() == last || !m_keepsList)
+                    return;
+                last = transfer->state();
+                m_saveTimer.start();
+            });
 }
 
 void DownloaderWindow::addFromField()

@@ -6,6 +6,7 @@
 #include "download.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTimer>
@@ -33,9 +34,97 @@ QString DownloadManager::defaultOutputDirectory()
     return downloads.isEmpty() ? QDir::homePath() : downloads;
 }
 
+bool DownloadManager::setStateFile(const QString &path, QString *error)
+{
+    if (path.isEmpty()) {
+        m_stateFile.reset();
+        return true;
+    }
+    m_stateFile.reset(new StateFile(path));
+    if (m_stateFile->load())
+        return true;
+    if (error)
+        *error = m_stateFile->errorString();
+    return false;
+}
+
+QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
+{
+    const auto refuse = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return QUrl();
+    };
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return refuse(QStringLiteral("empty URL"));
+    // QUrl's reason without the parts it appends ("; source was ...").
+    const auto reasonOf = [](const QUrl &url) {
+        const QString reason = url.errorString().section(QLatin1Char(';'), 0, 0).trimmed();
+        return reason.isEmpty() ? QStringLiteral("not a URL")
+                                : reason.left(1).toLower() + reason.mid(1);
+    };
+    QUrl url;
+    if (trimmed.contains(QLatin1String("://"))) {
+        // A scheme is given: the text is taken as it is. fromUserInput()
+        // would guess again and turn "http://host:99999/" into a request to
+        // a host called "http".
+        url = QUrl(trimmed, QUrl::TolerantMode);
+        if (!url.isValid())
+            return refuse(reasonOf(url));
+    } else {
+        url = QUrl::fromUserInput(trimmed, QDir::currentPath(), QUrl::DefaultResolution);
+        if (!url.isValid())
+            return refuse(reasonOf(QUrl(QStringLiteral("http://") + trimmed, QUrl::TolerantMode)));
+    }
+    const QString scheme = url.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+        && scheme != QLatin1String("file"))
+        return refuse(
+            QStringLiteral("unsupported scheme \"%1\" (http, https and file are supported)")
+                .arg(scheme));
+    if (scheme != QLatin1String("file") && url.host().isEmpty())
+        return refuse(QStringLiteral("no host name"));
+    return url;
+}
+
 Download *DownloadManager::create(const QUrl &url)
 {
-    auto *download = new Download(url, this);
+    return add(new Download(url, this));
+}
+
+Download *DownloadManager::restore(const StateFile::Row &row)
+{
+    auto *download = new Download(row.url, this, row.directory);
+
+    Transfer::State state = Transfer::State::Waiting;
+    QString text;
+    if (row.state == QLatin1String("Finished")) {
+        state = Transfer::State::Finished;
+        text = row.statusText;
+    } else if (row.state == QLatin1String("Failed")) {
+        state = Transfer::State::Failed;
+        text = row.statusText;
+    } else if (row.state == QLatin1String("Paused")) {
+        state = Transfer::State::Paused;
+    }
+    download->restore(row.fileName, state, text, row.total, row.received);
+    return add(download);
+}
+
+bool DownloadManager::isPartInUse(const QString &partPath, const Download *except) const
+{
+    const QString path = QFileInfo(partPath).absoluteFilePath();
+    for (const Download *download : m_downloads) {
+        if (download != except && !download->partFilePath().isEmpty()
+            && QFileInfo(download->partFilePath()).absoluteFilePath() == path)
+            return true;
+    }
+    return false;
+}
+
+Download *DownloadManager::add(Download *download)
+{
     m_downloads.append(download);
     // A download that stops frees a slot.
     connect(download, &Transfer::changed, this, &DownloadManager::schedule);
@@ -76,7 +165,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting) {
+        if (download->state() == Transfer::State::Waiting && !download->isRetryPending()) {
             download->start();
             ++active;
         }

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
+#include "statefile.h"
+
 class Download;
 class QNetworkAccessManager;
 
@@ -30,6 +34,12 @@ public:
     void setOutputDirectory(const QString &dir) { m_outputDirectory = dir; }
     static QString defaultOutputDirectory();
 
+    // What a user typed or passed on the command line, as a URL this
+    // client can fetch: an existing local path is a file, anything else
+    // without a scheme is http (QUrl::fromUserInput's rule). An invalid
+    // URL, with the reason in *error, when it is none.
+    static QUrl urlFromUserInput(const QString &text, QString *error = nullptr);
+
     // A download that receives nothing for this long fails.
     int inactivityTimeoutMs() const { return m_inactivityTimeoutMs; }
     void setInactivityTimeoutMs(int ms) { m_inactivityTimeoutMs = ms; }
@@ -40,9 +50,38 @@ public:
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
 
+    // How often a transient failure is retried before the row fails.
+    int maxRetries() const { return m_maxRetries; }
+    void setMaxRetries(int count) { m_maxRetries = qMax(0, count); }
+    // The first pause before a retry; each further one doubles, up to a
+    // minute. Retry-After replaces it.
+    qint64 retryDelayMs() const { return m_retryDelayMs; }
+    void setRetryDelayMs(qint64 ms) { m_retryDelayMs = qMax(qint64(0), ms); }
+    // Real time per second of pause, 1.0 by default: the texts still say
+    // "Retrying in 4 s" while a test waits 40 ms at 0.01.
+    double retryTimeScale() const { return m_retryTimeScale; }
+    void setRetryTimeScale(double scale) { m_retryTimeScale = qMax(0.0, scale); }
+
+    // The most a reply buffers before Qt stops reading from the socket.
+    qint64 readBufferSize() const { return m_readBufferSize; }
+    void setReadBufferSize(qint64 bytes) { m_readBufferSize = qMax(qint64(4096), bytes); }
+
+    // Where unfinished .part files are recorded, so that a later run
+    // continues them; none (the default) keeps nothing between runs.
+    // The manager owns the state file. False when the file was damaged:
+    // *error says so, and the state starts empty.
+    bool setStateFile(const QString &path, QString *error = nullptr);
+    StateFile *stateFile() const { return m_stateFile.get(); }
+
     // A new download, queued as Waiting; the caller owns it (DownloadList
-    // takes it). It starts when a slot is free.
+    // takes it). It starts when a slot is free. If an earlier run left a
+    // .part of this URL in the output folder, the download continues it.
     Download *create(const QUrl &url);
+    // A row of the saved list, as it was: unfinished rows are queued again,
+    // finished and failed ones stay so until the user acts.
+    Download *restore(const StateFile::Row &row);
+    // Whether another download of this manager writes to partPath.
+    bool isPartInUse(const QString &partPath, const Download *except) const;
 
     // Starts waiting downloads while slots are free.
     void schedule();
@@ -51,12 +90,18 @@ private:
     friend class Download;
     void forget(Download *download);
     void startWaiting();
+    Download *add(Download *download);
 
     QNetworkAccessManager *m_network;
     QString m_outputDirectory;
     int m_inactivityTimeoutMs = 30000;
     int m_maxRedirects = 10;
     int m_maxActive = 4;
+    int m_maxRetries = 5;
+    qint64 m_retryDelayMs = 1000;
+    double m_retryTimeScale = 1.0;
+    qint64 m_readBufferSize = 1024 * 1024;
+    std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads;
     bool m_scheduling = false;
     bool m_scheduleAgain = false;

@@ -18,8 +18,61 @@ bool isUnsafe(QChar c)
     const ushort u = c.unicode();
     if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
         return true;
+    // Invisible formatting: the bidirectional controls (U+202A-U+202E,
+    // U+2066-U+2069, U+200E, U+200F, U+061C) make "exe.txt" show as
+    // "txt.exe"; zero-width characters hide what a name really is.
+    if (c.category() == QChar::Other_Format)
+        return true;
+    // Characters drawn like "/" or "\": a name may not pretend to be a path.
+    switch (u) {
+    case 0x0338: // combining long solidus overlay
+    case 0x1735: // Philippine single punctuation
+    case 0x2044: // fraction slash
+    case 0x2215: // division slash
+    case 0x2216: // set minus
+    case 0x2571: // box drawings light diagonal upper right to lower left
+    case 0x2572: // box drawings light diagonal upper left to lower right
+    case 0x29F5: // reverse solidus operator
+    case 0x29F8: // big solidus
+    case 0x29F9: // big reverse solidus
+    case 0xFE68: // small reverse solidus
+    case 0xFF0F: // fullwidth solidus
+    case 0xFF3C: // fullwidth reverse solidus
+        return true;
+    default:
+        break;
+    }
     // Reserved on Windows and awkward in shells everywhere.
     return QStringLiteral("<>:\"|?*").contains(c);
+}
+
+// Device names that Windows reserves in every folder, with any extension:
+// "NUL.txt" or "com1.tar.gz" cannot be created there.
+bool isReservedOnWindows(const QString &name)
+{
+    QString stem = name.section(QLatin1Char('.'), 0, 0);
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    stem = stem.toUpper();
+    if (stem == QLatin1String("CON") || stem == QLatin1String("PRN") || stem == QLatin1String("AUX")
+        || stem == QLatin1String("NUL") || stem == QLatin1String("CONIN$")
+        || stem == QLatin1String("CONOUT$"))
+        return true;
+    if (stem.size() == 4
+        && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
+        const QChar digit = stem.at(3);
+        // Windows counts the superscript digits 1, 2 and 3 as well.
+        return (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0x00b9)
+            || digit == QChar(0x00b2) || digit == QChar(0x00b3);
+    }
+    return false;
+}
+
+// Whether anything, a dangling link included, already has this name.
+bool occupied(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 // Splits "archive.tar.gz" into "archive" and ".tar.gz", "a.b.txt" into
@@ -146,6 +199,8 @@ QString sanitize(const QString &candidate)
 
     if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.')))
         return fallbackName();
+    if (isReservedOnWindows(cleaned))
+        cleaned.prepend(QLatin1Char('_'));
     return cleaned;
 }
 
@@ -181,10 +236,8 @@ QString fromUrl(const QUrl &url)
 QString unique(const QDir &dir, const QString &name, const QString &reservedSuffix)
 {
     const auto taken = [&dir, &reservedSuffix](const QString &candidate) {
-        return QFileInfo::exists(dir.filePath(candidate))
-            || QFileInfo(dir.filePath(candidate)).isSymLink()
-            || (!reservedSuffix.isEmpty()
-                && QFileInfo::exists(dir.filePath(candidate + reservedSuffix)));
+        return occupied(dir.filePath(candidate))
+            || (!reservedSuffix.isEmpty() && occupied(dir.filePath(candidate + reservedSuffix)));
     };
     if (!taken(name))
         return name;

@@ -18,8 +18,10 @@ namespace FileNames {
 QString fallbackName();
 
 // A single path component: no separators, no "..", no leading dot, no
-// control or reserved characters, not empty, of a length every common file
-// system accepts.
+// control, invisible formatting (bidirectional controls) or reserved
+// characters, nothing drawn like a slash, no name that Windows reserves
+// (CON, NUL, COM1, ...), not empty, of a length every common file system
+// accepts.
 QString sanitize(const QString &candidate);
 
 // The file name a Content-Disposition header value carries (filename*= is
@@ -30,7 +32,8 @@ QString fromContentDisposition(const QByteArray &header);
 QString fromUrl(const QUrl &url);
 
 // A name in dir, derived from name, for which neither the file nor
-// "<file><reservedSuffix>" exists: "name.ext", "name (1).ext", ...
+// "<file><reservedSuffix>" exists, not even as a dangling link:
+// "name.ext", "name (1).ext", ...
 QString unique(const QDir &dir, const QString &name, const QString &reservedSuffix = QString());
 
 } // namespace FileNames

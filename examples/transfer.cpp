@@ -64,6 +64,14 @@ void Transfer::setRate(qint64 rate)
     Q_EMIT changed();
 }
 
+void Transfer::setConfirmed(bool confirmed)
+{
+    if (confirmed == m_confirmed)
+        return;
+    m_confirmed = confirmed;
+    Q_EMIT changed();
+}
+
 static QString stateName(Transfer::State state)
 {
     switch (state) {

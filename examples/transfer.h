@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 /*
  * One entry of the download list, as the window shows it: whatever moves the
@@ -46,6 +47,15 @@ public:
     bool isActive() const;
     // Finished or failed: nothing more will happen without the user.
     bool isDone() const;
+    // False for a finished transfer whose completeness cannot be known
+    // because the source stated no size; its status text says so.
+    bool isConfirmed() const { return m_confirmed; }
+
+    // What is transferred and where it goes; empty where that does not
+    // apply (the simulated demo) or is not known yet.
+    virtual QUrl url() const { return QUrl(); }
+    virtual QString filePath() const { return QString(); }
+    virtual QString partFilePath() const { return QString(); }
 
     virtual void start() = 0;
     virtual void pause() = 0;
@@ -62,6 +72,7 @@ protected:
     void setTotalSize(qint64 size);
     void setReceived(qint64 received);
     void setRate(qint64 rate);
+    void setConfirmed(bool confirmed);
     // An empty text shows the state's own name.
     void setState(State state, const QString &text = QString());
 
@@ -71,6 +82,7 @@ private:
     qint64 m_received = 0;
     qint64 m_rate = 0;
     State m_state = State::Waiting;
+    bool m_confirmed = true;
     QString m_statusText = QStringLiteral("Waiting");
 };
 

@@ -2,19 +2,38 @@
 # SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 # SPDX-License-Identifier: MIT
 #
-# Installs the Debian 12 packages that building, testing and running VelmoraUI
-# need, for both Qt 5 and Qt 6. As root it runs apt-get itself; otherwise it
-# prints the one command to run and fails.
+# Installs the Debian packages that building, testing and running VelmoraUI
+# need, for both Qt 5 and Qt 6, on Debian 12 (bookworm) and Debian 13
+# (trixie). As root it runs apt-get itself; otherwise it prints the one
+# command to run and fails. Extra package names given as arguments are
+# installed too (CI uses this for its own tools).
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
     qtbase5-dev qttools5-dev qttools5-dev-tools
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools designer-qt6
-    libqt6opengl6-dev libgl-dev
+    libgl-dev
     fonts-dejavu-core xvfb xauth
     valgrind
+    doxygen qhelpgenerator-qt5 qt6-documentation-tools
+    curl
 )
+
+# Where the releases differ. Debian 13 folds the Qt 6 OpenGL headers (which
+# Qt 6's Designer package needs) into qt6-base-dev; naming the old package
+# there would only name a virtual one that is never "installed".
+release=""
+if [ -r /etc/os-release ]; then
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+fi
+case "$release" in
+bookworm) packages+=(libqt6opengl6-dev) ;;
+trixie) ;;
+*) echo "install-deps.sh: Debian ${release:-(unknown release)} is untested; trying the Debian 13 package names" >&2 ;;
+esac
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

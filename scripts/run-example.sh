@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 cmake --preset qt6
-cmake --build --preset qt6 --parallel "$(nproc)" --target velmora-downloader
+cmake --build --preset example
 exe=build/qt6/examples/velmora-downloader
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -14,11 +14,12 @@ scripts/install-deps.sh
 versions=("$@")
 [ ${#versions[@]} -gt 0 ] || versions=(5 6)
 
-export QT_QPA_PLATFORM=offscreen
+# Sanitized compilers and tests take several times the memory of a plain
+# build: at most 8 at a time.
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$jobs}"
 for qt in "${versions[@]}"; do
     echo "=== Qt $qt, ASan + UBSan ==="
-    cmake --preset "asan-qt$qt"
-    cmake --build --preset "asan-qt$qt" --parallel "$jobs"
-    ctest --preset "asan-qt$qt" --parallel "$jobs"
+    cmake --workflow --preset "asan-qt$qt"
 done

@@ -10,11 +10,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+# The presets say how each build is configured, built and tested (a workflow
+# per build); this only picks them and runs every test in parallel.
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 for qt in 5 6; do
     echo "=== Qt $qt ==="
-    cmake --preset "ci-qt$qt"
-    cmake --build --preset "ci-qt$qt" --parallel "$jobs"
-    ctest --preset "ci-qt$qt" --parallel "$jobs"
+    cmake --workflow --preset "ci-qt$qt"
 done

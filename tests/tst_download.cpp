@@ -3,19 +3,25 @@
 
 #include "download.h"
 #include "downloadmanager.h"
+#include "downloadtestsupport.h"
+#include "statefile.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 // Download and DownloadManager against a server run by the test itself.
@@ -24,6 +30,7 @@ class tst_Download : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -39,30 +46,69 @@ private Q_SLOTS:
     void existingFileIsNotOverwritten();
     void unusableOutputFolderFailsAndTouchesNothing();
     void failedWriteFailsTheRowAndKeepsWhatIsOnDisk();
+    void fullDiskSaysSo();
+    void transientFailuresAreRetriedWithResume_data();
+    void transientFailuresAreRetriedWithResume();
+    void retriesRunOut_data();
+    void retriesRunOut();
+    void permanentErrorsFailAtOnce_data();
+    void permanentErrorsFailAtOnce();
+    void retryAfterIsHonoured();
+    void badRangesRecover_data();
+    void badRangesRecover();
+    void continuesAcrossRuns_data();
+    void continuesAcrossRuns();
+    void unstatedSizeIsNeverCalledFinished_data();
+    void unstatedSizeIsNeverCalledFinished();
+    void honestMessages_data();
+    void honestMessages();
+    void partReplacedByLinkIsNeverWrittenThrough_data();
+    void partReplacedByLinkIsNeverWrittenThrough();
+    void discardPartialDeletesOnlyThePart();
 
 private:
     Download *create(const QUrl &url);
+    // Starts url, waits for some bytes and pauses; the .part holds them.
+    Download *startAndPause(const QUrl &url);
+    // A .part with these bytes and a record in the state file, as an
+    // earlier run leaves them.
+    void leavePart(const QString &name, const QUrl &url, const QByteArray &data,
+                   const QByteArray &validator, qint64 total);
+    QString statePath() const { return m_stateDir->filePath(QStringLiteral("state.json")); }
     static QByteArray contents(const QString &path);
     // The files in the output folder that carry a final name.
     QStringList finalFiles() const;
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<QTemporaryDir> m_stateDir; // apart, so that m_tmp holds only the output
     QString m_out;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<DownloadManager> m_manager;
     QList<Download *> m_downloads;
 };
 
+void tst_Download::initTestCase()
+{
+    // Nothing here may reach the user's own state.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 void tst_Download::init()
 {
     m_tmp.reset(new QTemporaryDir);
     QVERIFY(m_tmp->isValid());
+    m_stateDir.reset(new QTemporaryDir);
+    QVERIFY(m_stateDir->isValid());
     m_out = m_tmp->filePath(QStringLiteral("out"));
     m_server.reset(new TestHttpServer);
     QVERIFY(m_server->isListening());
     m_manager.reset(new DownloadManager);
     m_manager->setOutputDirectory(m_out);
     m_manager->setInactivityTimeoutMs(5000);
+    // The pauses between retries, a thousand times shorter; the texts
+    // still read in seconds.
+    m_manager->setRetryTimeScale(0.001);
+    m_manager->setStateFile(statePath());
 }
 
 void tst_Download::cleanup()
@@ -72,6 +118,7 @@ void tst_Download::cleanup()
     m_manager.reset();
     m_server.reset();
     m_tmp.reset();
+    m_stateDir.reset();
 }
 
 Download *tst_Download::create(const QUrl &url)
@@ -83,18 +130,36 @@ Download *tst_Download::create(const QUrl &url)
 
 QByteArray tst_Download::contents(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return fileContents(path);
 }
 
 QStringList tst_Download::finalFiles() const
 {
-    QStringList files = QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (int i = files.size() - 1; i >= 0; --i) {
-        if (files.at(i).endsWith(QLatin1String(".part")))
-            files.removeAt(i);
-    }
-    return files;
+    return finalFilesIn(m_out);
+}
+
+Download *tst_Download::startAndPause(const QUrl &url)
+{
+    m_server->chunkSize = 4 * 1024;
+    m_server->chunkIntervalMs = 20;
+    Download *download = create(url);
+    if (!QTest::qWaitFor([download] { return download->received() >= 32 * 1024; }, 10000))
+        return nullptr;
+    download->pause();
+    m_server->chunkIntervalMs = 0;
+    return download->state() == Transfer::State::Paused ? download : nullptr;
+}
+
+void tst_Download::leavePart(const QString &name, const QUrl &url, const QByteArray &data,
+                             const QByteArray &validator, qint64 total)
+{
+    QVERIFY(QDir().mkpath(m_out));
+    const QString path = QDir(m_out).filePath(name + QStringLiteral(".part"));
+    QVERIFY(writeFile(path, data));
+    StateFile state(statePath());
+    QVERIFY(state.putPart({ QFileInfo(path).absoluteFilePath(), url, validator, total }));
+    // The manager reads the file when it is set.
+    m_manager->setStateFile(statePath());
 }
 
 void tst_Download::arrivesByteExact_data()
@@ -213,8 +278,8 @@ void tst_Download::failures_data()
                              << QStringLiteral("Failed: timed out: no data for 0.4 s");
     QTest::newRow("redirect loop")
         << QStringLiteral("/loop") << QStringLiteral("Failed: too many redirects");
-    QTest::newRow("no answer") << QStringLiteral("/hang")
-                               << QStringLiteral("Failed: timed out: no data for 0.4 s");
+    QTest::newRow("no answer") << QStringLiteral(
+        "/hang") << QStringLiteral("Failed: timed out: no complete response within 0.4 s");
 }
 
 void tst_Download::failures()
@@ -222,6 +287,8 @@ void tst_Download::failures()
     QFETCH(QString, path);
     QFETCH(QString, reason);
     m_manager->setInactivityTimeoutMs(400);
+    // One attempt: how each failure reads, not how it is retried.
+    m_manager->setMaxRetries(0);
 
     Download *download = create(m_server->url(path));
     QSignalSpy done(download, &Transfer::done);
@@ -365,9 +432,9 @@ void tst_Download::failedWriteFailsTheRowAndKeepsWhatIsOnDisk()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QVERIFY2(
-        download->statusText().startsWith(QLatin1String("Failed: cannot write a (1).bin.part: ")),
-        qPrintable(download->statusText()));
+    // The system's own words for the error, not "Unknown error".
+    QCOMPARE(download->statusText(),
+             QStringLiteral("Failed: cannot write a (1).bin.part: File too large"));
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("a.bin"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a.bin"))), QByteArray("keep me"));
     // What did reach the disk is a clean start of the file, for a retry.
@@ -377,6 +444,448 @@ void tst_Download::failedWriteFailsTheRowAndKeepsWhatIsOnDisk()
 #else
     QSKIP("needs a file size limit (setrlimit)");
 #endif
+}
+
+void tst_Download::fullDiskSaysSo()
+{
+#ifdef Q_OS_LINUX
+    // A real full disk: a tmpfs of 64 KiB, for the 200 KiB body.
+    QVERIFY(QDir().mkpath(m_out));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("size=64k"), QStringLiteral("tmpfs"), m_out });
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
+        || mount.exitCode() != 0)
+        QSKIP("cannot mount a small tmpfs here (needs root)");
+    const auto unmount = qScopeGuard([this] {
+        QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_out });
+    });
+
+    Download *download = create(m_server->url(QStringLiteral("/file/a.bin")));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(),
+             QStringLiteral("Failed: cannot write a.bin.part: No space left on device"));
+    // Waiting would not make room: no retry.
+    QCOMPARE(m_server->requests.size(), 1);
+    QVERIFY(finalFiles().isEmpty());
+    const QByteArray part = contents(download->partFilePath());
+    QVERIFY(part.size() > 0 && part.size() <= 64 * 1024);
+    QVERIFY(m_server->body.startsWith(part));
+#else
+    QSKIP("needs a Linux tmpfs");
+#endif
+}
+
+void tst_Download::transientFailuresAreRetriedWithResume_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("failures");
+    // The row's text during the first pause, a regular expression.
+    QTest::addColumn<QString>("firstRetry");
+    QTest::addColumn<bool>("resumes"); // the retry continues a partial body
+
+    const auto status = [](int code, const char *phrase) {
+        return QRegularExpression::escape(QStringLiteral("Retrying in 1 s (1 of 5): HTTP %1 %2")
+                                              .arg(code)
+                                              .arg(QLatin1String(phrase)));
+    };
+    QTest::newRow("408") << QStringLiteral("/flaky/408/1/t.bin") << 1
+                         << status(408, "Request Timeout") << false;
+    QTest::newRow("429") << QStringLiteral("/flaky/429/1/t.bin") << 1
+                         << status(429, "Too Many Requests") << false;
+    QTest::newRow("500") << QStringLiteral("/flaky/500/1/t.bin") << 1
+                         << status(500, "Internal Server Error") << false;
+    QTest::newRow("502") << QStringLiteral("/flaky/502/1/t.bin") << 1 << status(502, "Bad Gateway")
+                         << false;
+    QTest::newRow("503 three times")
+        << QStringLiteral("/flaky/503/3/t.bin") << 3 << status(503, "Service Unavailable") << false;
+    QTest::newRow("504") << QStringLiteral("/flaky/504/1/t.bin") << 1
+                         << status(504, "Gateway Timeout") << false;
+    // Qt sees an early end either as a closed connection or as a short body.
+    QTest::newRow("dropped") << QStringLiteral("/flaky/drop/1/t.bin") << 1
+                             << QStringLiteral("Retrying in 1 s \\(1 of 5\\): (connection closed "
+                                               "by the server|incomplete: 68266 of 204800 bytes)")
+                             << true;
+    QTest::newRow("reset") << QStringLiteral("/flaky/reset/1/t.bin") << 1
+                           << QStringLiteral("Retrying in 1 s \\(1 of 5\\): (connection closed by "
+                                             "the server|incomplete: 68266 of 204800 bytes)")
+                           << true;
+    QTest::newRow("stalled") << QStringLiteral("/flaky/stall/1/t.bin") << 1
+                             << QRegularExpression::escape(QStringLiteral(
+                                    "Retrying in 1 s (1 of 5): timed out: no data for 0.4 s"))
+                             << true;
+}
+
+void tst_Download::transientFailuresAreRetriedWithResume()
+{
+    QFETCH(QString, path);
+    QFETCH(int, failures);
+    QFETCH(QString, firstRetry);
+    QFETCH(bool, resumes);
+    m_manager->setInactivityTimeoutMs(400);
+
+    Download *download = create(m_server->url(path));
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY(contents(download->filePath()) == m_server->body);
+    QCOMPARE(finalFiles(), QStringList() << QStringLiteral("t.bin"));
+    QCOMPARE(m_server->requests.size(), failures + 1);
+
+    const QRegularExpression first(QRegularExpression::anchoredPattern(firstRetry));
+    QVERIFY2(std::any_of(log.texts.cbegin(), log.texts.cend(),
+                         [&first](const QString &text) { return first.match(text).hasMatch(); }),
+             qPrintable(log.joined()));
+    // The pause grows: 1 s, 2 s, 4 s.
+    if (failures == 3) {
+        QVERIFY2(log.containsStart(QStringLiteral("Retrying in 2 s (2 of 5): HTTP 503")),
+                 qPrintable(log.joined()));
+        QVERIFY2(log.containsStart(QStringLiteral("Retrying in 4 s (3 of 5): HTTP 503")),
+                 qPrintable(log.joined()));
+    }
+    // What was on disk is kept and continued, guarded by the validator.
+    const QList<QByteArray> ranges = m_server->ranges();
+    if (resumes) {
+        QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-",
+                 ranges.last().constData());
+        QCOMPARE(m_server->requests.last().headers.value("if-range"), QByteArray("\"v1\""));
+        QCOMPARE(m_server->statuses.last(), 206);
+    } else {
+        QVERIFY(ranges.last().isEmpty());
+    }
+}
+
+void tst_Download::retriesRunOut_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a port where nobody listens
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("503 for ever") << QStringLiteral("/status/503")
+                                  << QStringLiteral("HTTP 503 Service Unavailable");
+    QTest::newRow("refused") << QString() << QStringLiteral("connection refused");
+}
+
+void tst_Download::retriesRunOut()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    m_manager->setMaxRetries(2);
+
+    QUrl url = m_server->url(path);
+    if (path.isEmpty()) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/x.bin").arg(closed.serverPort()));
+    }
+    Download *download = create(url);
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(download->state(), Transfer::State::Failed);
+    QCOMPARE(download->statusText(), QStringLiteral("Failed: %1 (after 2 retries)").arg(reason));
+    QVERIFY2(log.contains(QStringLiteral("Retrying in 1 s (1 of 2): %1").arg(reason)),
+             qPrintable(log.joined()));
+    QVERIFY2(log.contains(QStringLiteral("Retrying in 2 s (2 of 2): %1").arg(reason)),
+             qPrintable(log.joined()));
+    if (!path.isEmpty())
+        QCOMPARE(m_server->requests.size(), 3);
+    QCOMPARE(download->retriesUsed(), 2);
+    QVERIFY(finalFiles().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(done.count(), 1);
+}
+
+void tst_Download::permanentErrorsFailAtOnce_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("401") << 401 << QStringLiteral("Failed: HTTP 401 Unauthorized");
+    QTest::newRow("403") << 403 << QStringLiteral("Failed: HTTP 403 Forbidden");
+    QTest::newRow("404") << 404 << QStringLiteral("Failed: HTTP 404 Not Found");
+}
+
+void tst_Download::permanentErrorsFailAtOnce()
+{
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    Download *download = create(m_server->url(QStringLiteral("/status/%1").arg(status)));
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), text);
+    QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
+    QCOMPARE(m_server->requests.size(), 1);
+}
+
+void tst_Download::retryAfterIsHonoured()
+{
+    Download *download = create(m_server->url(QStringLiteral("/retryafter/1/7/w.bin")));
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    // The server's 7 s, not the first pause of 1 s, counted down.
+    QVERIFY2(log.contains(QStringLiteral("Retrying in 7 s (1 of 5): HTTP 503 Service Unavailable")),
+             qPrintable(log.joined()));
+    QVERIFY2(!log.containsStart(QStringLiteral("Retrying in 1 s (1 of 5)"))
+                 || log.containsStart(QStringLiteral("Retrying in 7 s")),
+             qPrintable(log.joined()));
+    QVERIFY(contents(download->filePath()) == m_server->body);
+}
+
+void tst_Download::badRangesRecover_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("partBytes"); // what the earlier run left; -1: body plus 100 bytes
+    QTest::addColumn<QString>("note"); // a text the row showed on the way
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("416, part complete")
+        << QStringLiteral("/range416/r.bin") << 200 * 1024
+        << QStringLiteral("Finished (the saved part already held the whole file)") << 1;
+    QTest::newRow("416, part too long")
+        << QStringLiteral("/range416/r.bin") << -1
+        << QStringLiteral("Downloading (restarted: the saved part was longer than the file on the "
+                          "server)")
+        << 2;
+    QTest::newRow("416, part shorter")
+        << QStringLiteral("/range416/r.bin") << 50 * 1024
+        << QStringLiteral("Downloading (restarted: the server could not continue the saved part)")
+        << 2;
+    QTest::newRow("206 at the wrong offset")
+        << QStringLiteral("/wrongrange/r.bin") << 50 * 1024
+        << QStringLiteral("Downloading (restarted: the server resumed at the wrong place)") << 2;
+}
+
+void tst_Download::badRangesRecover()
+{
+    QFETCH(QString, path);
+    QFETCH(int, partBytes);
+    QFETCH(QString, note);
+    QFETCH(int, requests);
+
+    const QByteArray part =
+        partBytes < 0 ? m_server->body + QByteArray(100, 'x') : m_server->body.left(partBytes);
+    const QUrl url = m_server->url(path);
+    leavePart(QStringLiteral("r.bin"), url, part, "\"v1\"", m_server->body.size());
+
+    Download *download = create(url);
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->state(), Transfer::State::Finished);
+    QVERIFY2(log.contains(note), qPrintable(log.joined()));
+    QCOMPARE(finalFiles(), QStringList() << QStringLiteral("r.bin"));
+    QVERIFY(contents(download->filePath()) == m_server->body);
+    QCOMPARE(m_server->requests.size(), requests);
+    QCOMPARE(m_server->requests.first().headers.value("range"),
+             "bytes=" + QByteArray::number(part.size()) + '-');
+    if (requests > 1)
+        QVERIFY(m_server->requests.last().headers.value("range").isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("r.bin.part"))));
+    StateFile state(statePath());
+    QVERIFY(state.load());
+    QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Download::continuesAcrossRuns_data()
+{
+    QTest::addColumn<bool>("changedOnServer");
+
+    QTest::newRow("same version") << false;
+    QTest::newRow("changed on the server") << true;
+}
+
+void tst_Download::continuesAcrossRuns()
+{
+    QFETCH(bool, changedOnServer);
+    const QUrl url = m_server->url(QStringLiteral("/file/k.bin"));
+    Download *first = startAndPause(url);
+    QVERIFY(first);
+    const qint64 kept = first->received();
+    // The run ends: its manager and downloads go, the .part stays.
+    m_downloads.removeAll(first);
+    delete first;
+    m_manager.reset(new DownloadManager);
+    m_manager->setOutputDirectory(m_out);
+    m_manager->setStateFile(statePath());
+    QCOMPARE(QFileInfo(QDir(m_out).filePath(QStringLiteral("k.bin.part"))).size(), kept);
+
+    if (changedOnServer) {
+        m_server->etag = "\"v2\"";
+        std::reverse(m_server->body.begin(), m_server->body.end());
+    }
+    Download *second = create(url);
+    StatusLog log(second);
+    QSignalSpy done(second, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    // The same name: no "k (1).bin", no stale .part left behind.
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden),
+             QStringList() << QStringLiteral("k.bin"));
+    QVERIFY(contents(second->filePath()) == m_server->body);
+    const TestHttpServer::Request last = m_server->requests.last();
+    QCOMPARE(last.headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
+    QCOMPARE(last.headers.value("if-range"), QByteArray("\"v1\""));
+    if (changedOnServer) {
+        QCOMPARE(m_server->statuses.last(), 200);
+        QVERIFY2(
+            log.contains(QStringLiteral("Downloading (restarted: the file changed on the server)")),
+            qPrintable(log.joined()));
+    } else {
+        QCOMPARE(m_server->statuses.last(), 206);
+        QVERIFY2(log.contains(QStringLiteral("Downloading (resumed at %1 bytes)").arg(kept)),
+                 qPrintable(log.joined()));
+    }
+}
+
+void tst_Download::unstatedSizeIsNeverCalledFinished_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("whole"); // the server sent the whole body, by its own framing
+
+    QTest::newRow("chunked") << QStringLiteral("/chunked/u.bin") << true;
+    QTest::newRow("malformed chunk size") << QStringLiteral("/badchunk/u.bin") << false;
+    QTest::newRow("closed inside a chunk") << QStringLiteral("/cutchunk/u.bin") << false;
+}
+
+void tst_Download::unstatedSizeIsNeverCalledFinished()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, whole);
+    m_manager->setMaxRetries(0);
+
+    Download *download = create(m_server->url(path));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    // Qt ends a chunked body at a chunk-size line it cannot read as if
+    // the body were complete, and says nothing: without a stated size the
+    // client cannot tell, and must not claim the file is whole.
+    QVERIFY2(!download->statusText().startsWith(QLatin1String("Finished")),
+             qPrintable(download->statusText()));
+    if (download->state() == Transfer::State::Finished) {
+        QVERIFY(!download->isConfirmed());
+        QCOMPARE(download->statusText(),
+                 QStringLiteral("Unconfirmed: the server did not state the size (%1 bytes saved)")
+                     .arg(QFileInfo(download->filePath()).size()));
+        if (whole)
+            QVERIFY(contents(download->filePath()) == m_server->body);
+        else
+            QVERIFY(m_server->body.startsWith(contents(download->filePath())));
+    } else {
+        QVERIFY(!whole);
+        QVERIFY2(download->statusText().startsWith(QLatin1String("Failed: ")),
+                 qPrintable(download->statusText()));
+        QVERIFY(finalFiles().isEmpty());
+    }
+}
+
+void tst_Download::honestMessages_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("redirect to file:")
+        << QStringLiteral("/tofile")
+        << QStringLiteral("Failed: HTTP 302 redirect to file:///etc/passwd refused: only http and "
+                          "https are followed");
+    QTest::newRow("redirect without Location")
+        << QStringLiteral("/nolocation")
+        << QStringLiteral("Failed: HTTP 302 redirect without a Location header");
+    QTest::newRow("header flood") << QStringLiteral(
+        "/headerflood") << QStringLiteral("Failed: timed out: no complete response within 0.5 s");
+}
+
+void tst_Download::honestMessages()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    m_manager->setInactivityTimeoutMs(500);
+    m_manager->setMaxRetries(0);
+
+    Download *download = create(m_server->url(path));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), text);
+    QVERIFY(finalFiles().isEmpty());
+}
+
+void tst_Download::partReplacedByLinkIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("symbolic link to a file") << QStringLiteral("symlink");
+    QTest::newRow("dangling symbolic link") << QStringLiteral("dangling");
+    QTest::newRow("hard link") << QStringLiteral("hardlink");
+}
+
+void tst_Download::partReplacedByLinkIsNeverWrittenThrough()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    const QString victim = m_tmp->filePath(QStringLiteral("victim.txt"));
+    QVERIFY(writeFile(victim, "keep me"));
+
+    Download *download = startAndPause(m_server->url(QStringLiteral("/file/l.bin")));
+    QVERIFY(download);
+    const QString part = download->partFilePath();
+    QVERIFY(QFile::remove(part));
+    if (kind == QLatin1String("symlink"))
+        QVERIFY(QFile::link(victim, part));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(m_tmp->filePath(QStringLiteral("nowhere")), part));
+    else
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(part).constData()),
+                 0);
+
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    download->resume();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY2(log.contains(
+                 QStringLiteral("Downloading (restarted: l.bin.part had been replaced by a link)")),
+             qPrintable(log.joined()));
+    // Another name, the whole file in it, and nothing written through the link.
+    QCOMPARE(download->name(), QStringLiteral("l (1).bin"));
+    QVERIFY(contents(download->filePath()) == m_server->body);
+    QCOMPARE(contents(victim), QByteArray("keep me"));
+    QVERIFY(!QFileInfo::exists(m_tmp->filePath(QStringLiteral("nowhere"))));
+    QVERIFY(QFileInfo(part).isSymLink() || QFileInfo(part).exists());
+#else
+    QSKIP("needs POSIX links");
+#endif
+}
+
+void tst_Download::discardPartialDeletesOnlyThePart()
+{
+    Download *download = startAndPause(m_server->url(QStringLiteral("/file/d.bin")));
+    QVERIFY(download);
+    const QString part = download->partFilePath();
+    QVERIFY(QFileInfo::exists(part));
+    StateFile before(statePath());
+    QVERIFY(before.load());
+    QCOMPARE(before.parts().size(), 1);
+
+    QString error;
+    QVERIFY2(download->discardPartial(&error), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(part));
+    QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+    StateFile after(statePath());
+    QVERIFY(after.load());
+    QVERIFY(after.parts().isEmpty());
+
+    // A finished file is never deleted.
+    Download *finished = create(m_server->url(QStringLiteral("/file/f.bin")));
+    QSignalSpy done(finished, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QVERIFY(finished->discardPartial());
+    QVERIFY(contents(finished->filePath()) == m_server->body);
+    QCOMPARE(finished->state(), Transfer::State::Finished);
 }
 
 QTEST_MAIN(tst_Download)

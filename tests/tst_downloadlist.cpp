@@ -3,13 +3,17 @@
 
 #include "MyQDownloadTable.h"
 #include "download.h"
+#include "downloaderwindow.h"
 #include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtestsupport.h"
 #include "simulatedtransfer.h"
+#include "statefile.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 // DownloadList: the client's download -> row mapping over a real table.
@@ -20,6 +24,9 @@ class tst_DownloadList : public QObject
 private Q_SLOTS:
     void removeFinishedKeepsRemainingRowsRight();
     void simulatedRowPausesResumesAndLocksWhileFinishing();
+    void retryShowsInTheRow();
+    void windowRestoresTheSavedList_data();
+    void windowRestoresTheSavedList();
 
 private:
     static void verifyRows(MyQDownloadTable &table, DownloadList &list,
@@ -144,6 +151,90 @@ void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
     QCOMPARE(table.GetOperation(0), 1);
     QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Finished (simulated)"));
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+void tst_DownloadList::retryShowsInTheRow()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    TestHttpServer server;
+    DownloadManager manager;
+    manager.setOutputDirectory(tmp.path());
+    // A pause of 4 s that lasts 0.4 s: time to read the row.
+    manager.setRetryDelayMs(4000);
+    manager.setRetryTimeScale(0.1);
+    MyQDownloadTable table;
+    DownloadList list(&table);
+    Download *download = manager.create(server.url(QStringLiteral("/flaky/503/1/r.bin")));
+    list.add(download);
+
+    QTRY_VERIFY_WITH_TIMEOUT(download->isRetryPending(), 10000);
+    QVERIFY(table.item(0, 5)->text().startsWith(QStringLiteral("Retrying in ")));
+    QVERIFY2(table.item(0, 5)->text().endsWith(
+                 QStringLiteral(" s (1 of 5): HTTP 503 Service Unavailable")),
+             qPrintable(table.item(0, 5)->text()));
+    // A row waiting to retry can be paused, and is not busy meanwhile.
+    QCOMPARE(table.GetOperation(0), 1);
+    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTRY_COMPARE_WITH_TIMEOUT(table.item(0, 5)->text(), QStringLiteral("Finished"), 10000);
+    QVERIFY(fileContents(download->filePath()) == server.body);
+}
+
+void tst_DownloadList::windowRestoresTheSavedList_data()
+{
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("sound") << false;
+    QTest::newRow("damaged") << true;
+}
+
+void tst_DownloadList::windowRestoresTheSavedList()
+{
+    QFETCH(bool, damaged);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("state.json"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    if (damaged) {
+        QVERIFY(writeFile(path, "{\"version\": 1, \"rows\": [{]"));
+    } else {
+        StateFile state(path);
+        QVERIFY(
+            state.setRows({ { url, tmp.path(), QStringLiteral("old.bin"),
+                              QStringLiteral("Finished"), QStringLiteral("Finished"), 1000, 1000 },
+                            { url, tmp.path(), QString(), QStringLiteral("Failed"),
+                              QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
+                            { url, tmp.path(), QStringLiteral("later.bin"),
+                              QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
+    }
+
+    DownloaderWindow window;
+    QString error;
+    window.manager()->setStateFile(path, &error);
+    QCOMPARE(error.isEmpty(), !damaged);
+    const QString message = window.restoreList(error);
+    MyQDownloadTable *table = window.table();
+    if (damaged) {
+        QVERIFY2(message.startsWith(QStringLiteral("The saved download list could not be read: ")),
+                 qPrintable(message));
+        QVERIFY(message.endsWith(QStringLiteral(". Starting with an empty list.")));
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+        QCOMPARE(table->rowCount(), 0);
+        return;
+    }
+    QVERIFY(message.isEmpty());
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("old.bin"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Finished"));
+    QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("later.bin"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(2, 3)->data(Qt::UserRole).toInt(), 25);
+    // Nothing of these starts by itself.
+    QTest::qWait(200);
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
 }
 
 QTEST_MAIN(tst_DownloadList)

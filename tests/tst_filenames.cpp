@@ -51,6 +51,29 @@ void tst_FileNames::sanitize_data()
     QTest::newRow("empty") << QString() << QStringLiteral("download");
     QTest::newRow("unicode") << QStringLiteral("r\u00e9sum\u00e9 \u6587\u4ef6.txt")
                              << QStringLiteral("r\u00e9sum\u00e9 \u6587\u4ef6.txt");
+    // "invoice<RLO>fdp.exe" shows as "invoiceexe.pdf".
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("invoice\u202efdp.exe") << QStringLiteral("invoice_fdp.exe");
+    QTest::newRow("bidi isolates and marks")
+        << QStringLiteral("a\u2066b\u2069c\u200fd\u061ce.txt") << QStringLiteral("a_b_c_d_e.txt");
+    QTest::newRow("zero-width characters")
+        << QStringLiteral("pay\u200bpal\ufeff.html") << QStringLiteral("pay_pal_.html");
+    QTest::newRow("slash look-alikes") << QStringLiteral("etc\u2215passwd\u2044x\uff0fy\u29f8z")
+                                       << QStringLiteral("etc_passwd_x_y_z");
+    QTest::newRow("backslash look-alikes")
+        << QStringLiteral("a\u2216b\uff3cc\ufe68d") << QStringLiteral("a_b_c_d");
+    QTest::newRow("reserved device") << QStringLiteral("CON") << QStringLiteral("_CON");
+    QTest::newRow("reserved device with extension")
+        << QStringLiteral("nul.tar.gz") << QStringLiteral("_nul.tar.gz");
+    QTest::newRow("reserved port") << QStringLiteral("Com1.txt") << QStringLiteral("_Com1.txt");
+    QTest::newRow("reserved port with superscript")
+        << QStringLiteral("LPT\u00b9.log") << QStringLiteral("_LPT\u00b9.log");
+    QTest::newRow("reserved before a space")
+        << QStringLiteral("aux .txt") << QStringLiteral("_aux .txt");
+    QTest::newRow("only starts like one")
+        << QStringLiteral("console.txt") << QStringLiteral("console.txt");
+    QTest::newRow("port without a digit")
+        << QStringLiteral("COMX.txt") << QStringLiteral("COMX.txt");
 }
 
 void tst_FileNames::sanitize()
@@ -130,6 +153,11 @@ void tst_FileNames::uniqueNeverReusesATakenName()
     QCOMPARE(FileNames::unique(dir, QStringLiteral("a.tar.gz")), QStringLiteral("a (2).tar.gz"));
     // A dangling link is taken too: writing through it would create its target.
     QCOMPARE(FileNames::unique(dir, QStringLiteral("b.txt")), QStringLiteral("b (1).txt"));
+    // So is a dangling link where the .part would go.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")),
+                        dir.filePath(QStringLiteral("c.txt.part"))));
+    QCOMPARE(FileNames::unique(dir, QStringLiteral("c.txt"), QStringLiteral(".part")),
+             QStringLiteral("c (1).txt"));
 }
 
 QTEST_MAIN(tst_FileNames)

@@ -12,8 +12,6 @@
 
 namespace {
 
-const int ColumnCount = 6;
-
 QStringList defaultLabels()
 {
     return { QStringLiteral("Operation"), QStringLiteral("Name"), QStringLiteral("Size"),
@@ -30,15 +28,15 @@ struct StartingCell
 StartingCell startingCell(int column, const QString &name)
 {
     switch (column) {
-    case 0:
+    case OperationColumn:
         return { Qt::CheckStateRole, int(Qt::Checked) };
-    case 1:
+    case NameColumn:
         return { Qt::DisplayRole, name };
-    case 2:
+    case SizeColumn:
         return { Qt::DisplayRole, QStringLiteral("0.00 B") };
-    case 3:
+    case ProgressColumn:
         return { Qt::UserRole, 0 };
-    case 4:
+    case RateColumn:
         return { Qt::DisplayRole, QStringLiteral("0 B/s") };
     default:
         return { Qt::DisplayRole, QString(QLatin1String("")) };
@@ -59,16 +57,9 @@ void addStartingRow(TableSnapshot &s, int row, int columns, const QString &name)
     s.insert(operationKey(row), QStringLiteral("1"));
 }
 
-QString traceLine(int row, const QTableWidgetItem *cell, const QString &escapedText)
-{
-    return QStringLiteral("Row: %1   \"%2\" \"%3\"")
-        .arg(row)
-        .arg(QString::number(quintptr(cell), 16), escapedText);
-}
-
 void addRows(MyQDownloadTable &table, int count)
 {
-    DebugCapture quiet;
+    MessageCapture quiet;
     for (int i = 0; i < count; ++i)
         table.AddNewRow(QStringLiteral("file%1").arg(i));
 }
@@ -190,14 +181,15 @@ void tst_MyQDownloadTable::addNewRow()
     MyQDownloadTable table;
     TableSnapshot expected = snapshot(table);
 
-    DebugCapture capture;
+    MessageCapture capture;
     table.AddNewRow(QStringLiteral("debian-12.iso"));
 
     expected.insert(QStringLiteral("rows"), QStringLiteral("1"));
     addStartingRow(expected, 0, ColumnCount, QStringLiteral("debian-12.iso"));
     QCOMPARE(lines(snapshot(table)), lines(expected));
-    QCOMPARE(capture.messages, QStringList { traceLine(0, table.item(0, 5), QString()) });
-    QVERIFY(table.item(0, 5));
+    QCOMPARE(capture.messages,
+             QStringList { traceLine(0, table.item(0, StatusColumn), QString()) });
+    QVERIFY(table.item(0, StatusColumn));
 }
 
 void tst_MyQDownloadTable::fewerColumns_data()
@@ -214,7 +206,7 @@ void tst_MyQDownloadTable::fewerColumns()
     MyQDownloadTable table(1, columns, nullptr);
     TableSnapshot expected = snapshot(table);
 
-    DebugCapture capture;
+    MessageCapture capture;
     table.AddNewRow(QStringLiteral("a"));
 
     // Only the columns that exist get cells; the new row still has its
@@ -222,7 +214,8 @@ void tst_MyQDownloadTable::fewerColumns()
     expected.insert(QStringLiteral("rows"), QStringLiteral("2"));
     addStartingRow(expected, 1, columns, QStringLiteral("a"));
     QCOMPARE(lines(snapshot(table)), lines(expected));
-    QCOMPARE(capture.messages, QStringList { traceLine(1, table.item(1, 5), QString()) });
+    QCOMPARE(capture.messages,
+             QStringList { traceLine(1, table.item(1, StatusColumn), QString()) });
 
     table.ModifyOperation(1, false);
     table.ModifyName(1, QStringLiteral("b"));
@@ -244,21 +237,23 @@ void tst_MyQDownloadTable::cellWriters_data()
     QTest::addColumn<QVariant>("stored");
 
     const QString text = QStringLiteral("x \"y\"");
-    QTest::newRow("name") << Name << QVariant(text) << 1 << int(Qt::DisplayRole) << QVariant(text);
-    QTest::newRow("size") << Size << QVariant(qint64(1536)) << 2 << int(Qt::DisplayRole)
-                          << QVariant(QStringLiteral("1.50 K"));
-    QTest::newRow("operation off") << Operation << QVariant(false) << 0 << int(Qt::CheckStateRole)
-                                   << QVariant(int(Qt::Unchecked));
-    QTest::newRow("progress 150") << Progress << QVariant(150) << 3 << int(Qt::UserRole)
-                                  << QVariant(150);
-    QTest::newRow("progress -5") << Progress << QVariant(-5) << 3 << int(Qt::UserRole)
-                                 << QVariant(-5);
-    QTest::newRow("rate") << Rate << QVariant(2048) << 4 << int(Qt::DisplayRole)
+    QTest::newRow("name") << Name << QVariant(text) << int(NameColumn) << int(Qt::DisplayRole)
+                          << QVariant(text);
+    QTest::newRow("size") << Size << QVariant(qint64(1536)) << int(SizeColumn)
+                          << int(Qt::DisplayRole) << QVariant(QStringLiteral("1.50 K"));
+    QTest::newRow("operation off") << Operation << QVariant(false) << int(OperationColumn)
+                                   << int(Qt::CheckStateRole) << QVariant(int(Qt::Unchecked));
+    QTest::newRow("progress 150") << Progress << QVariant(150) << int(ProgressColumn)
+                                  << int(Qt::UserRole) << QVariant(150);
+    QTest::newRow("progress -5") << Progress << QVariant(-5) << int(ProgressColumn)
+                                 << int(Qt::UserRole) << QVariant(-5);
+    QTest::newRow("rate") << Rate << QVariant(2048) << int(RateColumn) << int(Qt::DisplayRole)
                           << QVariant(QStringLiteral("2 K/s"));
-    QTest::newRow("state") << State << QVariant(text) << 5 << int(Qt::DisplayRole)
+    QTest::newRow("state") << State << QVariant(text) << int(StatusColumn) << int(Qt::DisplayRole)
                            << QVariant(text);
-    QTest::newRow("empty state") << State << QVariant(QString(QLatin1String(""))) << 5
-                                 << int(Qt::DisplayRole) << QVariant(QString(QLatin1String("")));
+    QTest::newRow("empty state") << State << QVariant(QString(QLatin1String("")))
+                                 << int(StatusColumn) << int(Qt::DisplayRole)
+                                 << QVariant(QString(QLatin1String("")));
 }
 
 // Each writer changes exactly one role of one cell of the addressed row.
@@ -276,7 +271,7 @@ void tst_MyQDownloadTable::cellWriters()
     TableSnapshot expected = snapshot(table);
     expected.insert(cellKey(1, column, role), describeValue(stored));
 
-    DebugCapture capture;
+    MessageCapture capture;
     switch (writer) {
     case Name:
         table.ModifyName(1, argument.toString());
@@ -345,7 +340,7 @@ void tst_MyQDownloadTable::texts()
     addRows(table, 1);
 
     table.ModifySize(0, bytes);
-    const QVariant size = table.item(0, 2)->data(Qt::DisplayRole);
+    const QVariant size = table.item(0, SizeColumn)->data(Qt::DisplayRole);
     QCOMPARE(size.userType(), int(QMetaType::QString));
     QCOMPARE(size.toString(), sizeText);
     QVERIFY(!size.toString().isNull());
@@ -353,7 +348,7 @@ void tst_MyQDownloadTable::texts()
     if (rateText.isNull())
         return;
     table.ModifyRate(0, int(bytes));
-    const QVariant rate = table.item(0, 4)->data(Qt::DisplayRole);
+    const QVariant rate = table.item(0, RateColumn)->data(Qt::DisplayRole);
     QCOMPARE(rate.userType(), int(QMetaType::QString));
     QCOMPARE(rate.toString(), rateText);
     QVERIFY(!rate.toString().isNull());
@@ -371,6 +366,20 @@ void tst_MyQDownloadTable::statusTrace_data()
                             << QStringLiteral("say \\\"hi\\\" \\\\");
     QTest::newRow("line breaks and escape")
         << 1 << QStringLiteral("a\nb\rc\x1b[2Jd") << QStringLiteral("a\\nb\\rc\\u001B[2Jd");
+    // Status texts come from the network: whatever they hold, the trace line
+    // stays one line, so a text can neither fake another row's trace line
+    // nor drive the terminal.
+    const QString forged = QStringLiteral("done\nRow: 1   \"0\" \"\"");
+    const QString forgedShown = QStringLiteral("done\\nRow: 1   \\\"0\\\" \\\"\\\"");
+    QTest::newRow("forged trace line") << 0 << forged << forgedShown;
+    QTest::newRow("forged trace line, no such row") << 7 << forged << forgedShown;
+    QTest::newRow("carriage return")
+        << 1 << QStringLiteral("50%\rRow: 0") << QStringLiteral("50%\\rRow: 0");
+    QTest::newRow("crlf") << 0 << QStringLiteral("a\r\nb") << QStringLiteral("a\\r\\nb");
+    QTest::newRow("terminal escapes") << 0
+                                      << (QStringLiteral("x") + QChar(0x1b) + QStringLiteral("[2J")
+                                          + QChar(0x1b) + QStringLiteral("]0;title") + QChar(0x07))
+                                      << QStringLiteral("x\\u001B[2J\\u001B]0;title\\u0007");
     QTest::newRow("row -1") << -1 << QStringLiteral("s") << QStringLiteral("s");
     QTest::newRow("row count") << 2 << QStringLiteral("s") << QStringLiteral("s");
     QTest::newRow("INT_MIN") << INT_MIN << QStringLiteral("s") << QStringLiteral("s");
@@ -384,12 +393,15 @@ void tst_MyQDownloadTable::statusTrace()
 
     MyQDownloadTable table;
     addRows(table, 2);
-    QTableWidgetItem *cell = table.item(row, 5);
+    QTableWidgetItem *cell = table.item(row, StatusColumn);
 
-    DebugCapture capture;
+    MessageCapture capture;
     table.ModifyState(row, text);
 
     QCOMPARE(capture.messages, QStringList { traceLine(row, cell, escaped) });
+    const TraceLine line = parseTraceLine(capture.messages.value(0));
+    QVERIFY2(line.valid, "not one plain trace line");
+    QCOMPARE(line.row, row);
     if (cell)
         QCOMPARE(cell->text(), text);
 }
@@ -400,6 +412,9 @@ void tst_MyQDownloadTable::invalidRows_data()
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("-1") << -1;
     QTest::newRow("row count") << 3;
+    QTest::newRow("row count + 1") << 4;
+    // QTableWidget::removeRow() itself overflows on INT_MAX and crashes.
+    QTest::newRow("INT_MAX - 1") << INT_MAX - 1;
     QTest::newRow("INT_MAX") << INT_MAX;
 }
 
@@ -412,12 +427,15 @@ void tst_MyQDownloadTable::invalidRows()
     table.LockOperation(1);
     const TableSnapshot before = snapshot(table);
 
-    DebugCapture capture;
+    // A removal first, so that a wrong one would also misplace the writes;
+    // the values are the extremes, so any that got through would show.
+    MessageCapture capture;
+    table.RemoveRow(row);
     table.ModifyName(row, QStringLiteral("n"));
-    table.ModifySize(row, 1);
+    table.ModifySize(row, LLONG_MAX);
     table.ModifyOperation(row, false);
-    table.ModifyProgress(row, 1);
-    table.ModifyRate(row, 1);
+    table.ModifyProgress(row, INT_MAX);
+    table.ModifyRate(row, INT_MAX);
     table.ModifyState(row, QStringLiteral("s"));
     table.LockOperation(row);
     table.UnlockOperation(row);
@@ -444,7 +462,7 @@ void tst_MyQDownloadTable::rowsWithoutCells()
     addStartingRow(expected, 2, ColumnCount, QStringLiteral("file0"));
     QCOMPARE(lines(snapshot(table)), lines(expected));
 
-    DebugCapture capture;
+    MessageCapture capture;
     for (const int row : { 0, 1, 3 }) {
         table.ModifyName(row, QStringLiteral("n"));
         table.ModifySize(row, 1);
@@ -500,7 +518,7 @@ void tst_MyQDownloadTable::removeRow()
     QFETCH(QString, keyShapes);
 
     MyQDownloadTable table;
-    DebugCapture quiet;
+    MessageCapture quiet;
     // The rule RemoveRow() must follow, applied to a plain map, and the Name
     // texts the rows should show ("" for rows the base class made).
     QMap<int, bool> model;
@@ -560,7 +578,8 @@ void tst_MyQDownloadTable::removeRow()
 
         QStringList actualNames;
         for (int r = 0; r < table.rowCount(); ++r)
-            actualNames << (table.item(r, 1) ? table.item(r, 1)->text() : QString());
+            actualNames << (table.item(r, NameColumn) ? table.item(r, NameColumn)->text()
+                                                      : QString());
         QCOMPARE(actualNames, names);
 
         QStringList actual, expected;

@@ -6,34 +6,12 @@
 // value is in running this under AddressSanitizer with leak checking.
 
 #include "MyQDownloadTable.h"
-#include "debugcapture.h"
+#include "tabletestsupport.h"
 
 #include <QPointer>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-const int OperationColumn = 0;
-const int StatusColumn = 5;
-
-bool doubleClick(MyQDownloadTable *table, QTableWidgetItem *cell)
-{
-    return QMetaObject::invokeMethod(table, "stItemClicked", Qt::DirectConnection,
-                                     Q_ARG(QTableWidgetItem *, cell));
-}
-
-// A real double-click on the cell's centre, as a mouse delivers it: press
-// and release, then the double-click press and its release.
-void userDoubleClick(MyQDownloadTable *table, QTableWidgetItem *cell)
-{
-    const QPoint centre = table->visualItemRect(cell).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-}
-
-} // namespace
 
 class tst_MyQDownloadTableLifecycle : public QObject
 {
@@ -60,19 +38,19 @@ void tst_MyQDownloadTableLifecycle::destroyedWhileGuardRuns()
 {
     QFETCH(bool, withParent);
 
-    DebugCapture capture;
+    MessageCapture capture;
     QStringList &messages = capture.messages;
     auto parent = std::make_unique<QWidget>();
     QPointer<MyQDownloadTable> table = new MyQDownloadTable(withParent ? parent.get() : nullptr);
     table->AddNewRow(QStringLiteral("file"));
     QSignalSpy stops(table.data(), &MyQDownloadTable::SiStopDownload);
 
-    QVERIFY(doubleClick(table, table->item(0, StatusColumn)));
+    QVERIFY(requestToggle(table, table->item(0, StatusColumn)));
     QCOMPARE(stops.count(), 1);
     // The guard is closed now, so its timer is running.
     messages.clear();
-    QVERIFY(doubleClick(table, table->item(0, StatusColumn)));
-    QCOMPARE(messages, QStringList { QStringLiteral("Can not Double Click!") });
+    QVERIFY(requestToggle(table, table->item(0, StatusColumn)));
+    QCOMPARE(messages, QStringList { RefusedMessage });
 
     if (withParent)
         parent.reset();
@@ -108,7 +86,7 @@ void tst_MyQDownloadTableLifecycle::deletedLaterFromOwnSignal()
     QFETCH(bool, removeRowFirst);
     QFETCH(bool, start);
 
-    DebugCapture quiet;
+    MessageCapture quiet;
     QPointer<MyQDownloadTable> table = new MyQDownloadTable();
     for (int i = 0; i < 3; ++i)
         table->AddNewRow(QStringLiteral("file %1").arg(i));
@@ -131,9 +109,9 @@ void tst_MyQDownloadTableLifecycle::deletedLaterFromOwnSignal()
         table->resize(600, 300);
         table->show();
         QVERIFY(QTest::qWaitForWindowExposed(table));
-        userDoubleClick(table, table->item(1, OperationColumn));
+        realDoubleClick(*table, 1, OperationColumn);
     } else {
-        QVERIFY(doubleClick(table, table->item(1, OperationColumn)));
+        QVERIFY(requestToggle(table, table->item(1, OperationColumn)));
     }
     QCOMPARE(received, 1);
     QCOMPARE(receivedRow, 1u);
@@ -146,7 +124,7 @@ void tst_MyQDownloadTableLifecycle::deletedLaterFromOwnSignal()
 // in numbers, alone and as children; the leak checker sees what is left.
 void tst_MyQDownloadTableLifecycle::manyTables()
 {
-    DebugCapture capture;
+    MessageCapture capture;
     QStringList &messages = capture.messages;
     for (int round = 0; round < 20; ++round) {
         QWidget parent;
@@ -158,13 +136,13 @@ void tst_MyQDownloadTableLifecycle::manyTables()
             table->LockOperation(2);
             table->ModifyHeaderLabel({ QStringLiteral("a"), QStringLiteral("b") });
             table->RemoveRow(0);
-            QVERIFY(doubleClick(table, table->item(table->rowCount() - 1, 1)));
+            QVERIFY(requestToggle(table, table->item(table->rowCount() - 1, NameColumn)));
             if (i % 2)
                 delete table;
         }
         auto table = std::make_unique<MyQDownloadTable>();
         table->AddNewRow(QStringLiteral("alone"));
-        QVERIFY(doubleClick(table.get(), nullptr));
+        QVERIFY(requestToggle(table.get(), nullptr));
         table->clear();
     }
     QVERIFY(!messages.isEmpty());

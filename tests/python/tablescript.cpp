@@ -14,7 +14,7 @@
 // gives Designer for a table placed from the widget box.
 
 #include "MyQDownloadTable.h"
-#include "debugcapture.h"
+#include "tabletestsupport.h"
 
 #include <QApplication>
 #include <QDesignerCustomWidgetInterface>
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     QJsonArray results;
     QStringList messages;
     {
-        DebugCapture capture;
+        MessageCapture capture;
         const QJsonArray size = script.value(QStringLiteral("table")).toArray();
         std::unique_ptr<MyQDownloadTable> table;
         if (size.isEmpty())

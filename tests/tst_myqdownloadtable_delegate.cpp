@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "MyQDownloadTable.h"
+#include "tabletestsupport.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -16,16 +17,11 @@
 
 namespace {
 
-const int ProgressColumn = 3;
-
 // The cell sits away from the canvas origin on a colour no style uses, so a
 // bar drawn at the wrong place or a cell background drawn behind it shows.
 const QSize CanvasSize(240, 40);
 const QRect CellRect(12, 6, 210, 26);
 const QColor CanvasColor(0x12, 0x34, 0x56);
-
-// AddNewRow() traces every new row; keep that out of the test log.
-void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 QImage canvas(const QSize &size = CanvasSize, const QColor &color = CanvasColor)
 {
@@ -46,7 +42,9 @@ QImage paintedBy(const QAbstractItemDelegate *delegate, const QStyleOptionViewIt
 }
 
 // What the Progress cell must look like: the application's state, direction
-// and font, nothing of the cell but its rectangle.
+// and font, nothing of the cell but its rectangle. Written out here rather
+// than taken from the library: an expectation built by the code under test
+// would follow any mistake in it and could never fail.
 QStyleOptionProgressBar expectedBar(const QRect &rect, int value)
 {
     QStyleOptionProgressBar bar;
@@ -87,11 +85,11 @@ QImage drawn(const QStyleOptionProgressBar &bar)
 class Table : public MyQDownloadTable
 {
 public:
+    // AddNewRow() traces every new row; keep that out of the test log.
     Table()
     {
-        const QtMessageHandler previous = qInstallMessageHandler(quietHandler);
+        const MessageCapture quiet;
         AddNewRow(QStringLiteral("archive.tar.xz"));
-        qInstallMessageHandler(previous);
     }
 
     QModelIndex cell(int column) const { return model()->index(0, column); }
@@ -306,7 +304,7 @@ void tst_MyQDownloadTableDelegate::cellOptionIgnored()
     // The changed option must show in a cell the base class paints, or
     // ignoring it in the Progress cell could not be told from using it.
     const QStyledItemDelegate base;
-    const QModelIndex name = table.cell(1);
+    const QModelIndex name = table.cell(NameColumn);
     QVERIFY(paintedBy(&base, option, name) != paintedBy(&base, plainOption, name));
 
     QCOMPARE(table.paintCell(option, ProgressColumn), drawn(expectedBar(CellRect, 42)));
@@ -381,14 +379,14 @@ void tst_MyQDownloadTableDelegate::otherColumns_data()
     QTest::addColumn<bool>("checked");
     QTest::addColumn<bool>("selected");
 
-    QTest::newRow("operation, checked") << 0 << true << false;
-    QTest::newRow("operation, unchecked") << 0 << false << false;
-    QTest::newRow("operation, selected") << 0 << true << true;
-    QTest::newRow("name") << 1 << true << false;
-    QTest::newRow("name, selected") << 1 << true << true;
-    QTest::newRow("size") << 2 << true << false;
-    QTest::newRow("rate") << 4 << true << false;
-    QTest::newRow("status") << 5 << true << false;
+    QTest::newRow("operation, checked") << int(OperationColumn) << true << false;
+    QTest::newRow("operation, unchecked") << int(OperationColumn) << false << false;
+    QTest::newRow("operation, selected") << int(OperationColumn) << true << true;
+    QTest::newRow("name") << int(NameColumn) << true << false;
+    QTest::newRow("name, selected") << int(NameColumn) << true << true;
+    QTest::newRow("size") << int(SizeColumn) << true << false;
+    QTest::newRow("rate") << int(RateColumn) << true << false;
+    QTest::newRow("status") << int(StatusColumn) << true << false;
 }
 
 void tst_MyQDownloadTableDelegate::otherColumns()
@@ -401,7 +399,7 @@ void tst_MyQDownloadTableDelegate::otherColumns()
     table.ModifyOperation(0, checked);
     table.ModifySize(0, 123456789);
     table.ModifyRate(0, 2048);
-    table.item(0, 5)->setData(Qt::DisplayRole, QStringLiteral("Downloading"));
+    table.item(0, StatusColumn)->setData(Qt::DisplayRole, QStringLiteral("Downloading"));
 
     QStyleOptionViewItem option = table.cellOption();
     if (selected)
@@ -418,9 +416,9 @@ void tst_MyQDownloadTableDelegate::painterStateRestored_data()
 {
     QTest::addColumn<int>("column");
 
-    QTest::newRow("progress") << ProgressColumn;
-    QTest::newRow("operation") << 0;
-    QTest::newRow("name") << 1;
+    QTest::newRow("progress") << int(ProgressColumn);
+    QTest::newRow("operation") << int(OperationColumn);
+    QTest::newRow("name") << int(NameColumn);
 }
 
 void tst_MyQDownloadTableDelegate::painterStateRestored()
@@ -522,4 +520,4 @@ void tst_MyQDownloadTableDelegate::applicationStyleDraws()
 }
 
 QTEST_MAIN(tst_MyQDownloadTableDelegate)
-#include "tst_myqdownloadtabledelegate.moc"
+#include "tst_myqdownloadtable_delegate.moc"

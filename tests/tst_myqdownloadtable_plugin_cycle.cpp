@@ -10,7 +10,7 @@
 // AddressSanitizer a dangling registration, a plugin object that outlives its
 // code or a leak shows up here.
 
-#include "debugcapture.h"
+#include "tabletestsupport.h"
 
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
@@ -74,12 +74,18 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
 {
     QFETCH(bool, unmap);
 
-    DebugCapture capture;
+    MessageCapture capture;
     QStringList &messages = capture.messages;
     for (int cycle = 0; cycle < 100; ++cycle) {
-        QPluginLoader loader(_pluginFile);
+        // Hints first, file second: on newer Qt (6.8) the hints of a loader
+        // that already names a file can only grow, so clearing
+        // PreventUnloadHint after QPluginLoader(file) is silently ignored and
+        // the library stays mapped for good.
+        QPluginLoader loader;
         if (unmap)
-            loader.setLoadHints(loader.loadHints() & ~QLibrary::PreventUnloadHint);
+            loader.setLoadHints(QLibrary::LoadHints());
+        loader.setFileName(_pluginFile);
+        QCOMPARE(bool(loader.loadHints() & QLibrary::PreventUnloadHint), !unmap);
         QVERIFY2(loader.load(), qPrintable(loader.errorString()));
         QPointer<QObject> plugin = loader.instance();
         QVERIFY(plugin);
@@ -103,8 +109,9 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
                 auto *table = qobject_cast<QTableWidget *>(widget);
                 QVERIFY(table);
                 QCOMPARE(widget->metaObject()->className(), "MyQDownloadTable");
-                QCOMPARE(table->columnCount(), 6);
-                QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Progress"));
+                QCOMPARE(table->columnCount(), int(ColumnCount));
+                QCOMPARE(table->horizontalHeaderItem(ProgressColumn)->text(),
+                         QStringLiteral("Progress"));
                 table->insertRow(0);
                 table->resize(300, 200);
                 table->show();
@@ -114,9 +121,8 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
                 // the second call is refused, so the library's own code ran.
                 messages.clear();
                 for (int click = 0; click < 2; ++click)
-                    QVERIFY(QMetaObject::invokeMethod(table, "stItemClicked", Qt::DirectConnection,
-                                                      Q_ARG(QTableWidgetItem *, nullptr)));
-                QCOMPARE(messages, QStringList { QStringLiteral("Can not Double Click!") });
+                    QVERIFY(requestToggle(table, nullptr));
+                QCOMPARE(messages, QStringList { RefusedMessage });
             }
             // Designer deletes the widgets it placed: the parentless ones
             // itself, the others with the form.
@@ -136,4 +142,4 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
 }
 
 QTEST_MAIN(tst_MyQDownloadTablePluginCycle)
-#include "tst_myqdownloadtableplugin_cycle.moc"
+#include "tst_myqdownloadtable_plugin_cycle.moc"

@@ -11,46 +11,20 @@
 
 namespace {
 
-const QString Refused = QStringLiteral("Can not Double Click!");
-
 int checkState(const MyQDownloadTable &table, int row)
 {
-    return table.item(row, 0)->data(Qt::CheckStateRole).toInt();
+    return table.item(row, OperationColumn)->data(Qt::CheckStateRole).toInt();
 }
 
 std::unique_ptr<MyQDownloadTable> newTable(int rows)
 {
     std::unique_ptr<MyQDownloadTable> table(new MyQDownloadTable);
-    DebugCapture quiet;
+    MessageCapture quiet;
     for (int i = 0; i < rows; ++i)
         table->AddNewRow(QStringLiteral("file%1").arg(i));
     table->resize(800, 300);
     table->show();
     return table;
-}
-
-// What the user does: press, release, double-click, release on the cell.
-// The view only reports a double-click on the cell that took the press.
-void doubleClick(MyQDownloadTable &table, int row, int column)
-{
-    QWidget *viewport = table.viewport();
-    const QPoint centre = table.visualRect(table.model()->index(row, column)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-}
-
-// Opens the guard the way its timer does, for tests that are not about the
-// timing, so they need not wait a second.
-bool reopen(MyQDownloadTable &table)
-{
-    return QMetaObject::invokeMethod(&table, "stDisableDoubleClick");
-}
-
-bool invokeItemClicked(MyQDownloadTable &table, QTableWidgetItem *item)
-{
-    return QMetaObject::invokeMethod(&table, "stItemClicked", Q_ARG(QTableWidgetItem *, item));
 }
 
 } // namespace
@@ -80,12 +54,12 @@ void tst_MyQDownloadTableToggle::toggleAnyColumn_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::newRow("row 0, Operation") << 0 << 0;
-    QTest::newRow("row 1, Name") << 1 << 1;
-    QTest::newRow("row 2, Size") << 2 << 2;
-    QTest::newRow("row 1, Progress") << 1 << 3;
-    QTest::newRow("row 0, Rate") << 0 << 4;
-    QTest::newRow("row 2, Status") << 2 << 5;
+    QTest::newRow("row 0, Operation") << 0 << int(OperationColumn);
+    QTest::newRow("row 1, Name") << 1 << int(NameColumn);
+    QTest::newRow("row 2, Size") << 2 << int(SizeColumn);
+    QTest::newRow("row 1, Progress") << 1 << int(ProgressColumn);
+    QTest::newRow("row 0, Rate") << 0 << int(RateColumn);
+    QTest::newRow("row 2, Status") << 2 << int(StatusColumn);
 }
 
 void tst_MyQDownloadTableToggle::toggleAnyColumn()
@@ -99,7 +73,7 @@ void tst_MyQDownloadTableToggle::toggleAnyColumn()
     QSignalSpy start(table.get(), &MyQDownloadTable::SiStartDownload);
 
     // A new row is running: the first request stops it.
-    doubleClick(*table, row, column);
+    realDoubleClick(*table, row, column);
     QCOMPARE(stop.count(), 1);
     QCOMPARE(stop.at(0).at(0).value<quint32>(), quint32(row));
     QCOMPARE(start.count(), 0);
@@ -109,15 +83,15 @@ void tst_MyQDownloadTableToggle::toggleAnyColumn()
     // The guard is closed now.
     TableSnapshot before = snapshot(*table);
     {
-        DebugCapture capture;
-        doubleClick(*table, row, column);
-        QCOMPARE(capture.messages, QStringList { Refused });
+        MessageCapture capture;
+        realDoubleClick(*table, row, column);
+        QCOMPARE(capture.messages, QStringList { RefusedMessage });
     }
     QCOMPARE(stop.count() + start.count(), 1);
     QCOMPARE(lines(snapshot(*table)), lines(before));
 
-    QVERIFY(reopen(*table));
-    doubleClick(*table, row, column);
+    QVERIFY(reopenGuard(table.get()));
+    realDoubleClick(*table, row, column);
     QCOMPARE(start.count(), 1);
     QCOMPARE(start.at(0).at(0).value<quint32>(), quint32(row));
     QCOMPARE(stop.count(), 1);
@@ -149,23 +123,24 @@ void tst_MyQDownloadTableToggle::toggleFromState()
     auto table = newTable(2);
     QVERIFY(QTest::qWaitForWindowExposed(table.get()));
     if (state.isValid()) {
-        table->item(1, 0)->setData(Qt::CheckStateRole, state);
+        table->item(1, OperationColumn)->setData(Qt::CheckStateRole, state);
     } else {
         auto *bare = new QTableWidgetItem;
         bare->setFlags(Qt::ItemIsEnabled);
-        table->setItem(1, 0, bare);
+        table->setItem(1, OperationColumn, bare);
     }
     QSignalSpy stop(table.get(), &MyQDownloadTable::SiStopDownload);
     QSignalSpy start(table.get(), &MyQDownloadTable::SiStartDownload);
 
-    doubleClick(*table, 1, 1);
+    realDoubleClick(*table, 1, NameColumn);
 
     QCOMPARE(checkState(*table, 1), after);
     QSignalSpy &emitted = stopRequested ? stop : start;
     QCOMPARE(emitted.count(), 1);
     QCOMPARE(emitted.at(0).at(0).value<quint32>(), quint32(1));
     QCOMPARE(stop.count() + start.count(), 1);
-    QCOMPARE(table->item(1, 0)->data(Qt::CheckStateRole).userType(), int(QMetaType::Int));
+    QCOMPARE(table->item(1, OperationColumn)->data(Qt::CheckStateRole).userType(),
+             int(QMetaType::Int));
 }
 
 // The one test that waits in real time: a second request within the second
@@ -177,25 +152,25 @@ void tst_MyQDownloadTableToggle::guardTiming()
     QVERIFY(QTest::qWaitForWindowExposed(table.get()));
     QSignalSpy stop(table.get(), &MyQDownloadTable::SiStopDownload);
 
-    doubleClick(*table, 0, 1);
+    realDoubleClick(*table, 0, NameColumn);
     QElapsedTimer sinceAccepted;
     sinceAccepted.start();
     QCOMPARE(stop.count(), 1);
 
     QTest::qWait(300);
     {
-        DebugCapture capture;
-        doubleClick(*table, 1, 1);
+        MessageCapture capture;
+        realDoubleClick(*table, 1, NameColumn);
         QVERIFY2(sinceAccepted.elapsed() < 900, "too slow to test within the second");
-        QCOMPARE(capture.messages, QStringList { Refused });
+        QCOMPARE(capture.messages, QStringList { RefusedMessage });
     }
     QCOMPARE(stop.count(), 1);
     QCOMPARE(checkState(*table, 1), int(Qt::Checked));
 
     QTest::qWait(int(qMax(qint64(0), 1100 - sinceAccepted.elapsed())));
     {
-        DebugCapture capture;
-        doubleClick(*table, 1, 1);
+        MessageCapture capture;
+        realDoubleClick(*table, 1, NameColumn);
         QCOMPARE(capture.messages, QStringList());
     }
     QCOMPARE(stop.count(), 2);
@@ -225,36 +200,36 @@ void tst_MyQDownloadTableToggle::ignoredDoubleClicks()
     table->insertRow(2);
     auto *orphan = new QTableWidgetItem(QStringLiteral("orphan"));
     orphan->setFlags(Qt::ItemIsEnabled);
-    table->setItem(2, 1, orphan);
+    table->setItem(2, NameColumn, orphan);
     if (kind == QLatin1String("locked"))
         table->LockOperation(0);
     else if (kind == QLatin1String("no operation cell"))
-        delete table->takeItem(0, 0);
+        delete table->takeItem(0, OperationColumn);
     QSignalSpy stop(table.get(), &MyQDownloadTable::SiStopDownload);
     QSignalSpy start(table.get(), &MyQDownloadTable::SiStartDownload);
     const TableSnapshot before = snapshot(*table);
 
     {
-        DebugCapture capture;
+        MessageCapture capture;
         if (kind == QLatin1String("null"))
-            QVERIFY(invokeItemClicked(*table, nullptr));
+            QVERIFY(requestToggle(table.get(), nullptr));
         else
-            doubleClick(*table, kind == QLatin1String("no entry") ? 2 : 0, 1);
+            realDoubleClick(*table, kind == QLatin1String("no entry") ? 2 : 0, NameColumn);
         QCOMPARE(capture.messages, QStringList());
     }
     QCOMPARE(lines(snapshot(*table)), lines(before));
 
     {
-        DebugCapture capture;
-        doubleClick(*table, 1, 1);
-        QCOMPARE(capture.messages, QStringList { Refused });
+        MessageCapture capture;
+        realDoubleClick(*table, 1, NameColumn);
+        QCOMPARE(capture.messages, QStringList { RefusedMessage });
     }
     QCOMPARE(lines(snapshot(*table)), lines(before));
     QCOMPARE(stop.count() + start.count(), 0);
 
     // Only the guard was in the way.
-    QVERIFY(reopen(*table));
-    doubleClick(*table, 1, 1);
+    QVERIFY(reopenGuard(table.get()));
+    realDoubleClick(*table, 1, NameColumn);
     QCOMPARE(stop.count(), 1);
     QCOMPARE(checkState(*table, 1), int(Qt::Unchecked));
 }
@@ -275,7 +250,7 @@ void tst_MyQDownloadTableToggle::operationLocks()
 
     // While locked, neither the application nor the user changes the box.
     table->ModifyOperation(0, false);
-    doubleClick(*table, 0, 0);
+    realDoubleClick(*table, 0, OperationColumn);
     QCOMPARE(checkState(*table, 0), int(Qt::Checked));
     QCOMPARE(stop.count() + start.count(), 0);
 
@@ -284,8 +259,8 @@ void tst_MyQDownloadTableToggle::operationLocks()
     QCOMPARE(checkState(*table, 0), int(Qt::Checked));
     table->ModifyOperation(0, false);
     QCOMPARE(checkState(*table, 0), int(Qt::Unchecked));
-    QVERIFY(reopen(*table));
-    doubleClick(*table, 0, 0);
+    QVERIFY(reopenGuard(table.get()));
+    realDoubleClick(*table, 0, OperationColumn);
     QCOMPARE(start.count(), 1);
     QCOMPARE(checkState(*table, 0), int(Qt::Checked));
 
@@ -314,16 +289,16 @@ void tst_MyQDownloadTableToggle::firstDoubleClickAccepted()
 
     std::unique_ptr<MyQDownloadTable> table(threeArguments ? new MyQDownloadTable(0, 6, nullptr)
                                                            : new MyQDownloadTable);
-    DebugCapture capture;
+    MessageCapture capture;
     table->AddNewRow(QStringLiteral("a"));
     QSignalSpy stop(table.get(), &MyQDownloadTable::SiStopDownload);
 
-    QVERIFY(reopen(*table));
-    QVERIFY(invokeItemClicked(*table, table->item(0, 1)));
+    QVERIFY(reopenGuard(table.get()));
+    QVERIFY(requestToggle(table.get(), table->item(0, NameColumn)));
     QCOMPARE(stop.count(), 1);
-    QVERIFY(invokeItemClicked(*table, table->item(0, 1)));
+    QVERIFY(requestToggle(table.get(), table->item(0, NameColumn)));
     QCOMPARE(stop.count(), 1);
-    QCOMPARE(capture.messages.mid(1), QStringList { Refused });
+    QCOMPARE(capture.messages.mid(1), QStringList { RefusedMessage });
 }
 
 void tst_MyQDownloadTableToggle::receiverSeesAppliedState_data()
@@ -349,19 +324,19 @@ void tst_MyQDownloadTableToggle::receiverSeesAppliedState()
         ++calls;
         seenState = checkState(*table, int(row));
         seenOperation = table->GetOperation(int(row));
-        DebugCapture capture;
-        invokeItemClicked(*table, table->item(int(row), 2));
+        MessageCapture capture;
+        requestToggle(table.get(), table->item(int(row), SizeColumn));
         seenMessages = capture.messages;
     };
     connect(table.get(), &MyQDownloadTable::SiStopDownload, this, receiver);
     connect(table.get(), &MyQDownloadTable::SiStartDownload, this, receiver);
 
-    doubleClick(*table, 1, 4);
+    realDoubleClick(*table, 1, RateColumn);
 
     QCOMPARE(calls, 1);
     QCOMPARE(seenState, running ? int(Qt::Unchecked) : int(Qt::Checked));
     QCOMPARE(seenOperation, 1);
-    QCOMPARE(seenMessages, QStringList { Refused });
+    QCOMPARE(seenMessages, QStringList { RefusedMessage });
 }
 
 void tst_MyQDownloadTableToggle::receiverRemovesRow()
@@ -373,11 +348,11 @@ void tst_MyQDownloadTableToggle::receiverRemovesRow()
     connect(table.get(), &MyQDownloadTable::SiStopDownload, this,
             [&](quint32 row) { table->RemoveRow(int(row)); });
 
-    doubleClick(*table, 1, 3);
+    realDoubleClick(*table, 1, ProgressColumn);
 
     QCOMPARE(stop.count(), 1);
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("file2"));
+    QCOMPARE(table->item(1, NameColumn)->text(), QStringLiteral("file2"));
     QCOMPARE(table->GetOperation(0), 1);
     QCOMPARE(table->GetOperation(1), 0);
     QCOMPARE(table->GetOperation(2), -1);
@@ -390,9 +365,9 @@ void tst_MyQDownloadTableToggle::receiverDeletesTable()
     QVERIFY(QTest::qWaitForWindowExposed(table));
     connect(table, &MyQDownloadTable::SiStopDownload, table, &QObject::deleteLater);
 
-    doubleClick(*table, 0, 1);
+    realDoubleClick(*table, 0, NameColumn);
     QTRY_VERIFY(guard.isNull());
 }
 
 QTEST_MAIN(tst_MyQDownloadTableToggle)
-#include "tst_myqdownloadtabletoggle.moc"
+#include "tst_myqdownloadtable_toggle.moc"

@@ -173,4 +173,4 @@ void tst_DesignerIntegration::generatedCodeUsesTheTable()
 }
 
 QTEST_MAIN(tst_DesignerIntegration)
-#include "tst_designerintegration.moc"
+#include "tst_myqdownloadtable_designer.moc"

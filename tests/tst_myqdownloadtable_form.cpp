@@ -121,4 +121,4 @@ void tst_DownloadsForm::uiLoaderWithoutThePluginFallsBack()
 }
 
 QTEST_MAIN(tst_DownloadsForm)
-#include "tst_downloadsform.moc"
+#include "tst_myqdownloadtable_form.moc"

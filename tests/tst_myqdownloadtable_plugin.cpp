@@ -258,4 +258,4 @@ void tst_MyQDownloadTablePlugin::createWidget()
 }
 
 QTEST_MAIN(tst_MyQDownloadTablePlugin)
-#include "tst_myqdownloadtableplugin.moc"
+#include "tst_myqdownloadtable_plugin.moc"

@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "statefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+const int FormatVersion = 1;
+
+QString cleanDirectory(const QString &directory)
+{
+    return QDir::cleanPath(QDir(directory).absolutePath());
+}
+
+qint64 readSize(const QJsonValue &value)
+{
+    // JSON numbers are doubles: sizes up to 2^53 bytes survive exactly.
+    return value.isDouble() ? qint64(value.toDouble()) : -1;
+}
+} // namespace
+
+StateFile::StateFile(const QString &path)
+    : m_path(path)
+{
+}
+
+QString StateFile::defaultPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("state.json"));
+}
+
+bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
+{
+    parts->clear();
+    rows->clear();
+    QFile file(m_path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2")
+                     .arg(QDir::toNativeSeparators(m_path), file.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (document.isNull()) {
+        *error = QStringLiteral("%1 is damaged (%2 at byte %3)")
+                     .arg(QDir::toNativeSeparators(m_path), parseError.errorString())
+                     .arg(parseError.offset);
+        return false;
+    }
+    const QJsonObject root = document.object();
+    if (!document.isObject() || root.value(QLatin1String("version")).toInt() != FormatVersion) {
+        *error = QStringLiteral("%1 is damaged (not a state file of this version)")
+                     .arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    for (const QJsonValue &value : root.value(QLatin1String("parts")).toArray()) {
+        const QJsonObject o = value.toObject();
+        Part part;
+        part.partPath = o.value(QLatin1String("part")).toString();
+        part.url = QUrl(o.value(QLatin1String("url")).toString(), QUrl::StrictMode);
+        part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
+        part.total = readSize(o.value(QLatin1String("total")));
+        if (!part.partPath.isEmpty() && part.url.isValid())
+            parts->append(part);
+    }
+    for (const QJsonValue &value : root.value(QLatin1String("rows")).toArray()) {
+        const QJsonObject o = value.toObject();
+        Row row;
+        row.url = QUrl(o.value(QLatin1String("url")).toString(), QUrl::StrictMode);
+        row.directory = o.value(QLatin1String("directory")).toString();
+        row.fileName = o.value(QLatin1String("file")).toString();
+        row.state = o.value(QLatin1String("state")).toString();
+        row.statusText = o.value(QLatin1String("status")).toString();
+        row.total = readSize(o.value(QLatin1String("total")));
+        row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
+        if (row.url.isValid() && !row.directory.isEmpty())
+            rows->append(row);
+    }
+    return true;
+}
+
+bool StateFile::load()
+{
+    m_error.clear();
+    if (read(&m_parts, &m_rows, &m_error))
+        return true;
+    // Keep the damaged file for whoever wants to look at it; the next
+    // write starts a fresh one.
+    const QString aside = m_path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    QFile::rename(m_path, aside);
+    m_parts.clear();
+    m_rows.clear();
+    return false;
+}
+
+QList<StateFile::Part> StateFile::partsFor(const QUrl &url, const QString &directory) const
+{
+    const QString dir = cleanDirectory(directory);
+    QList<Part> result;
+    for (const Part &part : m_parts) {
+        if (part.url == url && QFileInfo(part.partPath).absolutePath() == dir)
+            result.append(part);
+    }
+    return result;
+}
+
+template<typename Change> bool StateFile::update(Change change)
+{
+    m_error.clear();
+    if (m_path.isEmpty())
+        return true;
+    const QString dir = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        m_error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(5000)) {
+        m_error =
+            QStringLiteral("%1 is locked by another process").arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    // Another client may have written since this one read: start from what
+    // is on disk now. A damaged file is replaced.
+    QString ignored;
+    if (!read(&m_parts, &m_rows, &ignored)) {
+        m_parts.clear();
+        m_rows.clear();
+    }
+    change();
+
+    QJsonArray parts;
+    for (const Part &part : std::as_const(m_parts)) {
+        QJsonObject o;
+        o.insert(QLatin1String("part"), part.partPath);
+        o.insert(QLatin1String("url"), QString::fromUtf8(part.url.toEncoded()));
+        o.insert(QLatin1String("validator"), QString::fromLatin1(part.validator));
+        o.insert(QLatin1String("total"), double(part.total));
+        parts.append(o);
+    }
+    QJsonArray rows;
+    for (const Row &row : std::as_const(m_rows)) {
+        QJsonObject o;
+        o.insert(QLatin1String("url"), QString::fromUtf8(row.url.toEncoded()));
+        o.insert(QLatin1String("directory"), row.directory);
+        o.insert(QLatin1String("file"), row.fileName);
+        o.insert(QLatin1String("state"), row.state);
+        o.insert(QLatin1String("status"), row.statusText);
+        o.insert(QLatin1String("total"), double(row.total));
+        o.insert(QLatin1String("received"), double(row.received));
+        rows.append(o);
+    }
+    QJsonObject root;
+    root.insert(QLatin1String("version"), FormatVersion);
+    root.insert(QLatin1String("parts"), parts);
+    root.insert(QLatin1String("rows"), rows);
+
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+        m_error = QStringLiteral("cannot write %1: %2")
+                      .arg(QDir::toNativeSeparators(m_path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool StateFile::putPart(const Part &part)
+{
+    return update([this, &part] {
+        for (int i = m_parts.size() - 1; i >= 0; --i) {
+            if (m_parts.at(i).partPath == part.partPath)
+                m_parts.removeAt(i);
+        }
+        m_parts.append(part);
+    });
+}
+
+bool StateFile::removePart(const QString &partPath)
+{
+    return update([this, &partPath] {
+        for (int i = m_parts.size() - 1; i >= 0; --i) {
+            if (m_parts.at(i).partPath == partPath)
+                m_parts.removeAt(i);
+        }
+    });
+}
+
+bool StateFile::setRows(const QList<Row> &rows)
+{
+    return update([this, &rows] { m_rows = rows; });
+}

@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#ifndef STATEFILE_H
+#define STATEFILE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+/*
+ * What the client keeps between runs, in one JSON file:
+ *  - for every unfinished "<name>.part", the URL it holds, the validator
+ *    (ETag or Last-Modified) and the total the server stated, so that a later
+ *    run continues it only while it is the same file;
+ *  - the window's list of rows.
+ * Every change re-reads the file under a lock file and writes it back
+ * atomically (QSaveFile), so two running clients do not lose each other's
+ * entries and a crash never leaves half a file. A damaged file is set aside
+ * as "<file>.damaged" and reads as empty.
+ */
+class StateFile
+{
+public:
+    struct Part
+    {
+        QString partPath; // absolute
+        QUrl url;
+        QByteArray validator;
+        qint64 total = -1;
+    };
+    struct Row
+    {
+        QUrl url;
+        QString directory; // absolute
+        QString fileName; // empty until the server named the file
+        QString state; // Transfer::State's key, e.g. "Downloading"
+        QString statusText;
+        qint64 total = -1;
+        qint64 received = 0;
+    };
+
+    explicit StateFile(const QString &path);
+
+    // "<app data>/state.json", e.g. ~/.local/share/velmora-downloader/state.json.
+    static QString defaultPath();
+    QString path() const { return m_path; }
+
+    // Reads the file. False when it exists but is damaged: errorString()
+    // says why, the file is moved aside and the state is empty.
+    bool load();
+    QString errorString() const { return m_error; }
+
+    QList<Part> parts() const { return m_parts; }
+    QList<Row> rows() const { return m_rows; }
+    // The record of a .part holding url inside directory, if any.
+    QList<Part> partsFor(const QUrl &url, const QString &directory) const;
+
+    // Each writes the file at once; false (and errorString()) on failure.
+    bool putPart(const Part &part);
+    bool removePart(const QString &partPath);
+    bool setRows(const QList<Row> &rows);
+
+private:
+    template<typename Change> bool update(Change change);
+    bool read(QList<Part> *parts, QList<Row> *rows, QString *error) const;
+
+    QString m_path;
+    QString m_error;
+    QList<Part> m_parts;
+    QList<Row> m_rows;
+};
+
+#endif // STATEFILE_H

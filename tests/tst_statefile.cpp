@@ -1,0 +1,110 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "downloadtestsupport.h"
+#include "statefile.h"
+
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+// The file the client keeps between runs.
+class tst_StateFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void roundTrip();
+    void damaged_data();
+    void damaged();
+    void twoClientsKeepEachOthersEntries();
+
+private:
+    QString path() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+void tst_StateFile::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+}
+
+void tst_StateFile::roundTrip()
+{
+    StateFile writer(path());
+    const QUrl url(QStringLiteral("http://example.org/a%20b.iso?x=1"));
+    QVERIFY(writer.putPart({ QStringLiteral("/out/a b.iso.part"), url, "\"tag\"", 5000000000LL }));
+    QVERIFY(writer.setRows(
+        { { url, QStringLiteral("/out"), QStringLiteral("a b.iso"), QStringLiteral("Paused"),
+            QStringLiteral("Paused"), 5000000000LL, 123 } }));
+    QVERIFY(writer.removePart(QStringLiteral("/elsewhere.part"))); // nothing to remove
+
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    QCOMPARE(reader.parts().size(), 1);
+    QCOMPARE(reader.parts().first().url, url);
+    QCOMPARE(reader.parts().first().validator, QByteArray("\"tag\""));
+    QCOMPARE(reader.parts().first().total, 5000000000LL);
+    QCOMPARE(reader.partsFor(url, QStringLiteral("/out/")).size(), 1);
+    QCOMPARE(reader.partsFor(url, QStringLiteral("/other")).size(), 0);
+    QCOMPARE(reader.rows().size(), 1);
+    QCOMPARE(reader.rows().first().fileName, QStringLiteral("a b.iso"));
+    QCOMPARE(reader.rows().first().received, 123LL);
+    // Written whole, never left half-written: no temporary file remains.
+    QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files),
+             QStringList() << QStringLiteral("state.json"));
+}
+
+void tst_StateFile::damaged_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("cut short") << QByteArray("{\"version\": 1, \"parts\": [");
+    QTest::newRow("not JSON") << QByteArray("\x7f"
+                                            "ELF\x02\x01");
+    QTest::newRow("another version") << QByteArray("{\"version\": 7}");
+    QTest::newRow("an array") << QByteArray("[1, 2]");
+}
+
+void tst_StateFile::damaged()
+{
+    QFETCH(QByteArray, contents);
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    QVERIFY(writeFile(path(), contents));
+
+    StateFile state(path());
+    QVERIFY(!state.load());
+    QVERIFY2(state.errorString().startsWith(QDir::toNativeSeparators(path())
+                                            + QStringLiteral(" is damaged (")),
+             qPrintable(state.errorString()));
+    QVERIFY(state.rows().isEmpty() && state.parts().isEmpty());
+    QCOMPARE(fileContents(path() + QStringLiteral(".damaged")), contents);
+    // The next write starts a sound file.
+    QVERIFY(state.setRows({}));
+    StateFile again(path());
+    QVERIFY(again.load());
+}
+
+void tst_StateFile::twoClientsKeepEachOthersEntries()
+{
+    StateFile one(path());
+    StateFile two(path());
+    QVERIFY(one.load() && two.load());
+    const QUrl url(QStringLiteral("http://example.org/f"));
+    QVERIFY(one.putPart({ QStringLiteral("/a/f.part"), url, "\"1\"", 10 }));
+    // The second knew nothing of the first's entry when it loaded.
+    QVERIFY(two.putPart({ QStringLiteral("/b/f.part"), url, "\"2\"", 20 }));
+    QVERIFY(one.removePart(QStringLiteral("/nothing.part")));
+
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    QStringList parts;
+    for (const StateFile::Part &part : reader.parts())
+        parts << part.partPath;
+    QCOMPARE(parts, QStringList() << QStringLiteral("/a/f.part") << QStringLiteral("/b/f.part"));
+}
+
+QTEST_APPLESS_MAIN(tst_StateFile)
+#include "tst_statefile.moc"
