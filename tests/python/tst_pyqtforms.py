@@ -67,8 +67,9 @@ def loadUiType(path):
 
 
 def pyuic(path):
-    """Compiles the form with pyuic into a module of its own and builds it."""
-    out = path[:-len(".ui")] + "_ui.py"
+    """Compiles the form with pyuic into a module of its own, in the scratch
+    folder (never next to a form in the sources), and builds it."""
+    out = os.path.join(FormTest.scratch.name, os.path.basename(path)[:-len(".ui")] + "_ui.py")
     command = ([os.environ["VELMORAUI_PYUIC"]] if "VELMORAUI_PYUIC" in os.environ
                else [sys.executable, "-m", PYQT + ".uic.pyuic"])
     subprocess.run(command + [path, "-o", out], check=True, timeout=TIMEOUT_MS / 1000)

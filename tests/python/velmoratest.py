@@ -47,8 +47,6 @@ def _checkWhatIsLoaded():
 
 _checkWhatIsLoaded()
 
-app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([sys.argv[0]])
-
 # Generous: CI may be a loaded two-core machine.
 TIMEOUT_MS = 20000
 
@@ -176,4 +174,9 @@ def waitFor(condition, timeout=TIMEOUT_MS):
 
 
 def main():
-    unittest.main(verbosity=2)
+    # The application is made here rather than on import: exampledriver.py
+    # imports this module too, and there the example makes its own. A second
+    # QApplication would leave qApp dangling for whichever is destroyed last.
+    app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([sys.argv[0]])
+    program = unittest.main(verbosity=2, exit=False)
+    raise SystemExit(0 if program.result.wasSuccessful() else 1)
