@@ -27,7 +27,7 @@ def drive(*args):
     if len(tables) != 1:
         fail("%d visible tables, not 1" % len(tables))
     table = tables[0]
-    showTable(table)
+    showTable(table, size=None)  # the example's own size, for the screenshot
 
     def percent(row):
         return table.item(row, 3).data(Qt.ItemDataRole.UserRole)

@@ -132,8 +132,10 @@ def pluginText(what):
     return done.stdout.decode()
 
 
-def showTable(table):
-    table.resize(640, 240)
+def showTable(table, size=(640, 240)):
+    """Shows the table's window at size (None: the size it has)."""
+    if size is not None:
+        table.resize(*size)
     table.show()
     if not QTest.qWaitForWindowExposed(table.window()):
         raise AssertionError("the table's window was never exposed")
