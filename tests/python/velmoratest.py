@@ -175,10 +175,14 @@ def waitFor(condition, timeout=TIMEOUT_MS):
     return True
 
 
+# The QApplication, once main() has made it; kept to the end of the process.
+app = None
+
+
 def main():
     # The application is made here rather than on import: exampledriver.py
     # imports this module too, and there the example makes its own. A second
     # QApplication would leave qApp dangling for whichever is destroyed last.
+    global app
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([sys.argv[0]])
-    program = unittest.main(verbosity=2, exit=False)
-    raise SystemExit(0 if program.result.wasSuccessful() else 1)
+    unittest.main(verbosity=2)
