@@ -217,6 +217,9 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     const QString part = QDir(out()).filePath(QStringLiteral("c.bin.part"));
     const qint64 kept = QFileInfo(part).size();
     QVERIFY(kept > 0 && kept < m_server->body.size());
+    // Usually one; Qt's HTTP channel can send a request once more on its own
+    // when the server closes early (see tst_download).
+    const int firstRunRequests = m_server->requests.size();
 
     // The second run with the same URL and folder continues that .part.
     const ClientRun second =
@@ -225,10 +228,10 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(QDir(out()).entryList(QDir::Files), QStringList() << QStringLiteral("c.bin"));
     QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("c.bin"))) == m_server->body);
-    QCOMPARE(m_server->requests.size(), 2);
-    QCOMPARE(m_server->requests.at(1).headers.value("range"),
+    QCOMPARE(m_server->requests.size(), firstRunRequests + 1);
+    QCOMPARE(m_server->requests.last().headers.value("range"),
              "bytes=" + QByteArray::number(kept) + '-');
-    QCOMPARE(m_server->statuses.at(1), 206);
+    QCOMPARE(m_server->statuses.last(), 206);
     StateFile state(ClientRun::statePath(home()));
     QVERIFY(state.load());
     QVERIFY(state.parts().isEmpty());

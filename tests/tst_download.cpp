@@ -533,7 +533,15 @@ void tst_Download::transientFailuresAreRetriedWithResume()
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(contents(download->filePath()) == m_server->body);
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("t.bin"));
-    QCOMPARE(m_server->requests.size(), failures + 1);
+    // One attempt for each failure and one that succeeds. When the server
+    // closes before Qt's HTTP channel has read anything, the channel reads
+    // what had arrived and also sends the request once more on its own, so the
+    // server may count one request more than the client made; the answer to
+    // that one reaches nobody.
+    const auto attempts = std::count(log.texts.cbegin(), log.texts.cend(),
+                                     QStringLiteral("Connecting"));
+    QCOMPARE(int(attempts), failures + 1);
+    QVERIFY(m_server->requests.size() >= failures + 1);
 
     const QRegularExpression first(QRegularExpression::anchoredPattern(firstRetry));
     QVERIFY2(std::any_of(log.texts.cbegin(), log.texts.cend(),
