@@ -546,10 +546,14 @@ RunResult runTicks(int rows, int run, Meter &meter, const QString &sizeTag)
 
 #if TABLEBENCH_HAVE_MALLINFO2
 // Bytes the heap has handed out and not got back, as glibc's allocator
-// counts them: with each block's header and rounding.
+// counts them: with each block's header and rounding. Large blocks, such as
+// the model's row arrays at 100,000 rows, are mapped apart from the heap and
+// counted only in hblkhd; without them a table whose array crossed that
+// threshold would seem to take less memory than one whose array did not.
 qint64 heapInUse()
 {
-    return qint64(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 struct MemoryPerRow

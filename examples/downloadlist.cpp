@@ -4,34 +4,148 @@
 #include "downloadlist.h"
 
 #include "MyQDownloadTable.h"
-#include "transfer.h"
+#include "download.h"
+#include "statustext.h"
 
+#include <QDir>
+#include <QEvent>
+#include <QPalette>
+#include <QStringList>
+
+#include <cmath>
 #include <limits>
 
 namespace {
+const int OperationColumn = 0;
 const int NameColumn = 1;
 const int StatusColumn = 5;
+const int ColumnCount = 6;
+
+// Progress alone moves the Status text at most this often: every write
+// leaves a trace line, and a text that changes four times a second cannot
+// be read anyway. Changes of state show at once.
+const qint64 StatusIntervalMs = 1000;
+
+// WCAG's contrast for normal text.
+const double MinimumContrast = 4.5;
 
 QString cellText(MyQDownloadTable *table, int row, int column)
 {
     const QTableWidgetItem *cell = table->item(row, column);
     return cell ? cell->text() : QString();
 }
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor mix(const QColor &from, const QColor &to, double amount)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+// Both colours come from the palette's own text and base, so they read on a
+// light and on a dark theme alike: a red drawn towards the text colour until
+// it stands out from the base, and the text colour faded towards the base
+// as far as it stays readable.
+QColor failedColour(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor red(0xe0, 0x1b, 0x24);
+    for (int step = 0; step <= 10; ++step) {
+        const QColor candidate = mix(red, text, step / 10.0);
+        if (contrast(candidate, base) >= MinimumContrast)
+            return candidate;
+    }
+    return text;
+}
+
+QColor pausedColour(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    for (int step = 10; step > 0; --step) {
+        const QColor candidate = mix(text, base, step / 20.0);
+        if (contrast(candidate, base) >= MinimumContrast)
+            return candidate;
+    }
+    return text;
+}
+
+QString tooltip(const QStringList &lines)
+{
+    // Rich text with every line escaped: a name such as "<b>.txt" is shown as
+    // it is, and lines never wrap.
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>"))
+        + QStringLiteral("</p>");
+}
+
+void setIfChanged(QTableWidgetItem *cell, int role, const QVariant &value)
+{
+    if (cell && cell->data(role) != value)
+        cell->setData(role, value);
+}
 } // namespace
+
+int DownloadList::Summary::percent() const
+{
+    if (size > 0)
+        return int(qBound(qint64(0), received * 100 / size, qint64(100)));
+    return total > 0 ? finished * 100 / total : 0;
+}
 
 DownloadList::DownloadList(MyQDownloadTable *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
 {
+    m_elapsed.start();
+    m_clock = [this] { return m_elapsed.elapsed(); };
+    m_tick.setInterval(int(StatusIntervalMs));
+    connect(&m_tick, &QTimer::timeout, this, &DownloadList::refreshRunning);
+
     connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadList::startRequested);
     connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadList::stopRequested);
+    table->installEventFilter(this);
+}
+
+void DownloadList::setClock(const Clock &clock)
+{
+    m_clock = clock;
 }
 
 void DownloadList::add(Transfer *transfer)
 {
     transfer->setParent(this);
     m_rows.append(transfer);
+    m_state.insert(transfer, RowState());
     m_table->AddNewRow(transfer->name());
+
+    // The table makes its cells enabled and nothing else; rows that can be
+    // selected are what lets the keyboard and the menus act on several.
+    const int row = m_rows.size() - 1;
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (QTableWidgetItem *cell = m_table->item(row, column))
+            cell->setFlags(cell->flags() | Qt::ItemIsSelectable);
+    }
+
     connect(transfer, &Transfer::changed, this, [this, transfer] { refresh(transfer); });
     connect(transfer, &Transfer::done, this, [this] {
         if (allDone())
@@ -40,20 +154,60 @@ void DownloadList::add(Transfer *transfer)
     refresh(transfer);
 }
 
+void DownloadList::remove(Transfer *transfer)
+{
+    const int row = rowOf(transfer);
+    if (row < 0)
+        return;
+    m_rows.remove(row);
+    m_state.remove(transfer);
+    m_table->RemoveRow(row);
+    transfer->disconnect(this);
+    transfer->deleteLater();
+    Q_EMIT rowsChanged();
+}
+
 void DownloadList::refresh(Transfer *transfer)
 {
     const int row = rowOf(transfer);
     if (row < 0)
         return;
 
-    if (cellText(m_table, row, NameColumn) != transfer->name())
+    RowState &state = m_state[transfer];
+    const qint64 now = m_clock();
+    const Transfer::State current = transfer->state();
+    const bool downloading = current == Transfer::State::Downloading;
+    if (downloading)
+        state.rate.addSample(now, transfer->received());
+    else
+        state.rate.reset();
+
+    const bool renamed = cellText(m_table, row, NameColumn) != transfer->name();
+    if (renamed)
         m_table->ModifyName(row, transfer->name());
     m_table->ModifySize(row, transfer->totalSize());
     m_table->ModifyProgress(row, transfer->percent());
-    m_table->ModifyRate(row, int(qMin<qint64>(transfer->rate(), std::numeric_limits<int>::max())));
-    // Every status write leaves a trace line, so write only real changes.
-    if (cellText(m_table, row, StatusColumn) != transfer->statusText())
-        m_table->ModifyState(row, transfer->statusText());
+    // A row that is not moving has no rate; a negative one empties the cell.
+    m_table->ModifyRate(row, downloading ? int(qMin<qint64>(transfer->rate(),
+                                                            std::numeric_limits<int>::max()))
+                                         : -1);
+
+    const bool newState = state.statusWrittenAt < 0 || state.state != current
+        || state.transferText != transfer->statusText();
+    if (newState || now - state.statusWrittenAt >= StatusIntervalMs) {
+        const QString status =
+            StatusText::forRow(current, transfer->statusText(), transfer->received(),
+                               transfer->totalSize(), state.rate.bytesPerSecond());
+        // Every status write leaves a trace line, so write only real changes.
+        if (cellText(m_table, row, StatusColumn) != status)
+            m_table->ModifyState(row, status);
+        state.statusWrittenAt = now;
+        state.state = current;
+        state.transferText = transfer->statusText();
+        decorate(row, transfer);
+    } else if (renamed) {
+        decorate(row, transfer);
+    }
 
     // The box can only be set while the row is unlocked: set it before
     // locking and after unlocking.
@@ -64,6 +218,108 @@ void DownloadList::refresh(Transfer *transfer)
         m_table->UnlockOperation(row);
         m_table->ModifyOperation(row, transfer->isActive());
     }
+
+    if (downloading && !m_tick.isActive())
+        m_tick.start();
+    Q_EMIT rowsChanged();
+}
+
+void DownloadList::refreshRunning()
+{
+    bool anyDownloading = false;
+    // A refresh may not change the list, but take a copy all the same: the
+    // rows are what a receiver of rowsChanged() may act on.
+    const QVector<Transfer *> rows = m_rows;
+    for (Transfer *transfer : rows) {
+        if (transfer->state() == Transfer::State::Downloading) {
+            anyDownloading = true;
+            refresh(transfer);
+        }
+    }
+    if (!anyDownloading)
+        m_tick.stop();
+}
+
+void DownloadList::decorate(int row, const Transfer *transfer)
+{
+    QTableWidgetItem *status = m_table->item(row, StatusColumn);
+    const QPalette palette = m_table->palette();
+    QVariant foreground;
+    if (transfer->state() == Transfer::State::Failed)
+        foreground = QBrush(failedColour(palette));
+    else if (transfer->state() == Transfer::State::Paused)
+        foreground = QBrush(pausedColour(palette));
+    setIfChanged(status, Qt::ForegroundRole, foreground);
+
+    QStringList lines;
+    lines << transfer->name() << cellText(m_table, row, StatusColumn);
+    if (const auto *download = qobject_cast<const Download *>(transfer)) {
+        lines << QStringLiteral("URL: %1").arg(download->url().toDisplayString());
+        if (transfer->state() == Transfer::State::Finished && !download->filePath().isEmpty())
+            lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(download->filePath()));
+        else if (!download->partFilePath().isEmpty())
+            lines << QStringLiteral("Saving to: %1")
+                         .arg(QDir::toNativeSeparators(download->partFilePath()));
+        else
+            lines << QStringLiteral("Folder: %1")
+                         .arg(QDir::toNativeSeparators(download->directory()));
+    } else {
+        lines << QStringLiteral("Simulated: no data is transferred");
+    }
+    const QString tip = tooltip(lines);
+    setIfChanged(m_table->item(row, NameColumn), Qt::ToolTipRole, tip);
+    setIfChanged(status, Qt::ToolTipRole, tip);
+}
+
+bool DownloadList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The colours are drawn from the table's palette: follow a theme change.
+    if (watched == m_table && event->type() == QEvent::PaletteChange) {
+        for (int row = 0; row < m_rows.size(); ++row)
+            decorate(row, m_rows.at(row));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool DownloadList::toggle(int row)
+{
+    // The same steps as the table's own double-click: only an unlocked row,
+    // its box flipped first, then the request.
+    if (m_table->GetOperation(row) != 1)
+        return false;
+    const QTableWidgetItem *operation = m_table->item(row, OperationColumn);
+    if (!operation)
+        return false;
+    const bool wasChecked = operation->data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    m_table->ModifyOperation(row, !wasChecked);
+    if (wasChecked)
+        stopRequested(quint32(row));
+    else
+        startRequested(quint32(row));
+    return true;
+}
+
+bool DownloadList::canPause(int row) const
+{
+    const Transfer *transfer = transferAt(row);
+    if (!transfer || m_table->GetOperation(row) != 1)
+        return false;
+    return transfer->state() == Transfer::State::Waiting
+        || transfer->state() == Transfer::State::Downloading;
+}
+
+bool DownloadList::canResume(int row) const
+{
+    const Transfer *transfer = transferAt(row);
+    return transfer && m_table->GetOperation(row) == 1
+        && transfer->state() == Transfer::State::Paused;
+}
+
+bool DownloadList::canRetry(int row) const
+{
+    const Transfer *transfer = transferAt(row);
+    return transfer && m_table->GetOperation(row) == 1
+        && transfer->state() == Transfer::State::Failed;
 }
 
 void DownloadList::startRequested(quint32 row)
@@ -97,10 +353,7 @@ int DownloadList::removeFinished()
         Transfer *transfer = m_rows.at(row);
         if (transfer->state() != Transfer::State::Finished)
             continue;
-        m_rows.remove(row);
-        m_table->RemoveRow(row);
-        transfer->disconnect(this);
-        transfer->deleteLater();
+        remove(transfer);
         ++removed;
     }
     return removed;
@@ -122,4 +375,30 @@ bool DownloadList::allFinished() const
             return false;
     }
     return true;
+}
+
+DownloadList::Summary DownloadList::summary() const
+{
+    Summary summary;
+    for (const Transfer *transfer : m_rows) {
+        ++summary.total;
+        const Transfer::State state = transfer->state();
+        if (state == Transfer::State::Finished) {
+            ++summary.finished;
+        } else if (state == Transfer::State::Failed) {
+            ++summary.failed;
+        } else if (transfer->isActive()) {
+            ++summary.running;
+        }
+        if (state == Transfer::State::Finished) {
+            const qint64 size = transfer->totalSize() >= 0 ? transfer->totalSize()
+                                                           : transfer->received();
+            summary.size += size;
+            summary.received += size;
+        } else if (transfer->totalSize() > 0) {
+            summary.size += transfer->totalSize();
+            summary.received += qMin(transfer->received(), transfer->totalSize());
+        }
+    }
+    return summary;
 }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 namespace {
 // Long enough for the rows to show progress, a rate and a finished row.
 const int ScreenshotDelayMs = 3500;
+const QSize ScreenshotSize(960, 420);
 
 // Exit statuses of --quit-when-done.
 const int ExitAllFinished = 0;
@@ -182,6 +184,12 @@ int main(int argc, char *argv[])
         window.addSimulatedDemo();
     window.saveList();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &DownloaderWindow::saveList);
+    // A screenshot shows the window as it first opens on a desktop, whatever
+    // the screen it is rendered on and whatever size the user left it at.
+    if (screenshot.isEmpty())
+        window.restoreSettings();
+    else
+        window.resize(ScreenshotSize);
     window.show();
 
     bool screenshotPending = !screenshot.isEmpty();

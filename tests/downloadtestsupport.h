@@ -4,15 +4,30 @@
 #ifndef DOWNLOADTESTSUPPORT_H
 #define DOWNLOADTESTSUPPORT_H
 
+#include "MyQDownloadTable.h"
 #include "transfer.h"
 
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
+#include <QColor>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QObject>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 // The contents of a file, or "<unreadable>".
 inline QByteArray fileContents(const QString &path)
@@ -116,5 +131,200 @@ struct ClientRun
         return home + QStringLiteral("/data/velmora-downloader/state.json");
     }
 };
+
+// ---------------------------------------------------------------------------
+// The window: rows moved by hand, and what a user does and sees.
+
+// A transfer the test moves by hand: every state and every number is set
+// from outside, and pause/resume requests are counted and obeyed at once.
+class FakeTransfer : public Transfer
+{
+public:
+    explicit FakeTransfer(const QString &name, qint64 size = -1)
+    {
+        setName(name);
+        setTotalSize(size);
+    }
+
+    // What a real download would have: set them for a row that has a URL
+    // or a file on disk.
+    QUrl url() const override { return link; }
+    QString filePath() const override { return file; }
+
+    void start() override { ++starts; }
+    void pause() override
+    {
+        ++pauses;
+        if (state() == State::Waiting || state() == State::Connecting
+            || state() == State::Downloading)
+            setState(State::Paused);
+    }
+    void resume() override
+    {
+        ++resumes;
+        if (state() == State::Paused || state() == State::Failed)
+            setState(State::Downloading);
+    }
+
+    void set(State state, const QString &text = QString()) { setState(state, text); }
+    void progress(qint64 received, qint64 rate = 0)
+    {
+        setReceived(received);
+        setRate(rate);
+    }
+    void size(qint64 bytes) { setTotalSize(bytes); }
+
+    QUrl link;
+    QString file;
+    int starts = 0;
+    int pauses = 0;
+    int resumes = 0;
+};
+
+// Settings and standard paths of a scratch folder, so that no test reads or
+// writes the settings of whoever runs it.
+class ScratchSettings
+{
+public:
+    ScratchSettings()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    // The window's own settings file, named after the application.
+    void clear()
+    {
+        QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+inline QString cellText(MyQDownloadTable *table, int row, int column)
+{
+    const QTableWidgetItem *cell = table->item(row, column);
+    return cell ? cell->text() : QStringLiteral("<no cell>");
+}
+
+inline int checkState(MyQDownloadTable *table, int row)
+{
+    const QTableWidgetItem *cell = table->item(row, 0);
+    return cell ? cell->data(Qt::CheckStateRole).toInt() : -1;
+}
+
+inline QList<int> selectedRows(MyQDownloadTable *table)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : table->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A right-click as the window system delivers it: the press and release,
+// then the context menu event at the same place.
+inline void rightClick(MyQDownloadTable *table, int row, int column = 1)
+{
+    QWidget *viewport = table->viewport();
+    const QPoint centre = table->visualRect(table->model()->index(row, column)).center();
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centre);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, viewport->mapToGlobal(centre));
+    QApplication::sendEvent(viewport, &event);
+}
+
+inline void leftClick(MyQDownloadTable *table, int row, int column = 1,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPoint centre = table->visualRect(table->model()->index(row, column)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, centre);
+}
+
+// The menu that is open, if any.
+inline QMenu *openMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// A menu's entries as the user reads them: text without the mnemonic's "&",
+// the key hint after a tab as "[key]", and "(off)" for disabled entries.
+inline QStringList menuEntries(const QMenu *menu)
+{
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QString text = action->text();
+        text.remove(QLatin1Char('&'));
+        const int tab = text.indexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            text = text.left(tab) + QStringLiteral(" [") + text.mid(tab + 1) + QLatin1Char(']');
+        if (!action->isEnabled())
+            text += QStringLiteral(" (off)");
+        entries << text;
+    }
+    return entries;
+}
+
+inline QAction *menuAction(const QMenu *menu, const QString &startOfText)
+{
+    for (QAction *action : menu->actions()) {
+        QString text = action->text();
+        text.remove(QLatin1Char('&'));
+        if (!action->isSeparator() && text.startsWith(startOfText))
+            return action;
+    }
+    return nullptr;
+}
+
+// Clicks an entry of an open menu with the mouse.
+inline void clickMenuEntry(QMenu *menu, const QString &startOfText)
+{
+    QAction *action = menuAction(menu, startOfText);
+    QVERIFY2(action, qPrintable(startOfText));
+    const QPoint centre = menu->actionGeometry(action).center();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// A rich-text tooltip as the user reads it.
+inline QString plainText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+// WCAG contrast of two colours: 1 (none) to 21 (black on white).
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+            + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// A dark theme as desktop environments ship it.
+inline QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
 
 #endif // DOWNLOADTESTSUPPORT_H

@@ -9,6 +9,7 @@
 #include "downloadtestsupport.h"
 #include "simulatedtransfer.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -47,7 +48,18 @@ void tst_DownloadList::verifyRows(MyQDownloadTable &table, DownloadList &list,
                  int(transfer->isActive() ? Qt::Checked : Qt::Unchecked));
         QCOMPARE(table.item(row, 1)->text(), transfer->name());
         QCOMPARE(table.item(row, 3)->data(Qt::UserRole).toInt(), transfer->percent());
-        QCOMPARE(table.item(row, 5)->text(), transfer->statusText());
+        if (transfer->state() == Transfer::State::Downloading) {
+            // A running row tells how far it got instead of "Downloading";
+            // progress reaches the text within a second.
+            const QString amount = transfer->totalSize() >= 0
+                ? QStringLiteral("%1 of %2").arg(StatusText::bytes(transfer->received()),
+                                                 StatusText::bytes(transfer->totalSize()))
+                : QStringLiteral("%1 received").arg(StatusText::bytes(transfer->received()));
+            QTRY_VERIFY2(table.item(row, 5)->text().startsWith(amount),
+                         qPrintable(table.item(row, 5)->text() + QStringLiteral(" / ") + amount));
+        } else {
+            QCOMPARE(table.item(row, 5)->text(), transfer->statusText());
+        }
     }
     QCOMPARE(table.GetOperation(expected.size()), -1);
 }

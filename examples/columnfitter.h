@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#ifndef COLUMNFITTER_H
+#define COLUMNFITTER_H
+
+#include <QObject>
+#include <QVector>
+
+class QTableView;
+
+/*
+ * Lays out a table's columns for any window width: one column stretches over
+ * the spare width, the others keep the widths they should have (defaults or
+ * the user's own). Where the viewport is too narrow for all of them, those
+ * columns give up width down to their minimum, each in proportion to what it
+ * has above it, so that every column, the last one included, stays in view
+ * instead of behind a horizontal scroll bar.
+ */
+class ColumnFitter : public QObject
+{
+    Q_OBJECT
+
+public:
+    ColumnFitter(QTableView *view, int stretchColumn, QObject *parent = nullptr);
+
+    // One entry per column; the stretching column's entry is ignored.
+    QVector<int> preferredWidths() const { return m_preferred; }
+    void setPreferredWidths(const QVector<int> &widths);
+
+    // Below these the columns shrink only when nothing else is left; one
+    // entry per column, the stretching column's entry is ignored.
+    void setMinimumWidths(const QVector<int> &widths);
+
+    // The least width the stretching column keeps before the others shrink.
+    int minimumStretchWidth() const { return m_minimumStretch; }
+    void setMinimumStretchWidth(int width);
+
+    void fit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sectionResized(int column, int oldSize, int newSize);
+
+    QTableView *m_view;
+    int m_stretchColumn;
+    int m_minimumStretch = 80;
+    QVector<int> m_preferred;
+    QVector<int> m_minimum;
+    bool m_fitting = false;
+};
+
+#endif // COLUMNFITTER_H

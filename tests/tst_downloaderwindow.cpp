@@ -1,0 +1,953 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "MyQDownloadTable.h"
+#include "downloadtestsupport.h"
+#include "download.h"
+#include "downloaderwindow.h"
+#include "downloadlist.h"
+#include "downloadmanager.h"
+#include "tabletestsupport.h"
+#include "testhttpserver.h"
+
+#include <QtTest>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <memory>
+
+namespace {
+const qint64 MiB = 1024 * 1024;
+const int NetworkTimeoutMs = 15000;
+} // namespace
+
+// The client's window as its user meets it: keys, mouse, menus, what the
+// rows and the title say, prompts, settings.
+class tst_DownloaderWindow : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    // Stands in for the desktop: what QDesktopServices was asked to open.
+    void recordOpen(const QUrl &url) { m_opened << url; }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    // Keyboard
+    void tabGoesFieldAddTableButtons();
+    void arrowsMoveBetweenRows();
+    void keysPauseAndResume_data();
+    void keysPauseAndResume();
+    void oneKeyPausesSeveralRows();
+    void keysAndDoubleClickShareOnePath();
+    void lockedAndFinishedRowsIgnoreKeys();
+    void deleteStopsAndAsksAboutThePartFile_data();
+    void deleteStopsAndAsksAboutThePartFile();
+    void deleteFinishedRowKeepsFileWithoutAsking();
+    void shortcuts();
+
+    // Context menu
+    void contextMenuOffersWhatApplies_data();
+    void contextMenuOffersWhatApplies();
+    void menuKeyOpensMenuAtCurrentRow_data();
+    void menuKeyOpensMenuAtCurrentRow();
+    void contextMenuActions();
+
+    // Rows
+    void statusShowsProgressAndTimeLeft();
+    void statusColoursTellFailedAndPausedApart_data();
+    void statusColoursTellFailedAndPausedApart();
+    void tooltipsHoldNameUrlAndPath();
+
+    // Window
+    void titleShowsOverallProgressAndDone();
+    void closingWhileRunningAsks();
+    void settingsKeepGeometryAndColumns();
+
+    // Adding
+    void emptyAndBadInput();
+    void duplicateIsPointedOut();
+    void pasteAndDropAddSeveral();
+    void newRowsAreScrolledIntoView();
+
+private:
+    FakeTransfer *addFake(const QString &name, qint64 size, Transfer::State state,
+                          qint64 received = 0);
+    Download *addDownload(const QString &path);
+    QString message() const { return m_window->statusBar()->currentMessage(); }
+    QWidget *focused() const { return QApplication::focusWidget(); }
+    QPushButton *button(const char *name) const
+    {
+        return m_window->findChild<QPushButton *>(QLatin1String(name));
+    }
+    QMessageBox *waitForPrompt(const char *name);
+    void selectAll();
+
+    std::unique_ptr<ScratchSettings> m_settings;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<MessageCapture> m_debug;
+    std::unique_ptr<DownloaderWindow> m_window;
+    MyQDownloadTable *m_table = nullptr;
+    QLineEdit *m_field = nullptr;
+    QList<QUrl> m_opened;
+};
+
+void tst_DownloaderWindow::initTestCase()
+{
+    m_settings.reset(new ScratchSettings);
+    QVERIFY(m_settings->isValid());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpen");
+}
+
+void tst_DownloaderWindow::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void tst_DownloaderWindow::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    m_server.reset(new TestHttpServer);
+    QVERIFY(m_server->isListening());
+    m_debug.reset(new MessageCapture);
+    m_opened.clear();
+    QGuiApplication::clipboard()->clear();
+
+    m_window.reset(new DownloaderWindow);
+    m_window->setOutputDirectory(m_tmp->path());
+    m_table = m_window->table();
+    m_field = m_window->findChild<QLineEdit *>(QStringLiteral("urlField"));
+    QVERIFY(m_field);
+    m_window->resize(800, 400);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void tst_DownloaderWindow::cleanup()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    m_window.reset();
+    m_debug.reset();
+    m_server.reset();
+    m_tmp.reset();
+}
+
+FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
+                                            Transfer::State state, qint64 received)
+{
+    auto *transfer = new FakeTransfer(name, size);
+    m_window->list()->add(transfer);
+    transfer->progress(received);
+    transfer->set(state);
+    return transfer;
+}
+
+Download *tst_DownloaderWindow::addDownload(const QString &path)
+{
+    const int before = m_window->list()->count();
+    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->list()->count() != before + 1)
+        return nullptr;
+    return qobject_cast<Download *>(m_window->list()->transferAt(before));
+}
+
+QMessageBox *tst_DownloaderWindow::waitForPrompt(const char *name)
+{
+    QMessageBox *box = nullptr;
+    const auto visible = [&] {
+        box = m_window->findChild<QMessageBox *>(QLatin1String(name));
+        return box && box->isVisible();
+    };
+    return QTest::qWaitFor(visible, 5000) ? box : nullptr;
+}
+
+void tst_DownloaderWindow::selectAll()
+{
+    m_table->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(m_table, Qt::Key_A, Qt::ControlModifier);
+}
+
+void tst_DownloaderWindow::tabGoesFieldAddTableButtons()
+{
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 100);
+    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed);
+    addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
+    // Every button enabled, so that each one takes the focus in turn.
+    leftClick(m_table, 0);
+    leftClick(m_table, 1, NameColumn, Qt::ControlModifier);
+    QTRY_VERIFY(button("retryButton")->isEnabled());
+    QVERIFY(button("toggleButton")->isEnabled());
+    QVERIFY(button("removeButton")->isEnabled());
+    QVERIFY(button("removeFinishedButton")->isEnabled());
+
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(focused(), m_field);
+    const QList<QWidget *> chain = { button("addButton"),    m_table,
+                                     button("toggleButton"), button("retryButton"),
+                                     button("removeButton"), button("removeFinishedButton"),
+                                     m_field };
+    for (QWidget *next : chain) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QVERIFY2(focused() == next, qPrintable(focused()->objectName()));
+    }
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), button("removeFinishedButton"));
+}
+
+void tst_DownloaderWindow::arrowsMoveBetweenRows()
+{
+    for (int i = 0; i < 4; ++i)
+        addFake(QStringLiteral("file%1.bin").arg(i), 1000, Transfer::State::Paused, 10);
+    leftClick(m_table, 0);
+    QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+    QCOMPARE(focused(), m_table);
+
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QCOMPARE(selectedRows(m_table), QList<int>({ 1 }));
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QCOMPARE(selectedRows(m_table), QList<int>({ 3 }));
+    QTest::keyClick(m_table, Qt::Key_Down); // the last row stays
+    QCOMPARE(selectedRows(m_table), QList<int>({ 3 }));
+    QTest::keyClick(m_table, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(m_table, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(m_table), QList<int>({ 1, 2, 3 }));
+    // Ctrl moves without selecting, Ctrl+Space adds the row.
+    QTest::keyClick(m_table, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(m_table, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(selectedRows(m_table), QList<int>({ 0, 1, 2, 3 }));
+    QTest::keyClick(m_table, Qt::Key_Home);
+    QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+void tst_DownloaderWindow::keysPauseAndResume_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter)
+                                         << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void tst_DownloaderWindow::keysPauseAndResume()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    addFake(QStringLiteral("other.bin"), 1000, Transfer::State::Downloading, 10);
+    FakeTransfer *transfer = addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Downloading, 100);
+    leftClick(m_table, 1);
+
+    QTest::keyClick(m_table, Qt::Key(key), modifiers);
+    QCOMPARE(transfer->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 1), int(Qt::Unchecked));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Paused"));
+    QCOMPARE(checkState(m_table, 0), int(Qt::Checked)); // only the selected row
+
+    // No wait: the keys do not go through the table's double-click guard.
+    QTest::keyClick(m_table, Qt::Key(key), modifiers);
+    QCOMPARE(transfer->state(), Transfer::State::Downloading);
+    QCOMPARE(checkState(m_table, 1), int(Qt::Checked));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("100 B of 1000 B"));
+    QCOMPARE(transfer->pauses, 1);
+    QCOMPARE(transfer->resumes, 1);
+    QVERIFY(!m_debug->messages.contains(RefusedMessage));
+}
+
+void tst_DownloaderWindow::oneKeyPausesSeveralRows()
+{
+    QList<FakeTransfer *> transfers;
+    for (int i = 0; i < 3; ++i)
+        transfers << addFake(QStringLiteral("run%1.bin").arg(i), 1000,
+                             Transfer::State::Downloading, 10);
+    transfers << addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    transfers << addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
+    selectAll();
+    QCOMPARE(selectedRows(m_table).size(), 5);
+
+    // A mixed selection pauses what runs; the next press starts them all.
+    QTest::keyClick(m_table, Qt::Key_Space);
+    for (int row = 0; row < 5; ++row) {
+        QCOMPARE(checkState(m_table, row), int(Qt::Unchecked));
+        QVERIFY(transfers.at(row)->state() != Transfer::State::Downloading);
+    }
+    QCOMPARE(transfers.at(3)->resumes, 0);
+    QTest::keyClick(m_table, Qt::Key_Space);
+    for (int row = 0; row < 5; ++row) {
+        QCOMPARE(checkState(m_table, row), int(Qt::Checked));
+        QCOMPARE(transfers.at(row)->state(), Transfer::State::Downloading);
+    }
+}
+
+void tst_DownloaderWindow::keysAndDoubleClickShareOnePath()
+{
+    FakeTransfer *transfer = addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Downloading, 100);
+    realDoubleClick(*m_table, 0, NameColumn);
+    QCOMPARE(transfer->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+    const QString pausedText = cellText(m_table, 0, StatusColumn);
+    QCOMPARE(pausedText, QStringLiteral("Paused"));
+
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QCOMPARE(transfer->state(), Transfer::State::Downloading);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Checked));
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), pausedText);
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QCOMPARE(transfer->state(), Transfer::State::Downloading);
+
+    // The table still refuses a second double-click within its second.
+    realDoubleClick(*m_table, 0, StatusColumn);
+    QCOMPARE(transfer->state(), Transfer::State::Downloading);
+    QVERIFY(m_debug->messages.contains(RefusedMessage));
+    // Each try is a real double-click; the first one after the guard
+    // reopens pauses the row.
+    QTRY_VERIFY_WITH_TIMEOUT((realDoubleClick(*m_table, 0, StatusColumn),
+                              transfer->state() == Transfer::State::Paused),
+                             5000);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+    QCOMPARE(transfer->pauses, 3);
+    QCOMPARE(transfer->resumes, 2);
+}
+
+void tst_DownloaderWindow::lockedAndFinishedRowsIgnoreKeys()
+{
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), -1, Transfer::State::Connecting);
+    FakeTransfer *finished = addFake(QStringLiteral("f.bin"), 10, Transfer::State::Finished, 10);
+    selectAll();
+    QCOMPARE(m_table->GetOperation(0), 0);
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QTest::keyClick(m_table, Qt::Key_Return);
+    QCOMPARE(connecting->pauses + connecting->resumes + finished->pauses + finished->resumes, 0);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Checked));
+    QCOMPARE(checkState(m_table, 1), int(Qt::Checked));
+    QTRY_VERIFY(!button("toggleButton")->isEnabled());
+    QVERIFY(!button("retryButton")->isEnabled());
+}
+
+void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("rowStays");
+    QTest::addColumn<bool>("partStays");
+    QTest::newRow("keep") << QStringLiteral("Keep Partial File") << false << true;
+    QTest::newRow("delete") << QStringLiteral("Delete Partial File") << false << false;
+    QTest::newRow("cancel") << QStringLiteral("Cancel") << true << true;
+}
+
+void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, rowStays);
+    QFETCH(bool, partStays);
+    QPointer<Download> download = addDownload(QStringLiteral("/stall/stalled.bin"));
+    QVERIFY(download);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    const QString part = download->partFilePath();
+    QTRY_COMPARE(QFileInfo(part).size(), qint64(1000));
+
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QMessageBox *box = waitForPrompt("removePrompt");
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Remove \u201cstalled.bin\u201d?"));
+    QAbstractButton *answer = nullptr;
+    for (QAbstractButton *candidate : box->buttons()) {
+        if (candidate->text().remove(QLatin1Char('&')) == choice)
+            answer = candidate;
+    }
+    QVERIFY2(answer, qPrintable(choice));
+    QTest::mouseClick(answer, Qt::LeftButton);
+
+    QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("removePrompt")));
+    QCOMPARE(m_table->rowCount(), rowStays ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(part), partStays);
+    if (partStays)
+        QCOMPARE(QFileInfo(part).size(), qint64(1000));
+    if (rowStays) {
+        QCOMPARE(download->state(), Transfer::State::Downloading);
+    } else {
+        QTRY_VERIFY(download.isNull()); // stopped and gone, not running on
+        QVERIFY(QDir(m_tmp->path()).entryList(QDir::Files).size() == (partStays ? 1 : 0));
+    }
+}
+
+void tst_DownloaderWindow::deleteFinishedRowKeepsFileWithoutAsking()
+{
+    Download *download = addDownload(QStringLiteral("/file/done.bin"));
+    QVERIFY(download);
+    QTRY_COMPARE_WITH_TIMEOUT(download->state(), Transfer::State::Finished, NetworkTimeoutMs);
+    const QString file = download->filePath();
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), m_server->body);
+}
+
+void tst_DownloaderWindow::shortcuts()
+{
+    FakeTransfer *running = addFake(QStringLiteral("run.bin"), 1000, Transfer::State::Downloading);
+    FakeTransfer *failed = addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed);
+    addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
+
+    m_field->setText(QStringLiteral("typed"));
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(focused(), m_field);
+    QCOMPARE(m_field->selectedText(), QStringLiteral("typed"));
+
+    // The buttons' mnemonics act on the selected rows.
+    QTest::keyClick(m_window.get(), Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(running->state(), Transfer::State::Paused);
+    leftClick(m_table, 1);
+    QTest::keyClick(m_window.get(), Qt::Key_T, Qt::AltModifier);
+    QTRY_COMPARE(failed->state(), Transfer::State::Downloading);
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(m_table->rowCount(), 2);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("failed.bin"));
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::AltModifier); // Add, with an empty field
+    m_field->clear();
+    leftClick(m_table, 0);
+    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(m_table->rowCount(), 1);
+    QCOMPARE(cellText(m_table, 0, NameColumn), QStringLiteral("failed.bin"));
+}
+
+void tst_DownloaderWindow::contextMenuOffersWhatApplies_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("finished") << 0
+                              << QStringList{ QStringLiteral("Pause [Space] (off)"),
+                                              QStringLiteral("Retry (off)"),
+                                              QStringLiteral("Remove [Del]"),
+                                              QStringLiteral("Open file"),
+                                              QStringLiteral("Show in folder"),
+                                              QStringLiteral("Copy URL") };
+    QTest::newRow("failed") << 1
+                            << QStringList{ QStringLiteral("Resume [Space]"),
+                                            QStringLiteral("Retry"),
+                                            QStringLiteral("Remove [Del]"),
+                                            QStringLiteral("Open file (off)"),
+                                            QStringLiteral("Show in folder (off)"),
+                                            QStringLiteral("Copy URL") };
+    QTest::newRow("downloading") << 2
+                                 << QStringList{ QStringLiteral("Pause [Space]"),
+                                                 QStringLiteral("Retry (off)"),
+                                                 QStringLiteral("Remove [Del]"),
+                                                 QStringLiteral("Open file (off)"),
+                                                 QStringLiteral("Show in folder"),
+                                                 QStringLiteral("Copy URL") };
+    QTest::newRow("paused, without a URL") << 3
+                                           << QStringList{ QStringLiteral("Resume [Space]"),
+                                                           QStringLiteral("Retry (off)"),
+                                                           QStringLiteral("Remove [Del]"),
+                                                           QStringLiteral("Open file (off)"),
+                                                           QStringLiteral("Show in folder (off)"),
+                                                           QStringLiteral("Copy URL (off)") };
+}
+
+void tst_DownloaderWindow::contextMenuOffersWhatApplies()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, entries);
+    Download *finished = addDownload(QStringLiteral("/file/done.bin"));
+    Download *failed = addDownload(QStringLiteral("/status/404"));
+    Download *stalled = addDownload(QStringLiteral("/stall/part.bin"));
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    QVERIFY(finished && failed && stalled);
+    QTRY_VERIFY_WITH_TIMEOUT(finished->state() == Transfer::State::Finished
+                                 && failed->state() == Transfer::State::Failed
+                                 && stalled->received() == 1000,
+                             NetworkTimeoutMs);
+    leftClick(m_table, 3 - row); // some other row selected before
+
+    rightClick(m_table, row);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(menuEntries(openMenu()), entries);
+    // A right-click outside the selection acts on the row under the mouse.
+    QCOMPARE(selectedRows(m_table), QList<int>({ row }));
+    QTest::keyClick(openMenu(), Qt::Key_Escape);
+    QTRY_VERIFY(!openMenu());
+
+    // Right-clicking the empty space below the rows opens nothing.
+    const QPoint below(10, m_table->viewport()->height() - 5);
+    QContextMenuEvent empty(QContextMenuEvent::Mouse, below, m_table->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(m_table->viewport(), &empty);
+    QCoreApplication::processEvents();
+    QVERIFY(!openMenu());
+}
+
+void tst_DownloaderWindow::menuKeyOpensMenuAtCurrentRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+void tst_DownloaderWindow::menuKeyOpensMenuAtCurrentRow()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    for (int i = 0; i < 3; ++i)
+        addFake(QStringLiteral("file%1.bin").arg(i), 1000, Transfer::State::Downloading, 10);
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Down, Qt::ShiftModifier);
+
+    // The selection of several rows: pausing applies to both.
+    QTest::keyClick(m_table, Qt::Key(key), modifiers);
+    QTRY_VERIFY(openMenu());
+    QMenu *menu = openMenu();
+    QCOMPARE(menuEntries(menu).first(), QStringLiteral("Pause [Space]"));
+    // Under the current row, not somewhere on the screen.
+    const QRect rowRect = m_table->visualRect(m_table->model()->index(1, NameColumn));
+    const QPoint rowBottom = m_table->viewport()->mapToGlobal(rowRect.bottomLeft());
+    QVERIFY2(qAbs(menu->geometry().top() - rowBottom.y()) <= 2
+                 && qAbs(menu->geometry().left() - rowBottom.x()) <= 2,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                            .arg(menu->geometry().left())
+                            .arg(menu->geometry().top())
+                            .arg(rowBottom.x())
+                            .arg(rowBottom.y())));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!openMenu());
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+    QCOMPARE(checkState(m_table, 1), int(Qt::Unchecked));
+    QCOMPARE(checkState(m_table, 2), int(Qt::Checked));
+
+    // The platform's own context menu event for the menu key, too.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QApplication::sendEvent(m_table, &event);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(menuEntries(openMenu()).first(), QStringLiteral("Resume [Space]"));
+}
+
+void tst_DownloaderWindow::contextMenuActions()
+{
+    Download *finished = addDownload(QStringLiteral("/file/done.bin"));
+    Download *failed = addDownload(QStringLiteral("/status/404"));
+    Download *stalled = addDownload(QStringLiteral("/stall/part.bin"));
+    QVERIFY(finished && failed && stalled);
+    QTRY_VERIFY_WITH_TIMEOUT(finished->state() == Transfer::State::Finished
+                                 && failed->state() == Transfer::State::Failed
+                                 && stalled->received() == 1000,
+                             NetworkTimeoutMs);
+
+    rightClick(m_table, 0);
+    QTRY_VERIFY(openMenu());
+    clickMenuEntry(openMenu(), QStringLiteral("Open file"));
+    QTRY_COMPARE(m_opened, QList<QUrl>({ QUrl::fromLocalFile(finished->filePath()) }));
+
+    m_opened.clear();
+    rightClick(m_table, 2);
+    QTRY_VERIFY(openMenu());
+    clickMenuEntry(openMenu(), QStringLiteral("Show in folder"));
+    QTRY_COMPARE(m_opened, QList<QUrl>({ QUrl::fromLocalFile(QDir(m_tmp->path()).absolutePath()) }));
+
+    leftClick(m_table, 0);
+    leftClick(m_table, 1, NameColumn, Qt::ControlModifier);
+    rightClick(m_table, 1);
+    QTRY_VERIFY(openMenu());
+    clickMenuEntry(openMenu(), QStringLiteral("Copy URL"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                 m_server->url(QStringLiteral("/file/done.bin")).toString() + QLatin1Char('\n')
+                     + m_server->url(QStringLiteral("/status/404")).toString());
+
+    const int requests = m_server->requests.size();
+    rightClick(m_table, 1);
+    QTRY_VERIFY(openMenu());
+    clickMenuEntry(openMenu(), QStringLiteral("Retry"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests.size(), requests + 1, NetworkTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(failed->state(), Transfer::State::Failed, NetworkTimeoutMs);
+
+    // The finished row alone: its file stays, and nothing asks about it.
+    leftClick(m_table, 0);
+    rightClick(m_table, 0);
+    QTRY_VERIFY(openMenu());
+    clickMenuEntry(openMenu(), QStringLiteral("Remove"));
+    QTRY_COMPARE(m_table->rowCount(), 2);
+    QCOMPARE(cellText(m_table, 0, NameColumn), failed->name());
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("part.bin"));
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+    QVERIFY(QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("done.bin"))));
+}
+
+void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
+{
+    qint64 now = 0;
+    m_window->list()->setClock([&now] { return now; });
+    FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
+    FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));
+
+    // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
+    qint64 received = 0;
+    for (int step = 1; step <= 96; ++step) {
+        now += 250;
+        received += step % 2 ? MiB / 4 : 3 * MiB / 4;
+        known->progress(received, step % 2 ? MiB : 3 * MiB);
+        unknown->progress(received / 4, MiB);
+    }
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MB of 200 MB, 1 min left"));
+    QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MB received"));
+    QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
+
+    known->set(Transfer::State::Paused);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
+    QCOMPARE(cellText(m_table, 0, RateColumn), QString());
+
+    unknown->size(received / 4);
+    unknown->set(Transfer::State::Finished);
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
+    QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
+    QCOMPARE(cellText(m_table, 1, RateColumn), QString());
+    QCOMPARE(m_table->item(1, 3)->data(Qt::UserRole).toInt(), 100);
+}
+
+void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme, switched to") << true;
+}
+
+void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart()
+{
+    QFETCH(bool, dark);
+    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    addFake(QStringLiteral("running.bin"), 1000, Transfer::State::Downloading, 10);
+    const QColor lightFailed = m_table->item(0, StatusColumn)->foreground().color();
+    if (dark)
+        m_window->setPalette(darkPalette());
+
+    const QPalette palette = m_table->palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QCOMPARE(base, dark ? darkPalette().color(QPalette::Base) : QPalette().color(QPalette::Base));
+    const QColor failed = m_table->item(0, StatusColumn)->foreground().color();
+    const QColor paused = m_table->item(1, StatusColumn)->foreground().color();
+    QVERIFY2(contrast(failed, base) >= 4.5, qPrintable(failed.name()));
+    QVERIFY2(contrast(paused, base) >= 4.5, qPrintable(paused.name()));
+    // Red for failed, a muted text colour for paused, plain text otherwise.
+    QVERIFY2(failed.red() > failed.green() + 60 && failed.red() > failed.blue() + 60,
+             qPrintable(failed.name()));
+    QVERIFY2(qAbs(paused.red() - paused.green()) < 20 && qAbs(paused.green() - paused.blue()) < 20,
+             qPrintable(paused.name()));
+    QVERIFY(contrast(paused, text) > 1.5);
+    QVERIFY(!m_table->item(2, StatusColumn)->data(Qt::ForegroundRole).isValid());
+    if (dark)
+        QVERIFY(failed != lightFailed);
+    // The other cells keep the plain text colour.
+    QVERIFY(!m_table->item(0, NameColumn)->data(Qt::ForegroundRole).isValid());
+}
+
+void tst_DownloaderWindow::tooltipsHoldNameUrlAndPath()
+{
+    const QString name = QStringLiteral(
+        "a-very-long-file-name-that-fits-no-column-of-a-narrow-window-1.2.3.tar.xz");
+    Download *download = addDownload(QStringLiteral("/stall/") + name);
+    QVERIFY(download);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KB")));
+    const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
+    const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
+    for (const int column : { NameColumn, StatusColumn }) {
+        const QStringList lines =
+            plainText(m_table->item(0, column)->toolTip()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), name);
+        QCOMPARE(lines.value(1), cellText(m_table, 0, StatusColumn));
+        QCOMPARE(lines.value(2), QStringLiteral("URL: ") + url);
+        QCOMPARE(lines.value(3), QStringLiteral("Saving to: ") + part);
+    }
+
+    // A name that looks like markup is shown as it is.
+    FakeTransfer *fake = addFake(QStringLiteral("<b>bold</b>.txt"), 10, Transfer::State::Failed);
+    Q_UNUSED(fake);
+    QCOMPARE(plainText(m_table->item(1, NameColumn)->toolTip()).split(QLatin1Char('\n')).value(0),
+             QStringLiteral("<b>bold</b>.txt"));
+}
+
+void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
+    FakeTransfer *a = addFake(QStringLiteral("a"), 100, Transfer::State::Finished, 100);
+    FakeTransfer *b = addFake(QStringLiteral("b"), 100, Transfer::State::Finished, 100);
+    FakeTransfer *c = addFake(QStringLiteral("c"), 100, Transfer::State::Downloading, 25);
+    FakeTransfer *d = addFake(QStringLiteral("d"), 100, Transfer::State::Waiting);
+    FakeTransfer *e = addFake(QStringLiteral("e"), 100, Transfer::State::Paused);
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("2 of 5, 45% \u2013 Velmora Downloader"));
+
+    c->progress(100);
+    c->set(Transfer::State::Finished);
+    d->progress(100);
+    d->set(Transfer::State::Finished);
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("4 of 5, 80% \u2013 Velmora Downloader"));
+    QCOMPARE(message(), QString());
+    e->progress(100);
+    e->set(Transfer::State::Finished);
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
+    QCOMPARE(message(), QStringLiteral("All 5 downloads have finished."));
+
+    FakeTransfer *f = addFake(QStringLiteral("f"), 100, Transfer::State::Downloading);
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("5 of 6, 83% \u2013 Velmora Downloader"));
+    QCOMPARE(message(), QString()); // no longer true
+    f->set(Transfer::State::Failed, QStringLiteral("Failed: timed out"));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
+    QCOMPARE(message(), QStringLiteral("Done: 5 finished, 1 failed."));
+}
+
+void tst_DownloaderWindow::closingWhileRunningAsks()
+{
+    QPointer<Download> download = addDownload(QStringLiteral("/stall/running.bin"));
+    QVERIFY(download);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    const QString part = download->partFilePath();
+
+    QVERIFY(!m_window->close());
+    QMessageBox *box = waitForPrompt("quitPrompt");
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("A download is still running."));
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("quitPrompt")));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(download->state(), Transfer::State::Downloading);
+
+    QVERIFY(!m_window->close());
+    box = waitForPrompt("quitPrompt");
+    QVERIFY(box);
+    QAbstractButton *quit = nullptr;
+    for (QAbstractButton *candidate : box->buttons()) {
+        if (candidate->text() == QLatin1String("&Quit"))
+            quit = candidate;
+    }
+    QVERIFY(quit);
+    QTest::mouseClick(quit, Qt::LeftButton);
+    QTRY_VERIFY(!m_window->isVisible());
+    // What has arrived stays on disk once the window is gone.
+    m_window.reset();
+    QVERIFY(download.isNull());
+    QCOMPARE(QFileInfo(part).size(), qint64(1000));
+
+    // Without anything running the window just closes.
+    cleanup();
+    init();
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
+    QVERIFY(m_window->close());
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+}
+
+void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
+{
+    m_settings->clear();
+    m_window.reset();
+    const QSize size(780, 330);
+    int statusWidth = 0;
+    int sizeWidth = 0;
+    {
+        DownloaderWindow first;
+        first.restoreSettings();
+        first.resize(size);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QHeaderView *header = first.table()->horizontalHeader();
+        statusWidth = header->sectionSize(StatusColumn) - 30;
+        sizeWidth = header->sectionSize(SizeColumn) + 20;
+        header->resizeSection(StatusColumn, statusWidth);
+        header->resizeSection(SizeColumn, sizeWidth);
+        QVERIFY(first.close());
+    }
+    {
+        DownloaderWindow second;
+        second.restoreSettings();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.size(), size);
+        QHeaderView *header = second.table()->horizontalHeader();
+        QTRY_COMPARE(header->sectionSize(StatusColumn), statusWidth);
+        QCOMPARE(header->sectionSize(SizeColumn), sizeWidth);
+        second.hide();
+    }
+    // A window that was not asked to use the settings leaves them alone.
+    {
+        DownloaderWindow third;
+        third.resize(500, 200);
+        third.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        QVERIFY(third.close());
+    }
+    DownloaderWindow fourth;
+    fourth.restoreSettings();
+    QCOMPARE(fourth.size(), size);
+}
+
+void tst_DownloaderWindow::emptyAndBadInput()
+{
+    m_window->setMessageTimeout(300);
+    QLabel *hint = nullptr;
+    for (QLabel *label : m_window->statusBar()->findChildren<QLabel *>()) {
+        if (label->toolTip().startsWith(QStringLiteral("Saving to")))
+            hint = label;
+    }
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+
+    m_field->setFocus();
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QTest::keyClicks(m_field, QStringLiteral("   "));
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QCOMPARE(message(), QString());
+    QCOMPARE(m_table->rowCount(), 0);
+
+    m_field->clear();
+    QTest::keyClicks(m_field, QStringLiteral("ftp://example.org/x"));
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
+                                      "(http, https and file are supported)"));
+    QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
+    QVERIFY(!hint->isVisible());
+    QTRY_COMPARE(message(), QString());
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(m_table->rowCount(), 0);
+}
+
+void tst_DownloaderWindow::duplicateIsPointedOut()
+{
+    const QString url = m_server->url(QStringLiteral("/hang/a.bin")).toString();
+    addFake(QStringLiteral("other.bin"), 10, Transfer::State::Paused);
+    m_field->setFocus();
+    QTest::keyClicks(m_field, url);
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QCOMPARE(m_table->rowCount(), 2);
+    QCOMPARE(m_field->text(), QString());
+    leftClick(m_table, 0);
+    m_field->setFocus();
+
+    // The same URL once more, with a fragment that never reaches a server.
+    QTest::keyClicks(m_field, url + QStringLiteral("#part2"));
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QCOMPARE(m_table->rowCount(), 2);
+    QCOMPARE(message(), QStringLiteral("Already in the list: a.bin"));
+    QCOMPARE(selectedRows(m_table), QList<int>({ 1 }));
+    QCOMPARE(m_field->text(), QString());
+}
+
+void tst_DownloaderWindow::pasteAndDropAddSeveral()
+{
+    const auto url = [this](const char *name) {
+        return m_server->url(QStringLiteral("/hang/") + QLatin1String(name)).toString();
+    };
+
+    // Several lines into the field become rows at once.
+    m_field->setFocus();
+    QGuiApplication::clipboard()->setText(url("1.bin") + QStringLiteral("\r\n\n  ") + url("2.bin")
+                                          + QStringLiteral("  \n") + url("3.bin") + QLatin1Char('\n'));
+    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_table->rowCount(), 3);
+    QCOMPARE(cellText(m_table, 2, NameColumn), QStringLiteral("3.bin"));
+    QCOMPARE(m_field->text(), QString());
+    QCOMPARE(message(), QStringLiteral("Added 3 downloads."));
+
+    // One line is pasted into the field, for the user to look at first.
+    QGuiApplication::clipboard()->setText(url("4.bin"));
+    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_field->text(), url("4.bin"));
+    QCOMPARE(m_table->rowCount(), 3);
+    m_field->clear();
+
+    // In the table, Ctrl+V adds whatever is on the clipboard.
+    QGuiApplication::clipboard()->setText(url("2.bin") + QLatin1Char('\n') + url("5.bin")
+                                          + QStringLiteral("\nnot a url at all"));
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_table->rowCount(), 4);
+    QCOMPARE(cellText(m_table, 3, NameColumn), QStringLiteral("5.bin"));
+    QCOMPARE(message(), QStringLiteral("Added 1 download. 1 was already in the list. Cannot download "
+                                       "not a url at all: invalid hostname (contains invalid "
+                                       "characters)"));
+
+    // Dropped links, as a browser drags them.
+    auto *data = new QMimeData;
+    data->setUrls({ QUrl(url("6.bin")), QUrl(url("7.bin")) });
+    const QPoint centre = m_window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    delete data;
+    QCOMPARE(m_table->rowCount(), 6);
+    QCOMPARE(cellText(m_table, 5, NameColumn), QStringLiteral("7.bin"));
+
+    // Dropped text, one URL per line.
+    QMimeData text;
+    text.setText(url("8.bin") + QLatin1Char('\n') + url("9.bin"));
+    QDragEnterEvent textEnter(centre, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &textEnter);
+    QVERIFY(textEnter.isAccepted());
+    QDropEvent textDrop(centre, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &textDrop);
+    QVERIFY(textDrop.isAccepted());
+    QCOMPARE(m_table->rowCount(), 8);
+}
+
+void tst_DownloaderWindow::newRowsAreScrolledIntoView()
+{
+    m_window->resize(600, 260);
+    QTRY_COMPARE(m_window->height(), 260);
+    QStringList urls;
+    for (int i = 0; i < 30; ++i)
+        urls << m_server->url(QStringLiteral("/hang/%1.bin").arg(i)).toString();
+    m_field->setFocus();
+    QGuiApplication::clipboard()->setText(urls.join(QLatin1Char('\n')));
+    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_table->rowCount(), 30);
+    const auto inView = [this](int row) {
+        return m_table->viewport()->rect().contains(m_table->visualItemRect(m_table->item(row, NameColumn)));
+    };
+    QTRY_VERIFY(inView(29));
+    QVERIFY(!inView(0));
+
+    // A single URL typed into the field, too, from the top of the list.
+    m_table->scrollToTop();
+    QVERIFY(!inView(29));
+    QTest::keyClicks(m_field, m_server->url(QStringLiteral("/hang/last.bin")).toString());
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QTRY_VERIFY(inView(30));
+
+    // A known URL scrolls to its row.
+    QTest::keyClicks(m_field, urls.first());
+    QTest::keyClick(m_field, Qt::Key_Return);
+    QTRY_VERIFY(inView(0));
+    QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+QTEST_MAIN(tst_DownloaderWindow)
+#include "tst_downloaderwindow.moc"

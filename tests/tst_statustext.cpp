@@ -1,0 +1,234 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "rateestimator.h"
+#include "statustext.h"
+
+#include <QtTest>
+
+#include <QtMath>
+
+#include <limits>
+
+// The Status column's texts and the rate behind "time left".
+class tst_StatusText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bytes_data();
+    void bytes();
+    void timeLeft_data();
+    void timeLeft();
+    void forRow_data();
+    void forRow();
+
+    void estimateWaitsForASecond();
+    void estimateStaysSteadyWhileTheRateWobbles();
+    void estimateFollowsALastingChange_data();
+    void estimateFollowsALastingChange();
+    void estimateDoesNotDependOnSampling();
+    void restartStartsOver();
+};
+
+namespace {
+const qint64 KiB = 1024;
+const qint64 MiB = 1024 * KiB;
+const qint64 GiB = 1024 * MiB;
+} // namespace
+
+void tst_StatusText::bytes_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64(0) << QStringLiteral("0 B");
+    QTest::newRow("under a KiB") << qint64(1023) << QStringLiteral("1023 B");
+    QTest::newRow("one KiB") << KiB << QStringLiteral("1.00 KB");
+    QTest::newRow("two decimals under ten") << qint64(4352) << QStringLiteral("4.25 KB");
+    QTest::newRow("rounds up to ten") << qint64(10235) << QStringLiteral("10.0 KB");
+    QTest::newRow("one decimal under a hundred") << 48 * MiB << QStringLiteral("48.0 MB");
+    QTest::newRow("rounds up to a hundred") << qint64(99.97 * MiB) << QStringLiteral("100 MB");
+    QTest::newRow("none over a hundred") << 200 * MiB << QStringLiteral("200 MB");
+    QTest::newRow("just under a MiB") << MiB - 1 << QStringLiteral("1.00 MB");
+    QTest::newRow("gigabytes") << 3 * GiB / 2 << QStringLiteral("1.50 GB");
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << QStringLiteral("8.00 EB");
+}
+
+void tst_StatusText::bytes()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(StatusText::bytes(count), text);
+}
+
+void tst_StatusText::timeLeft_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown") << qint64(-1) << QString();
+    QTest::newRow("nothing left still says a second") << qint64(0) << QStringLiteral("1 s left");
+    QTest::newRow("seconds") << qint64(9) << QStringLiteral("9 s left");
+    QTest::newRow("five-second steps") << qint64(11) << QStringLiteral("15 s left");
+    QTest::newRow("steps reach a minute") << qint64(56) << QStringLiteral("1 min left");
+    QTest::newRow("a minute and a half rounds up") << qint64(90) << QStringLiteral("2 min left");
+    QTest::newRow("just under an hour") << qint64(3599) << QStringLiteral("1 h left");
+    QTest::newRow("hours and minutes") << qint64(3900) << QStringLiteral("1 h 5 min left");
+    QTest::newRow("ten hours and more in hours") << qint64(37800) << QStringLiteral("11 h left");
+    QTest::newRow("a day") << qint64(86400) << QStringLiteral("1 day left");
+    QTest::newRow("days") << qint64(3 * 86400) << QStringLiteral("3 days left");
+}
+
+void tst_StatusText::timeLeft()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(StatusText::timeLeft(seconds), text);
+}
+
+void tst_StatusText::forRow_data()
+{
+    QTest::addColumn<Transfer::State>("state");
+    QTest::addColumn<QString>("transferText");
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<QString>("status");
+
+    const auto Downloading = Transfer::State::Downloading;
+    const QString downloading = QStringLiteral("Downloading");
+    QTest::newRow("amount and time left")
+        << Downloading << downloading << 48 * MiB << 200 * MiB << 5 * MiB / 2
+        << QStringLiteral("48.0 MB of 200 MB, 1 min left");
+    QTest::newRow("rate not known yet") << Downloading << downloading << 48 * MiB << 200 * MiB
+                                        << qint64(-1) << QStringLiteral("48.0 MB of 200 MB");
+    QTest::newRow("stalled") << Downloading << downloading << 48 * MiB << 200 * MiB << qint64(0)
+                             << QStringLiteral("48.0 MB of 200 MB");
+    QTest::newRow("size unknown") << Downloading << downloading << 12 * MiB << qint64(-1)
+                                  << 2 * MiB << QStringLiteral("12.0 MB received");
+    QTest::newRow("all in") << Downloading << downloading << 200 * MiB << 200 * MiB << MiB
+                            << QStringLiteral("200 MB of 200 MB");
+    QTest::newRow("more than announced") << Downloading << downloading << 201 * MiB << 200 * MiB
+                                         << MiB << QStringLiteral("201 MB of 200 MB");
+    QTest::newRow("the transfer's note stays")
+        << Downloading << QStringLiteral("Downloading (resumed at 1000 bytes)") << 48 * MiB
+        << 200 * MiB << 5 * MiB / 2
+        << QStringLiteral("48.0 MB of 200 MB, 1 min left (resumed at 1000 bytes)");
+    QTest::newRow("a text of another form follows")
+        << Downloading << QStringLiteral("Mirror 2") << KiB << qint64(-1) << qint64(-1)
+        << QStringLiteral("1.00 KB received \u2013 Mirror 2");
+    // The bar shows how far a paused row got; its text says what it waits for.
+    QTest::newRow("paused part of the way")
+        << Transfer::State::Paused << QStringLiteral("Paused") << 48 * MiB << 200 * MiB << MiB
+        << QStringLiteral("Paused");
+    QTest::newRow("paused before the first byte")
+        << Transfer::State::Paused << QStringLiteral("Paused") << qint64(0) << qint64(-1) << MiB
+        << QStringLiteral("Paused");
+    QTest::newRow("failed keeps its reason")
+        << Transfer::State::Failed << QStringLiteral("Failed: HTTP 404 Not Found") << 48 * MiB
+        << 200 * MiB << MiB << QStringLiteral("Failed: HTTP 404 Not Found");
+    QTest::newRow("waiting to retry keeps its text")
+        << Transfer::State::Waiting << QStringLiteral("Retrying in 4 s (2 of 5): timed out")
+        << 48 * MiB << 200 * MiB << MiB << QStringLiteral("Retrying in 4 s (2 of 5): timed out");
+    QTest::newRow("finished") << Transfer::State::Finished << QStringLiteral("Finished")
+                              << 200 * MiB << 200 * MiB << MiB << QStringLiteral("Finished");
+}
+
+void tst_StatusText::forRow()
+{
+    QFETCH(Transfer::State, state);
+    QFETCH(QString, transferText);
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(qint64, rate);
+    QFETCH(QString, status);
+    QCOMPARE(StatusText::forRow(state, transferText, received, total, rate), status);
+}
+
+void tst_StatusText::estimateWaitsForASecond()
+{
+    RateEstimator estimator;
+    QCOMPARE(estimator.bytesPerSecond(), qint64(-1));
+    estimator.addSample(0, 0);
+    estimator.addSample(500, MiB);
+    QCOMPARE(estimator.bytesPerSecond(), qint64(-1));
+    estimator.addSample(1000, 2 * MiB);
+    QCOMPARE(estimator.bytesPerSecond(), 2 * MiB);
+}
+
+// The demo's speed: a wobble of +-35% around 2 MiB/s, sampled four times a
+// second. The last second's rate swings by more than half; the estimate
+// stays within a tenth once the first seconds are over.
+void tst_StatusText::estimateStaysSteadyWhileTheRateWobbles()
+{
+    RateEstimator estimator;
+    qint64 bytes = 0;
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 highest = 0;
+    for (int tick = 0; tick <= 240; ++tick) {
+        estimator.addSample(tick * 250, bytes);
+        if (tick >= 40) {
+            lowest = qMin(lowest, estimator.bytesPerSecond());
+            highest = qMax(highest, estimator.bytesPerSecond());
+        }
+        const double speed = 2.0 * MiB * (1.0 + 0.35 * qSin(tick * 0.7));
+        bytes += qint64(speed / 4);
+    }
+    QVERIFY2(lowest > 2 * MiB * 9 / 10 && highest < 2 * MiB * 11 / 10,
+             qPrintable(QStringLiteral("%1 .. %2").arg(lowest).arg(highest)));
+}
+
+void tst_StatusText::estimateFollowsALastingChange_data()
+{
+    QTest::addColumn<qint64>("newRate");
+    QTest::newRow("faster") << 4 * MiB;
+    QTest::newRow("slower") << MiB / 4;
+    QTest::newRow("stalled") << qint64(0);
+}
+
+void tst_StatusText::estimateFollowsALastingChange()
+{
+    QFETCH(qint64, newRate);
+    RateEstimator estimator;
+    qint64 bytes = 0;
+    qint64 ms = 0;
+    for (; ms <= 30000; ms += 250, bytes += MiB / 4)
+        estimator.addSample(ms, bytes);
+    QCOMPARE(estimator.bytesPerSecond(), MiB);
+    // Within fifteen seconds (three time constants) it is nearly there.
+    for (const qint64 end = ms + 15000; ms <= end; ms += 250, bytes += newRate / 4)
+        estimator.addSample(ms, bytes);
+    const qint64 estimate = estimator.bytesPerSecond();
+    QVERIFY2(qAbs(estimate - newRate) <= qAbs(MiB - newRate) / 10,
+             qPrintable(QString::number(estimate)));
+}
+
+void tst_StatusText::estimateDoesNotDependOnSampling()
+{
+    // The same transfer seen every 200 ms and every 2 s.
+    RateEstimator often;
+    RateEstimator seldom;
+    const auto bytesAt = [](qint64 ms) { return ms < 10000 ? ms * 1024 : 10240000 + (ms - 10000) * 3072; };
+    for (qint64 ms = 0; ms <= 14000; ms += 200)
+        often.addSample(ms, bytesAt(ms));
+    for (qint64 ms = 0; ms <= 14000; ms += 2000)
+        seldom.addSample(ms, bytesAt(ms));
+    const double ratio = double(often.bytesPerSecond()) / double(seldom.bytesPerSecond());
+    QVERIFY2(ratio > 0.95 && ratio < 1.05, qPrintable(QString::number(ratio)));
+}
+
+void tst_StatusText::restartStartsOver()
+{
+    RateEstimator estimator;
+    for (qint64 ms = 0; ms <= 3000; ms += 250)
+        estimator.addSample(ms, ms * 1000);
+    QVERIFY(estimator.bytesPerSecond() > 0);
+    estimator.addSample(3250, 0); // the server sent the file from the start
+    QCOMPARE(estimator.bytesPerSecond(), qint64(-1));
+    estimator.addSample(4250, 5000);
+    QCOMPARE(estimator.bytesPerSecond(), qint64(5000));
+    estimator.reset();
+    QCOMPARE(estimator.bytesPerSecond(), qint64(-1));
+}
+
+QTEST_APPLESS_MAIN(tst_StatusText)
+#include "tst_statustext.moc"

@@ -1,0 +1,213 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "MyQDownloadTable.h"
+#include "downloadtestsupport.h"
+#include "downloaderwindow.h"
+#include "downloadlist.h"
+
+#include <QtTest>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
+
+// The window at the sizes people give it: tiled to half a small screen, at
+// twice the scale on a 1280x800 screen, and wide. Run once at scale 1 and
+// once with QT_SCALE_FACTOR=2; VELMORA_SCREENSHOT_DIR keeps the pictures.
+class tst_WindowLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everythingInside_data();
+    void everythingInside();
+    void nameTakesSpareWidth();
+    void contextMenuOnScreen();
+
+private:
+    void fillRows(DownloaderWindow &window);
+    static void keep(const QImage &image, const QString &name);
+    std::unique_ptr<ScratchSettings> m_settings;
+};
+
+void tst_WindowLayout::initTestCase()
+{
+    m_settings.reset(new ScratchSettings);
+    QVERIFY(m_settings->isValid());
+}
+
+void tst_WindowLayout::fillRows(DownloaderWindow &window)
+{
+    const qint64 MiB = 1024 * 1024;
+    auto *downloading = new FakeTransfer(QStringLiteral("debian-12.4.0-amd64-netinst-with-firmware.iso"), 628 * MiB);
+    auto *failed = new FakeTransfer(QStringLiteral("dataset-part-07.bin"), 240 * MiB);
+    auto *finished = new FakeTransfer(QStringLiteral("release-notes.pdf"), 3 * MiB);
+    window.list()->add(downloading);
+    window.list()->add(failed);
+    window.list()->add(finished);
+    downloading->progress(48 * MiB, 3 * MiB);
+    downloading->set(Transfer::State::Downloading);
+    failed->progress(43 * MiB);
+    failed->set(Transfer::State::Failed, QStringLiteral("Failed: connection reset by peer"));
+    finished->progress(3 * MiB);
+    finished->set(Transfer::State::Finished);
+}
+
+void tst_WindowLayout::everythingInside_data()
+{
+    QTest::addColumn<QSize>("size");
+    if (qFuzzyCompare(qApp->devicePixelRatio(), 2.0)) {
+        // 1280x800 pixels are 640x400 at scale 2; less a panel and the
+        // window frame.
+        QTest::newRow("1280x800 screen at 2x") << QSize(620, 340);
+        QTest::newRow("half of it") << QSize(480, 340);
+    } else {
+        QTest::newRow("480 px") << QSize(480, 300);
+        QTest::newRow("960 px") << QSize(960, 400);
+    }
+}
+
+void tst_WindowLayout::everythingInside()
+{
+    QFETCH(QSize, size);
+    DownloaderWindow window;
+    fillRows(window);
+    QVERIFY2(window.minimumSizeHint().width() <= size.width(),
+             qPrintable(QString::number(window.minimumSizeHint().width())));
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.size(), size);
+    QCoreApplication::processEvents();
+
+    const QRect inside = window.rect();
+    const QList<QPushButton *> buttons = window.findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 5);
+    for (const QPushButton *button : buttons) {
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        QVERIFY2(button->isVisible() && inside.contains(place),
+                 qPrintable(button->text() + QLatin1Char(' ')
+                            + QString::number(place.right())));
+        // A button squeezed below what its text needs would cut it.
+        QVERIFY2(button->width() >= button->minimumSizeHint().width(),
+                 qPrintable(button->text()));
+    }
+
+    // Every column in view, the Status column included, without scrolling.
+    MyQDownloadTable *table = window.table();
+    QHeaderView *header = table->horizontalHeader();
+    QWidget *viewport = table->viewport();
+    const QRect viewportPlace(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    QVERIFY(inside.contains(viewportPlace));
+    for (int column = 0; column < 6; ++column) {
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        QVERIFY2(left >= 0 && left + width <= viewport->width() && width >= 20,
+                 qPrintable(QStringLiteral("column %1 at %2 + %3 in %4")
+                                .arg(column)
+                                .arg(left)
+                                .arg(width)
+                                .arg(viewport->width())));
+    }
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    // The rows themselves are in view, the Status cell of the first one too.
+    const QRect status = table->visualItemRect(table->item(0, 5));
+    QVERIFY(viewport->rect().contains(status));
+
+    const QImage image = window.grab().toImage();
+    QCOMPARE(image.size(), size * qApp->devicePixelRatio());
+    keep(image, QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height()));
+}
+
+void tst_WindowLayout::keep(const QImage &image, const QString &name)
+{
+    const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QVERIFY(image.save(QDir(QString::fromLocal8Bit(dir))
+                               .filePath(QStringLiteral("%1@%2.png")
+                                             .arg(name)
+                                             .arg(qApp->devicePixelRatio()))));
+    }
+}
+
+void tst_WindowLayout::nameTakesSpareWidth()
+{
+    DownloaderWindow window;
+    fillRows(window);
+    // Wide enough for every column at its own width, whatever the font.
+    window.resize(1200, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QHeaderView *header = window.table()->horizontalHeader();
+    QVector<int> before;
+    for (int column = 0; column < 6; ++column)
+        before << header->sectionSize(column);
+
+    window.resize(1600, 300);
+    QTRY_COMPARE(window.width(), 1600);
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 6; ++column) {
+        if (column == 1)
+            QCOMPARE(header->sectionSize(column), before.at(column) + 400);
+        else
+            QCOMPARE(header->sectionSize(column), before.at(column));
+    }
+}
+
+void tst_WindowLayout::contextMenuOnScreen()
+{
+    // The menu key on a row of a window that fills a small screen: the whole
+    // menu is on the screen, next to the row, with every entry readable.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DownloaderWindow window;
+    fillRows(window);
+    auto *finished = static_cast<FakeTransfer *>(window.list()->transferAt(2));
+    finished->link = QUrl(QStringLiteral("https://example.org/docs/release-notes.pdf"));
+    finished->file = dir.filePath(QStringLiteral("release-notes.pdf"));
+    QVERIFY(writeFile(finished->file, "%PDF-1.7"));
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(qMin(620, screen.width()), qMin(340, screen.height()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MyQDownloadTable *table = window.table();
+    leftClick(table, 2);
+    QTest::keyClick(table, Qt::Key_Menu);
+    QTRY_VERIFY(openMenu());
+    QMenu *menu = openMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menuEntries(menu),
+             QStringList({ QStringLiteral("Pause [Space] (off)"), QStringLiteral("Retry (off)"),
+                           QStringLiteral("Remove [Del]"), QStringLiteral("Open file"),
+                           QStringLiteral("Show in folder"), QStringLiteral("Copy URL") }));
+    const QRect place = menu->geometry();
+    QVERIFY2(screen.contains(place),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(place.width())
+                            .arg(place.height())));
+    QVERIFY(menu->width() >= menu->sizeHint().width());
+
+    // The picture for the README: the window with its menu on top.
+    const QRect windowPlace = window.frameGeometry();
+    const QRect canvas = windowPlace.united(place);
+    const qreal ratio = qApp->devicePixelRatio();
+    QImage image((canvas.size() * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.drawPixmap(window.mapToGlobal(QPoint(0, 0)) - canvas.topLeft(), window.grab());
+    painter.drawPixmap(place.topLeft() - canvas.topLeft(), menu->grab());
+    painter.end();
+    keep(image, QStringLiteral("context-menu"));
+    menu->close();
+}
+
+QTEST_MAIN(tst_WindowLayout)
+#include "tst_windowlayout.moc"
