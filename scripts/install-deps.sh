@@ -18,6 +18,11 @@ packages=(
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
     curl
+    # The PyQt bindings: sip-build with PyQt-builder, PyQt's .sip files, its
+    # form compilers, and the Python headers the module compiles against.
+    python3-dev sip-tools python3-pyqtbuild
+    python3-pyqt5 pyqt5-dev pyqt5-dev-tools
+    python3-pyqt6 pyqt6-dev pyqt6-dev-tools
 )
 
 # Where the releases differ. Debian 13 folds the Qt 6 OpenGL headers (which
