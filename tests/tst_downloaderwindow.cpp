@@ -117,6 +117,10 @@ void tst_DownloaderWindow::initTestCase()
 void tst_DownloaderWindow::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    // Qt 5 fades the URL field's clear button with an animation that has no
+    // parent and deletes itself on its first tick after the button is gone.
+    // Give the last test's animation that tick, or the leak checker reports it.
+    QTest::qWait(100);
 }
 
 void tst_DownloaderWindow::init()
@@ -538,7 +542,8 @@ void tst_DownloaderWindow::menuKeyOpensMenuAtCurrentRow()
     QCOMPARE(checkState(m_table, 2), int(Qt::Checked));
 
     // The platform's own context menu event for the menu key, too.
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                            m_table->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(m_table, &event);
     QTRY_VERIFY(openMenu());
     QCOMPARE(menuEntries(openMenu()).first(), QStringLiteral("Resume [Space]"));
