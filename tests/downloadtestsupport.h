@@ -279,13 +279,19 @@ inline QAction *menuAction(const QMenu *menu, const QString &startOfText)
     return nullptr;
 }
 
-// Clicks an entry of an open menu with the mouse.
-inline void clickMenuEntry(QMenu *menu, const QString &startOfText)
+// Chooses an entry of an open menu as a keyboard user does: Down until it is
+// the active entry, then Return. Not with the mouse: on Qt 6.8's offscreen
+// platform a synthesized click reaches the popup menu at the entry and still
+// triggers nothing, while keys behave the same on every Qt.
+inline void chooseMenuEntry(QMenu *menu, const QString &startOfText)
 {
     QAction *action = menuAction(menu, startOfText);
     QVERIFY2(action, qPrintable(startOfText));
-    const QPoint centre = menu->actionGeometry(action).center();
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY2(action->isEnabled(), qPrintable(startOfText));
+    for (int step = 0; step < menu->actions().size() && menu->activeAction() != action; ++step)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QVERIFY2(menu->activeAction() == action, qPrintable(startOfText));
+    QTest::keyClick(menu, Qt::Key_Return);
 }
 
 // A rich-text tooltip as the user reads it.

@@ -562,20 +562,20 @@ void tst_DownloaderWindow::contextMenuActions()
 
     rightClick(m_table, 0);
     QTRY_VERIFY(openMenu());
-    clickMenuEntry(openMenu(), QStringLiteral("Open file"));
+    chooseMenuEntry(openMenu(), QStringLiteral("Open file"));
     QTRY_COMPARE(m_opened, QList<QUrl>({ QUrl::fromLocalFile(finished->filePath()) }));
 
     m_opened.clear();
     rightClick(m_table, 2);
     QTRY_VERIFY(openMenu());
-    clickMenuEntry(openMenu(), QStringLiteral("Show in folder"));
+    chooseMenuEntry(openMenu(), QStringLiteral("Show in folder"));
     QTRY_COMPARE(m_opened, QList<QUrl>({ QUrl::fromLocalFile(QDir(m_tmp->path()).absolutePath()) }));
 
     leftClick(m_table, 0);
     leftClick(m_table, 1, NameColumn, Qt::ControlModifier);
     rightClick(m_table, 1);
     QTRY_VERIFY(openMenu());
-    clickMenuEntry(openMenu(), QStringLiteral("Copy URL"));
+    chooseMenuEntry(openMenu(), QStringLiteral("Copy URL"));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(),
                  m_server->url(QStringLiteral("/file/done.bin")).toString() + QLatin1Char('\n')
                      + m_server->url(QStringLiteral("/status/404")).toString());
@@ -583,7 +583,7 @@ void tst_DownloaderWindow::contextMenuActions()
     const int requests = m_server->requests.size();
     rightClick(m_table, 1);
     QTRY_VERIFY(openMenu());
-    clickMenuEntry(openMenu(), QStringLiteral("Retry"));
+    chooseMenuEntry(openMenu(), QStringLiteral("Retry"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests.size(), requests + 1, NetworkTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(failed->state(), Transfer::State::Failed, NetworkTimeoutMs);
 
@@ -591,7 +591,7 @@ void tst_DownloaderWindow::contextMenuActions()
     leftClick(m_table, 0);
     rightClick(m_table, 0);
     QTRY_VERIFY(openMenu());
-    clickMenuEntry(openMenu(), QStringLiteral("Remove"));
+    chooseMenuEntry(openMenu(), QStringLiteral("Remove"));
     QTRY_COMPARE(m_table->rowCount(), 2);
     QCOMPARE(cellText(m_table, 0, NameColumn), failed->name());
     QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("part.bin"));
