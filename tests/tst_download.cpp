@@ -60,8 +60,6 @@ private Q_SLOTS:
     void continuesAcrossRuns();
     void unstatedSizeIsNeverCalledFinished_data();
     void unstatedSizeIsNeverCalledFinished();
-    void honestMessages_data();
-    void honestMessages();
     void partReplacedByLinkIsNeverWrittenThrough_data();
     void partReplacedByLinkIsNeverWrittenThrough();
     void discardPartialDeletesOnlyThePart();
@@ -280,6 +278,18 @@ void tst_Download::failures_data()
         << QStringLiteral("/loop") << QStringLiteral("Failed: too many redirects");
     QTest::newRow("no answer") << QStringLiteral(
         "/hang") << QStringLiteral("Failed: timed out: no complete response within 0.4 s");
+    // Where Qt alone says "Unknown protocol specified" or nothing for a long
+    // time, the row says what the server did.
+    QTest::newRow("redirect to file:")
+        << QStringLiteral("/tofile")
+        << QRegularExpression::escape(QStringLiteral(
+               "Failed: HTTP 302 redirect to file:///etc/passwd refused: only http and https "
+               "are followed"));
+    QTest::newRow("redirect without Location")
+        << QStringLiteral("/nolocation")
+        << QStringLiteral("Failed: HTTP 302 redirect without a Location header");
+    QTest::newRow("header flood") << QStringLiteral(
+        "/headerflood") << QStringLiteral("Failed: timed out: no complete response within 0.4 s");
 }
 
 void tst_Download::failures()
@@ -790,36 +800,6 @@ void tst_Download::unstatedSizeIsNeverCalledFinished()
                  qPrintable(download->statusText()));
         QVERIFY(finalFiles().isEmpty());
     }
-}
-
-void tst_Download::honestMessages_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("redirect to file:")
-        << QStringLiteral("/tofile")
-        << QStringLiteral("Failed: HTTP 302 redirect to file:///etc/passwd refused: only http and "
-                          "https are followed");
-    QTest::newRow("redirect without Location")
-        << QStringLiteral("/nolocation")
-        << QStringLiteral("Failed: HTTP 302 redirect without a Location header");
-    QTest::newRow("header flood") << QStringLiteral(
-        "/headerflood") << QStringLiteral("Failed: timed out: no complete response within 0.5 s");
-}
-
-void tst_Download::honestMessages()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, text);
-    m_manager->setInactivityTimeoutMs(500);
-    m_manager->setMaxRetries(0);
-
-    Download *download = create(m_server->url(path));
-    QSignalSpy done(download, &Transfer::done);
-    QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), text);
-    QVERIFY(finalFiles().isEmpty());
 }
 
 void tst_Download::partReplacedByLinkIsNeverWrittenThrough_data()
