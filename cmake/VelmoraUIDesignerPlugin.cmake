@@ -20,6 +20,8 @@
 # relative: under the prefix) and VELMORAUI_BUILD_PLUGIN_PATH (the build
 # tree's Qt plugin path).
 
+include(VelmoraUIInstallDir)
+
 set(_velmoraui_designer_plugin_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 # Qt's prefix and plugin folder, for the Qt major version being built against.
@@ -55,22 +57,11 @@ function(velmoraui_add_designer_plugin target)
     else()
         set(default_dir "${CMAKE_INSTALL_LIBDIR}/qt${QT_MAJOR_VERSION}/plugins/designer")
     endif()
-    set(VELMORAUI_DESIGNER_PLUGIN_DIR "${default_dir}" CACHE STRING
-        "Folder that receives the Qt Designer plugin (relative: under the install prefix)")
-    # Follow a changed install prefix unless the folder was chosen by hand; an
-    # emptied value means the default again.
-    if(NOT VELMORAUI_DESIGNER_PLUGIN_DIR
-       OR (DEFINED _VELMORAUI_DESIGNER_PLUGIN_DIR_DEFAULT
-           AND VELMORAUI_DESIGNER_PLUGIN_DIR STREQUAL _VELMORAUI_DESIGNER_PLUGIN_DIR_DEFAULT))
-        set_property(CACHE VELMORAUI_DESIGNER_PLUGIN_DIR PROPERTY VALUE "${default_dir}")
-    endif()
-    set(_VELMORAUI_DESIGNER_PLUGIN_DIR_DEFAULT "${default_dir}" CACHE INTERNAL "")
+    velmoraui_install_dir(VELMORAUI_DESIGNER_PLUGIN_DIR "${default_dir}"
+        "Folder that receives the Qt Designer plugin (relative: under the install prefix)"
+        full_plugin_dir)
     set(plugin_dir "$CACHE{VELMORAUI_DESIGNER_PLUGIN_DIR}")
-    if(IS_ABSOLUTE "${plugin_dir}")
-        message(STATUS "Qt Designer plugin folder: ${plugin_dir}")
-    else()
-        message(STATUS "Qt Designer plugin folder: ${CMAKE_INSTALL_PREFIX}/${plugin_dir}")
-    endif()
+    message(STATUS "Qt Designer plugin folder: ${full_plugin_dir}")
 
     set(plugin_file_name ${CMAKE_SHARED_LIBRARY_PREFIX}${target}${CMAKE_SHARED_LIBRARY_SUFFIX})
     if(WIN32)
