@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "MyQDownloadTable.h"
+#include "download.h"
 #include "downloaderwindow.h"
 #include "downloadlist.h"
 #include "downloadmanager.h"
@@ -225,6 +226,21 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
+        // Without a window to look at, say what keeps a row waiting and why
+        // a row did not finish, as it happens.
+        for (Transfer *transfer : list->transfers()) {
+            if (auto *download = qobject_cast<Download *>(transfer)) {
+                QObject::connect(download, &Download::heldElsewhere, &window,
+                                 [download](const QString &text) {
+                                     complain(QStringLiteral("%1: %2").arg(download->name(), text));
+                                 });
+            }
+            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+                if (transfer->state() != Transfer::State::Finished
+                    || transfer->statusText() != QLatin1String("Finished"))
+                    complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            });
+        }
         QObject::connect(list, &DownloadList::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);

@@ -165,7 +165,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting && !download->isRetryPending()) {
+        if (download->state() == Transfer::State::Waiting && !download->isOnHold()) {
             download->start();
             ++active;
         }
