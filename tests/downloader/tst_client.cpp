@@ -32,6 +32,8 @@ private Q_SLOTS:
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
+    void twoClientsOnOneDownload_data();
+    void twoClientsOnOneDownload();
 
 private:
     ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString());
@@ -335,6 +337,78 @@ void tst_Client::damagedStateIsReportedAndReplaced()
              QByteArray("{ \"version\": 1, \"rows\": [ {\"url\": "));
     StateFile state(statePath);
     QVERIFY(state.load());
+}
+
+void tst_Client::twoClientsOnOneDownload_data()
+{
+    QTest::addColumn<QString>("ending");
+
+    // The first finishes; the second, which waited, finds its file done.
+    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes");
+    // The first dies; the second takes its .part over and finishes first.
+    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed");
+    QTest::newRow("second killed while waiting") << QStringLiteral("second killed");
+}
+
+void tst_Client::twoClientsOnOneDownload()
+{
+    // Two runs of the program on one URL, folder and home, the second
+    // started while the first is in the middle of the file (the server
+    // holds its response there).
+    QFETCH(QString, ending);
+    const QString url = m_server->url(QStringLiteral("/gate/t.bin")).toString();
+    const QStringList arguments = { QStringLiteral("--quit-when-done"),
+                                    QStringLiteral("--output-dir"), out(), url };
+    const QString part = QDir(out()).filePath(QStringLiteral("t.bin.part"));
+    const qint64 half = m_server->body.size() / 2;
+
+    ClientProcess first(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 30000);
+    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    const QString waiting =
+        QStringLiteral("velmora-downloader: t.bin: Waiting: already being downloaded by another "
+                       "velmora-downloader, process %1\n")
+            .arg(first.pid());
+    QVERIFY2(second.waitForMessage(waiting), qPrintable(second.messages()));
+    // The second asked for nothing while the first holds the .part: it
+    // neither resumed nor restarted the first one's open file.
+    QCOMPARE(m_server->requests.size(), 1);
+    QCOMPARE(QFileInfo(part).size(), half);
+
+    if (ending == QLatin1String("first finishes")) {
+        m_server->releaseGate();
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(first.messages(), QString());
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(second.messages(),
+                 waiting
+                     + QStringLiteral("velmora-downloader: t.bin: Finished (completed by another "
+                                      "velmora-downloader, process %1)\n")
+                           .arg(first.pid()));
+        QCOMPARE(m_server->requests.size(), 1);
+    } else if (ending == QLatin1String("first killed")) {
+        first.kill();
+        m_server->releaseGate();
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(second.messages(), waiting);
+        // It continued where the first one's bytes end.
+        QCOMPARE(m_server->requests.size(), 2);
+        QCOMPARE(m_server->requests.last().headers.value("range"),
+                 "bytes=" + QByteArray::number(half) + '-');
+    } else {
+        second.kill();
+        m_server->releaseGate();
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(first.messages(), QString());
+        QCOMPARE(m_server->requests.size(), 1);
+    }
+    // One file, the server's bytes, and nothing left over.
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             QStringList() << QStringLiteral("t.bin"));
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("t.bin"))) == m_server->body);
+    StateFile state(ClientRun::statePath(home()));
+    QVERIFY(state.load());
+    QVERIFY(state.parts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Client)

@@ -190,6 +190,9 @@ bool Download::checkPartOwner()
 
 QString Download::ownerText() const
 {
+    // Named while it runs: a process that has ended has no name left.
+    if (!m_ownerName.isEmpty())
+        return m_ownerName;
     return m_owner.isThisProcess() ? QStringLiteral("another row of this window")
                                    : m_owner.describe();
 }
@@ -200,7 +203,8 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     dropReply();
     m_part.close();
     m_owner = owner;
-    // Its writer may be continuing it: what this row showed is out of date.
+    m_ownerName.clear();
+    m_ownerName = ownerText();
     const QString text = QStringLiteral("Waiting: already being downloaded by %1").arg(ownerText());
     setState(State::Waiting, text);
     m_ownerWait.start(OwnerPollMs);
@@ -228,11 +232,13 @@ void Download::adoptSavedPart()
 {
     StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
     // Only once, and not for a .part this run wrote itself.
-    if (!state || m_adopted || m_recorded)
+    if (m_adopted || m_recorded)
         return;
     const QString ownPart =
         m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
-    for (const StateFile::Part &saved : state->partsFor(m_url, m_dir.absolutePath())) {
+    const QList<StateFile::Part> records =
+        state ? state->partsFor(m_url, m_dir.absolutePath()) : QList<StateFile::Part>();
+    for (const StateFile::Part &saved : records) {
         // A row brought back from the saved list knows its file already.
         if (!ownPart.isEmpty() && saved.partPath != ownPart)
             continue;
@@ -881,6 +887,8 @@ void Download::recordPart()
     // With the file itself too, where the file system keeps attributes: a
     // lost state file then does not orphan it.
     recordAttribute();
+    // This run's own .part from now on, recorded or not.
+    m_recorded = true;
     StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
     if (!state || !isHttp(m_url))
         return;

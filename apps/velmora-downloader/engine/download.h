@@ -146,6 +146,7 @@ private:
 
     // While another download holds the .part: who, and when to look again.
     PartFile::Owner m_owner;
+    QString m_ownerName;
     QTimer m_ownerWait;
 
     QTimer m_inactivity;

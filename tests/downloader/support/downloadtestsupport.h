@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QObject>
@@ -84,17 +85,9 @@ public:
 // variables), so that no test reads or writes the user's own state, and with
 // the pauses between retries shortened a thousandfold. The event loop runs
 // meanwhile: the test's own server answers it.
-struct ClientRun
+inline QProcessEnvironment clientEnvironment(const QString &home)
 {
-    int exitCode = -1;
-    QString errors; // the client's own messages on stderr, without Qt's debug output
-    bool finished = false;
-
-    ClientRun(const QString &program, const QStringList &arguments, const QString &home,
-              const QString &workingDirectory = QString())
-    {
-        QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
@@ -105,7 +98,33 @@ struct ClientRun
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), home + QStringLiteral("/downloads"));
         env.insert(QStringLiteral("VELMORA_DOWNLOADER_RETRY_SCALE"), QStringLiteral("0.001"));
-        client.setProcessEnvironment(env);
+    return env;
+}
+
+// The client's own lines ("velmora-downloader: ...") of what it wrote on
+// stderr, without Qt's debug output.
+inline QString clientMessages(const QByteArray &stderrOutput)
+{
+    QString messages;
+    const QStringList lines = QString::fromLocal8Bit(stderrOutput).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("velmora-downloader: ")))
+            messages += line + QLatin1Char('\n');
+    }
+    return messages;
+}
+
+struct ClientRun
+{
+    int exitCode = -1;
+    QString errors; // the client's own messages on stderr, without Qt's debug output
+    bool finished = false;
+
+    ClientRun(const QString &program, const QStringList &arguments, const QString &home,
+              const QString &workingDirectory = QString())
+    {
+        QProcess client;
+        client.setProcessEnvironment(clientEnvironment(home));
         if (!workingDirectory.isEmpty())
             client.setWorkingDirectory(workingDirectory);
         QSignalSpy done(&client, &QProcess::finished);
@@ -117,12 +136,7 @@ struct ClientRun
             return;
         }
         exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-        const QStringList lines =
-            QString::fromLocal8Bit(client.readAllStandardError()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1String("velmora-downloader: ")))
-                errors += line + QLatin1Char('\n');
-        }
+        errors = clientMessages(client.readAllStandardError());
     }
 
     // Where the client keeps its state file under that home.
@@ -130,6 +144,72 @@ struct ClientRun
     {
         return home + QStringLiteral("/data/velmora-downloader/state.json");
     }
+};
+
+// The client program running beside the test, for tests of several at once:
+// started, watched through its messages, killed or waited for.
+class ClientProcess
+{
+public:
+    ClientProcess(const QString &program, const QStringList &arguments, const QString &home)
+    {
+        m_process.setProcessEnvironment(clientEnvironment(home));
+        m_process.start(program, arguments);
+        m_process.waitForStarted(30000);
+        m_pid = m_process.processId();
+    }
+    ~ClientProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    // Its process id, also after it ended.
+    qint64 pid() const { return m_pid; }
+    // Its messages so far.
+    QString messages()
+    {
+        m_stderr += m_process.readAllStandardError();
+        return clientMessages(m_stderr);
+    }
+    // Runs the event loop until a message containing text has come, or the
+    // program ended.
+    bool waitForMessage(const QString &text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!messages().contains(text) && clock.elapsed() < 60000) {
+            if (m_process.state() == QProcess::NotRunning)
+                return messages().contains(text);
+            QTest::qWait(20);
+        }
+        return messages().contains(text);
+    }
+    // SIGKILL, and the end of the process.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // The exit status once it ended by itself, -1 if it crashed or was
+    // killed, -2 if it did not end in time. The event loop runs meanwhile.
+    int finish()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process.state() != QProcess::NotRunning && clock.elapsed() < 120000)
+            QTest::qWait(20);
+        if (m_process.state() != QProcess::NotRunning)
+            return -2;
+        messages();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+    qint64 m_pid = 0;
 };
 
 // ---------------------------------------------------------------------------
