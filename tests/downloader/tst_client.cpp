@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // The client program as a user runs it: its command line, its exit status
 // and what it leaves on disk and in its state file.
 class tst_Client : public QObject
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
     void twoClientsOnOneDownload_data();
+    void diskErrorsNameTheirCause_data();
+    void diskErrorsNameTheirCause();
     void twoClientsOnOneDownload();
 
 private:
@@ -409,6 +415,121 @@ void tst_Client::twoClientsOnOneDownload()
     StateFile state(ClientRun::statePath(home()));
     QVERIFY(state.load());
     QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Client::diskErrorsNameTheirCause_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message"); // %1: the output folder
+
+    const QString cannotWrite = QStringLiteral("t.bin: Failed: cannot write t.bin.part: ");
+    QTest::newRow("read-only file system")
+        << QStringLiteral("read-only") << cannotWrite + QStringLiteral("Read-only file system");
+    QTest::newRow("folder without write permission")
+        << QStringLiteral("no permission") << cannotWrite + QStringLiteral("Permission denied");
+    QTest::newRow("a file where the folder should be")
+        << QStringLiteral("file for folder")
+        << QStringLiteral("t.bin: Failed: cannot create folder %1: Not a directory");
+    QTest::newRow("a folder where the file should be")
+        << QStringLiteral("folder for file") << cannotWrite + QStringLiteral("Is a directory");
+    QTest::newRow("full disk")
+        << QStringLiteral("full") << cannotWrite + QStringLiteral("No space left on device");
+}
+
+void tst_Client::diskErrorsNameTheirCause()
+{
+#ifdef Q_OS_LINUX
+    // Each message names the error of the call that failed, in the system's
+    // words, not that of some later call.
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    const bool root = ::geteuid() == 0;
+    const QUrl url = m_server->url(QStringLiteral("/file/t.bin"));
+    QString program = QStringLiteral(VELMORA_DOWNLOADER_PATH);
+    QStringList arguments = { QStringLiteral("--quit-when-done") };
+    QString dir = out();
+    QVERIFY(QDir().mkpath(out()));
+    std::unique_ptr<ScratchMount> mount;
+
+    QString wrapper; // what runs the client where it is not run directly
+    if (setup == QLatin1String("read-only") || setup == QLatin1String("full")) {
+        const QString options = setup == QLatin1String("full") ? QStringLiteral("size=64k")
+                                                                : QStringLiteral("ro,size=64k");
+        if (root) {
+            mount.reset(new ScratchMount(out(), options));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(mount->reason()));
+        } else {
+            // A user namespace of its own, where the client may mount.
+            arguments.prepend(program);
+            arguments = QStringList { QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                      QStringLiteral("--mount"), QStringLiteral("sh"),
+                                      QStringLiteral("-c"),
+                                      QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" && exec "
+                                                     "\"$@\"")
+                                          .arg(options),
+                                      out() }
+                + arguments;
+            program = wrapper = QStringLiteral("unshare");
+        }
+    } else if (setup == QLatin1String("no permission")) {
+        QVERIFY(QFile::setPermissions(out(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::ExeOther));
+        if (root) {
+            // Root writes anywhere: the client runs as nobody, with a home
+            // of its own.
+            QVERIFY(QFile::setPermissions(m_tmp->path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ExeGroup | QFile::ExeOther));
+            QVERIFY(::chown(QFile::encodeName(home()).constData(), 65534, 65534) == 0);
+            arguments.prepend(program);
+            arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                      QStringLiteral("--clear-groups"), QStringLiteral("--") }
+                + arguments;
+            program = wrapper = QStringLiteral("setpriv");
+        }
+    } else if (setup == QLatin1String("file for folder")) {
+        QVERIFY(writeFile(QDir(out()).filePath(QStringLiteral("blocker")), "keep"));
+        dir = QDir(out()).filePath(QStringLiteral("blocker/sub"));
+    } else if (setup == QLatin1String("folder for file")) {
+        // A row of the saved list whose .part has become a folder.
+        QVERIFY(QDir().mkpath(QDir(out()).filePath(QStringLiteral("t.bin.part/inside"))));
+        StateFile state(ClientRun::statePath(home()));
+        QVERIFY(state.setRows({ { url, QDir(out()).absolutePath(), QStringLiteral("t.bin"),
+                                  QStringLiteral("Downloading"), QStringLiteral("Downloading"), -1,
+                                  0 } }));
+    }
+    if (setup != QLatin1String("folder for file"))
+        arguments << QStringLiteral("--output-dir") << dir << url.toString();
+
+    const ClientRun client(program, arguments, home());
+    QVERIFY(client.finished);
+    if (!wrapper.isEmpty() && client.errors.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 cannot run the client here (exit status %2)")
+                             .arg(wrapper)
+                             .arg(client.exitCode)));
+    QCOMPARE(client.errors,
+             QStringLiteral("velmora-downloader: ")
+                 + (message.contains(QLatin1String("%1")) ? message.arg(dir) : message)
+                 + QLatin1Char('\n'));
+    QCOMPARE(client.exitCode, 1);
+    // Nothing under a final name, nothing changed that was there.
+    if (setup == QLatin1String("file for folder"))
+        QCOMPARE(fileContents(QDir(out()).filePath(QStringLiteral("blocker"))), QByteArray("keep"));
+    else
+        QVERIFY(finalFilesIn(out()).isEmpty());
+    if (setup == QLatin1String("folder for file"))
+        QVERIFY(QFileInfo(QDir(out()).filePath(QStringLiteral("t.bin.part/inside"))).isDir());
+    // (A mount of the client's own namespace is gone with it.)
+    if (setup == QLatin1String("full") && mount) {
+        const QByteArray part = fileContents(QDir(out()).filePath(QStringLiteral("t.bin.part")));
+        QVERIFY(part.size() > 0 && part.size() <= 64 * 1024);
+        QVERIFY(m_server->body.startsWith(part));
+    }
+#else
+    QSKIP("needs Linux mounts and errno texts");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Client)

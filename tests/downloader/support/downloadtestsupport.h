@@ -146,6 +146,40 @@ struct ClientRun
     }
 };
 
+// A tmpfs mounted over dir for as long as it lives (mount -o options), for
+// a full or read-only disk; root only. isMounted() false with the reason
+// when it cannot be had.
+class ScratchMount
+{
+public:
+    ScratchMount(const QString &dir, const QString &options)
+        : m_dir(dir)
+    {
+        QDir().mkpath(dir);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                      QStringLiteral("tmpfs"), dir });
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+            && mount.exitCode() == 0;
+        if (!m_mounted)
+            m_reason = QStringLiteral("cannot mount a tmpfs (%1) here: %2")
+                           .arg(options, QString::fromLocal8Bit(mount.readAllStandardError()));
+    }
+    ~ScratchMount()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir });
+    }
+    bool isMounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_dir;
+    QString m_reason;
+    bool m_mounted = false;
+};
+
 // The client program running beside the test, for tests of several at once:
 // started, watched through its messages, killed or waited for.
 class ClientProcess
