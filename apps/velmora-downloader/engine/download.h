@@ -85,7 +85,6 @@ private:
     // Applies the final response's headers once; false when the request
     // ended (failed, retried or restarted).
     bool handleHeaders();
-    bool handleRangeNotSatisfiable();
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());
