@@ -5,12 +5,11 @@
 #include "downloaderwindow.h"
 #include "downloadlist.h"
 #include "downloadmanager.h"
+#include "savedlist.h"
 #include "statefile.h"
 #include "transfer.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -60,43 +59,39 @@ int main(int argc, char *argv[])
         manager.setRetryTimeScale(scale);
 
     // Unfinished .part files are recorded in every run, so that any later
-    // run continues them; the list itself belongs to the window.
+    // run continues them; the list of rows is kept only as decided below.
     QString stateError;
     manager.setStateFile(StateFile::defaultPath(), &stateError);
 
-    DownloaderWindow window(&manager);
+    // The list of rows is kept for the window, unless the run is for a
+    // screenshot or for the URLs given alone.
     const bool quitWhenDone = commandLine.quitWhenDone();
     const QString screenshot = commandLine.screenshot();
     const bool keepList = screenshot.isEmpty() && !(quitWhenDone && !arguments.isEmpty());
+    SavedList savedList(&manager);
+
+    DownloaderWindow window(&manager);
     if (keepList) {
+        window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);
         if (!message.isEmpty())
             complain(message);
-        window.setKeepsList(true);
     } else if (!stateError.isEmpty()) {
         complain(
             QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
     }
 
     DownloadList *list = window.list();
-    for (const QString &argument : arguments) {
-        // A URL that the restored list is already fetching into the same
-        // folder is not fetched twice.
-        const QUrl url = DownloaderWindow::parseUrl(argument);
-        bool present = false;
-        for (const Transfer *transfer : list->transfers()) {
-            present = present
-                || (transfer->url() == url && !transfer->isDone()
-                    && QFileInfo(transfer->filePath()).absolutePath()
-                        == QDir(manager.outputDirectory()).absolutePath());
-        }
-        if (!present)
-            window.addUrl(argument);
-    }
+    // A URL already in the list, restored or given twice, is pointed out
+    // and not fetched again (Transfer::isSameUrl()).
+    for (const QString &argument : arguments)
+        window.addUrl(argument);
     if (list->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
-    window.saveList();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &DownloaderWindow::saveList);
+    if (keepList) {
+        savedList.save();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &savedList, &SavedList::save);
+    }
     // A screenshot shows the window as it first opens on a desktop, whatever
     // the screen it is rendered on and whatever size the user left it at.
     if (screenshot.isEmpty())

@@ -150,6 +150,7 @@ public:
     // or a file on disk.
     QUrl url() const override { return link; }
     QString filePath() const override { return file; }
+    QString directory() const override { return folder; }
 
     void start() override { ++starts; }
     void pause() override
@@ -176,6 +177,7 @@ public:
 
     QUrl link;
     QString file;
+    QString folder;
     int starts = 0;
     int pauses = 0;
     int resumes = 0;

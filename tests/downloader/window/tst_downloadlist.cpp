@@ -7,6 +7,7 @@
 #include "downloadlist.h"
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
+#include "savedlist.h"
 #include "simulatedtransfer.h"
 #include "statefile.h"
 #include "statustext.h"
@@ -223,7 +224,9 @@ void tst_DownloadList::windowRestoresTheSavedList()
     DownloadManager manager;
     QString error;
     manager.setStateFile(path, &error);
+    SavedList saved(&manager);
     DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
     QCOMPARE(error.isEmpty(), !damaged);
     const QString message = window.restoreList(error);
     MyQDownloadTable *table = window.table();
