@@ -140,11 +140,11 @@ QString folderOnDisk(const Transfer *transfer)
 }
 } // namespace
 
-DownloaderWindow::DownloaderWindow(QWidget *parent)
+DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     : QMainWindow(parent)
     , m_table(new MyQDownloadTable(this))
     , m_list(new DownloadList(m_table, this))
-    , m_manager(new DownloadManager(this))
+    , m_manager(manager)
     , m_urlField(new QLineEdit(this))
     , m_addButton(new QPushButton(QStringLiteral("&Add"), this))
     , m_hint(new HintLabel(this))

@@ -30,19 +30,24 @@ class Transfer;
  * buttons; in the table the arrows move between rows, Space or Enter pauses
  * and resumes, Delete removes, the menu key opens the row menu, Ctrl+V adds
  * the URLs on the clipboard; Ctrl+L goes back to the field.
+ *
+ * The window shows the downloads of a manager it is given and does not own:
+ * the program sets the manager up from its command line, and the tests from
+ * their fixtures.
  */
 class DownloaderWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit DownloaderWindow(QWidget *parent = nullptr);
+    // manager must outlive the window.
+    explicit DownloaderWindow(DownloadManager *manager, QWidget *parent = nullptr);
     ~DownloaderWindow() override;
 
     MyQDownloadTable *table() const { return m_table; }
     DownloadList *list() const { return m_list; }
-    DownloadManager *manager() const { return m_manager; }
 
+    // Sets the manager's output folder and names it in the hint.
     void setOutputDirectory(const QString &dir);
 
     // Fills the table with simulated transfers and says so in the window.

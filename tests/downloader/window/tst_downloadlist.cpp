@@ -220,9 +220,10 @@ void tst_DownloadList::windowRestoresTheSavedList()
                               QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
     }
 
-    DownloaderWindow window;
+    DownloadManager manager;
     QString error;
-    window.manager()->setStateFile(path, &error);
+    manager.setStateFile(path, &error);
+    DownloaderWindow window(&manager);
     QCOMPARE(error.isEmpty(), !damaged);
     const QString message = window.restoreList(error);
     MyQDownloadTable *table = window.table();
