@@ -81,23 +81,34 @@ public:
     QStringList texts;
 };
 
-// The client program, run to its end with its state under home (XDG
-// variables), so that no test reads or writes the user's own state, and with
-// the pauses between retries shortened a thousandfold. The event loop runs
-// meanwhile: the test's own server answers it.
-inline QProcessEnvironment clientEnvironment(const QString &home)
+// The client's environment, with its state under home (XDG variables), so
+// that no test reads or writes the user's own state, and with the pauses
+// between retries shortened a thousandfold.
+// The variables in `environment` are set on top of the test's own
+// environment, from which every proxy and certificate setting is removed
+// first: only what a test sets reaches the client.
+inline QProcessEnvironment clientEnvironment(const QString &home,
+                                             const QProcessEnvironment &environment =
+                                                 QProcessEnvironment())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        const QString runtime = home + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), home + QStringLiteral("/downloads"));
-        env.insert(QStringLiteral("VELMORA_DOWNLOADER_RETRY_SCALE"), QStringLiteral("0.001"));
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                              "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY", "SSL_CERT_FILE",
+                              "SSL_CERT_DIR", "NETRC" })
+        env.remove(QString::fromLatin1(name));
+    const QStringList extra = environment.keys();
+    for (const QString &name : extra)
+        env.insert(name, environment.value(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), home + QStringLiteral("/downloads"));
+    env.insert(QStringLiteral("VELMORA_DOWNLOADER_RETRY_SCALE"), QStringLiteral("0.001"));
     return env;
 }
 
@@ -114,6 +125,8 @@ inline QString clientMessages(const QByteArray &stderrOutput)
     return messages;
 }
 
+// The client program, run to its end. The event loop runs meanwhile: the
+// test's own server answers it.
 struct ClientRun
 {
     int exitCode = -1;
@@ -121,10 +134,11 @@ struct ClientRun
     bool finished = false;
 
     ClientRun(const QString &program, const QStringList &arguments, const QString &home,
-              const QString &workingDirectory = QString())
+              const QString &workingDirectory = QString(),
+              const QProcessEnvironment &environment = QProcessEnvironment())
     {
         QProcess client;
-        client.setProcessEnvironment(clientEnvironment(home));
+        client.setProcessEnvironment(clientEnvironment(home, environment));
         if (!workingDirectory.isEmpty())
             client.setWorkingDirectory(workingDirectory);
         QSignalSpy done(&client, &QProcess::finished);
@@ -264,6 +278,7 @@ public:
     // or a file on disk.
     QUrl url() const override { return link; }
     QString filePath() const override { return file; }
+    QString directory() const override { return folder; }
 
     void start() override { ++starts; }
     void pause() override
@@ -290,6 +305,7 @@ public:
 
     QUrl link;
     QString file;
+    QString folder;
     int starts = 0;
     int pauses = 0;
     int resumes = 0;
