@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "downloadmanager.h"
 #include "downloadtestsupport.h"
 #include "statefile.h"
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void damaged();
     void keepsOnlyWhatItCanUse_data();
     void keepsOnlyWhatItCanUse();
+    void findsThePartOfATypedUrl_data();
+    void findsThePartOfATypedUrl();
     void twoClientsKeepEachOthersEntries();
 
 private:
@@ -167,6 +170,35 @@ void tst_StateFile::keepsOnlyWhatItCanUse()
         QCOMPARE(again.rows().at(i).total, state.rows().at(i).total);
         QCOMPARE(again.rows().at(i).received, state.rows().at(i).received);
     }
+}
+
+// Found by fuzz_user_url: a URL as typed must be the one the state file
+// gives back, or the next run does not find the .part it left.
+void tst_StateFile::findsThePartOfATypedUrl_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("plain") << QStringLiteral("http://example.org/a.iso");
+    QTest::newRow("without a scheme") << QStringLiteral("example.org/a b.iso");
+    QTest::newRow("\"#\" inside the fragment") << QStringLiteral("2?##?");
+    QTest::newRow("non-ASCII host and path")
+        << QStringLiteral("http://\u4f8b\u3048.jp/\u30d5\u30a1\u30a4\u30eb.txt");
+    QTest::newRow("query with a space") << QStringLiteral("http://h/f?q=a b");
+}
+
+void tst_StateFile::findsThePartOfATypedUrl()
+{
+    QFETCH(QString, typed);
+    QString error;
+    const QUrl url = DownloadManager::urlFromUserInput(typed, &error);
+    QVERIFY2(url.isValid(), qPrintable(error));
+    StateFile writer(path());
+    QVERIFY(writer.putPart({ QStringLiteral("/out/f.part"), url, "\"1\"", 10 }));
+
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    QCOMPARE(reader.partsFor(DownloadManager::urlFromUserInput(typed), QStringLiteral("/out")).size(),
+             1);
 }
 
 void tst_StateFile::twoClientsKeepEachOthersEntries()
