@@ -3,7 +3,7 @@
 
 #include "commandline.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 #include "downloadmanager.h"
 #include "savedlist.h"
 #include "statefile.h"

@@ -6,7 +6,7 @@
 #include "MyQDownloadTable.h"
 #include "columnfitter.h"
 #include "download.h"
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 #include "downloadmanager.h"
 #include "savedlist.h"
 #include "simulatedtransfer.h"

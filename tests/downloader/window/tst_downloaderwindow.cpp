@@ -5,7 +5,7 @@
 #include "downloadtestsupport.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 #include "downloadmanager.h"
 #include "tabletestsupport.h"
 #include "testhttpserver.h"

@@ -4,7 +4,7 @@
 #include "MyQDownloadTable.h"
 #include "downloadtestsupport.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 #include "downloadmanager.h"
 
 #include <QtTest>

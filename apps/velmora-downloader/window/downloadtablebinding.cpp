@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 
 #include "MyQDownloadTable.h"
 #include "statustext.h"

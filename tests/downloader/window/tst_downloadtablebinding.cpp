@@ -4,7 +4,7 @@
 #include "MyQDownloadTable.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
 #include "savedlist.h"
@@ -254,4 +254,4 @@ void tst_DownloadList::windowRestoresTheSavedList()
 }
 
 QTEST_MAIN(tst_DownloadList)
-#include "tst_downloadlist.moc"
+#include "tst_downloadtablebinding.moc"
