@@ -3,8 +3,8 @@
 
 #include "commandline.h"
 #include "downloaderwindow.h"
-#include "downloadtablebinding.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "savedlist.h"
 #include "statefile.h"
 #include "transfer.h"
@@ -81,12 +81,12 @@ int main(int argc, char *argv[])
             QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
     }
 
-    DownloadList *list = window.list();
+    DownloadTableBinding *rows = window.binding();
     // A URL already in the list, restored or given twice, is pointed out
     // and not fetched again (Transfer::isSameUrl()).
     for (const QString &argument : arguments)
         window.addUrl(argument);
-    if (list->count() == 0 && arguments.isEmpty())
+    if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
     if (keepList) {
         savedList.save();
@@ -110,11 +110,11 @@ int main(int argc, char *argv[])
         screenshotFailed = !saveScreenshot(&window, screenshot);
     };
     const auto exitIfDone = [&] {
-        if (!list->allDone())
+        if (!rows->allDone())
             return;
         takeScreenshot();
         int status = CommandLine::ExitAllFinished;
-        for (const Transfer *transfer : list->transfers()) {
+        for (const Transfer *transfer : rows->transfers()) {
             if (transfer->state() != Transfer::State::Finished)
                 status = CommandLine::ExitSomeFailed;
             else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
-        QObject::connect(list, &DownloadList::allTransfersDone, &window, exitIfDone);
+        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
     }

@@ -6,8 +6,8 @@
 #include "MyQDownloadTable.h"
 #include "columnfitter.h"
 #include "download.h"
-#include "downloadtablebinding.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "savedlist.h"
 #include "simulatedtransfer.h"
 
@@ -136,7 +136,7 @@ QString folderOnDisk(const Transfer *transfer)
 DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     : QMainWindow(parent)
     , m_table(new MyQDownloadTable(this))
-    , m_list(new DownloadList(m_table, this))
+    , m_binding(new DownloadTableBinding(m_table, this))
     , m_manager(manager)
     , m_urlField(new QLineEdit(this))
     , m_addButton(new QPushButton(QStringLiteral("&Add"), this))
@@ -259,9 +259,9 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
 
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
-    connect(&m_updateTimer, &QTimer::timeout, this, &DownloaderWindow::updateState);
-    connect(m_list, &DownloadList::rowsChanged, this, &DownloaderWindow::scheduleUpdate);
-    connect(m_list, &DownloadList::allTransfersDone, this, &DownloaderWindow::announceDone);
+    connect(&m_updateTimer, &QTimer::timeout, this, &DownloaderWindow::updateTitleAndActions);
+    connect(m_binding, &DownloadTableBinding::rowsChanged, this, &DownloaderWindow::scheduleUpdate);
+    connect(m_binding, &DownloadTableBinding::allTransfersDone, this, &DownloaderWindow::announceDone);
     // The actions follow the selection at once: a key pressed right after a
     // click must act on what was clicked.
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -270,7 +270,7 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
             &DownloaderWindow::updateActions);
 
     showHint();
-    updateState();
+    updateTitleAndActions();
 
     // A first size that suits the screen: wide enough for every column where
     // there is room, never wider than the screen.
@@ -311,7 +311,7 @@ QPushButton *DownloaderWindow::makeButton(QAction *action)
 void DownloaderWindow::setSavedList(SavedList *list)
 {
     m_savedList = list;
-    list->setRows([this] { return m_list->transfers(); });
+    list->setRows([this] { return m_binding->transfers(); });
     connect(list, &SavedList::saveFailed, this,
             [this](const QString &message) { statusBar()->showMessage(message); });
 }
@@ -321,7 +321,7 @@ QString DownloaderWindow::restoreList(const QString &stateError)
     int restored = 0;
     if (m_savedList) {
         for (Download *download : m_savedList->restore()) {
-            m_list->add(download);
+            m_binding->add(download);
             ++restored;
         }
     }
@@ -385,10 +385,10 @@ void DownloaderWindow::addSimulatedDemo()
     };
     for (const SimulatedTransfer::Plan &plan : plans) {
         auto *transfer = new SimulatedTransfer(plan);
-        m_list->add(transfer);
+        m_binding->add(transfer);
         transfer->start();
     }
-    updateState();
+    updateTitleAndActions();
 }
 
 QUrl DownloaderWindow::parseUrl(const QString &text, QString *error)
@@ -398,8 +398,8 @@ QUrl DownloaderWindow::parseUrl(const QString &text, QString *error)
 
 int DownloaderWindow::rowOfUrl(const QUrl &url) const
 {
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (Transfer::isSameUrl(m_list->transferAt(row)->url(), url))
+    for (int row = 0; row < m_binding->count(); ++row) {
+        if (Transfer::isSameUrl(m_binding->transferAt(row)->url(), url))
             return row;
     }
     return -1;
@@ -420,22 +420,22 @@ bool DownloaderWindow::addUrl(const QString &text)
     if (existing >= 0) {
         selectRows({ existing });
         showMessage(QStringLiteral("Already in the list: %1")
-                        .arg(m_list->transferAt(existing)->name()));
+                        .arg(m_binding->transferAt(existing)->name()));
         return true;
     }
     addDownload(url);
-    scrollToRow(m_list->count() - 1);
+    scrollToRow(m_binding->count() - 1);
     return true;
 }
 
 int DownloaderWindow::addUrls(const QStringList &texts)
 {
     const QStringList lines = splitLines(texts);
-    const int before = m_list->count();
+    const int before = m_binding->count();
     if (lines.size() <= 1) {
         if (!lines.isEmpty())
             addUrl(lines.first());
-        return m_list->count() - before;
+        return m_binding->count() - before;
     }
 
     QStringList invalid;
@@ -458,11 +458,11 @@ int DownloaderWindow::addUrls(const QStringList &texts)
         }
         addDownload(url);
     }
-    const int added = m_list->count() - before;
+    const int added = m_binding->count() - before;
 
     QStringList parts;
     if (added > 0) {
-        scrollToRow(m_list->count() - 1);
+        scrollToRow(m_binding->count() - 1);
         parts << (added == 1 ? QStringLiteral("Added 1 download.")
                              : QStringLiteral("Added %1 downloads.").arg(added));
     } else if (!known.isEmpty()) {
@@ -484,7 +484,7 @@ int DownloaderWindow::addUrls(const QStringList &texts)
 void DownloaderWindow::addDownload(const QUrl &url)
 {
     Download *download = m_manager->create(url);
-    m_list->add(download);
+    m_binding->add(download);
     if (m_savedList)
         m_savedList->saveOnStateChanges(download);
 }
@@ -541,7 +541,7 @@ QList<Transfer *> DownloaderWindow::selectedTransfers() const
 {
     QList<Transfer *> transfers;
     for (const int row : selectedRows()) {
-        if (Transfer *transfer = m_list->transferAt(row))
+        if (Transfer *transfer = m_binding->transferAt(row))
             transfers << transfer;
     }
     return transfers;
@@ -637,7 +637,7 @@ void DownloaderWindow::showContextMenu(const QPoint &globalPos)
 {
     if (selectedTransfers().isEmpty())
         return;
-    updateState();
+    updateTitleAndActions();
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("rowMenu"));
@@ -665,20 +665,20 @@ void DownloaderWindow::toggleSelected()
     QList<int> pausable;
     QList<int> startable;
     for (const int row : selectedRows()) {
-        if (m_list->canPause(row))
+        if (m_binding->canPause(row))
             pausable << row;
-        else if (m_list->canResume(row) || m_list->canRetry(row))
+        else if (m_binding->canResume(row) || m_binding->canRetry(row))
             startable << row;
     }
     for (const int row : pausable.isEmpty() ? startable : pausable)
-        m_list->toggle(row);
+        m_binding->toggle(row);
 }
 
 void DownloaderWindow::retrySelected()
 {
     for (const int row : selectedRows()) {
-        if (m_list->canRetry(row))
-            m_list->toggle(row);
+        if (m_binding->canRetry(row))
+            m_binding->toggle(row);
     }
 }
 
@@ -746,7 +746,7 @@ void DownloaderWindow::removeTransfers(const QList<QPointer<Transfer>> &transfer
         if (deleteParts && transfer->state() != Transfer::State::Finished
             && !transfer->discardPartial(&error))
             kept << error;
-        m_list->remove(transfer);
+        m_binding->remove(transfer);
         ++removed;
     }
     // Go on from the row that took the place of the removed ones.
@@ -802,7 +802,7 @@ void DownloaderWindow::copySelectedUrls()
 
 void DownloaderWindow::removeFinished()
 {
-    const int removed = m_list->removeFinished();
+    const int removed = m_binding->removeFinished();
     if (removed > 0 && m_savedList)
         m_savedList->scheduleSave();
     showMessage(removed == 1 ? QStringLiteral("Removed 1 finished download; its file stays.")
@@ -816,10 +816,10 @@ void DownloaderWindow::scheduleUpdate()
         m_updateTimer.start();
 }
 
-void DownloaderWindow::updateState()
+void DownloaderWindow::updateTitleAndActions()
 {
     m_updateTimer.stop();
-    const DownloadList::Summary summary = m_list->summary();
+    const DownloadTableBinding::Summary summary = m_binding->summary();
     if (summary.total > 0 && summary.finished + summary.failed < summary.total)
         setWindowTitle(QStringLiteral("%1 of %2, %3% \u2013 %4")
                            .arg(summary.finished)
@@ -846,12 +846,12 @@ void DownloaderWindow::updateActions()
     bool url = false;
     const QList<int> rows = selectedRows();
     for (const int row : rows) {
-        const Transfer *transfer = m_list->transferAt(row);
+        const Transfer *transfer = m_binding->transferAt(row);
         if (!transfer)
             continue;
-        pause = pause || m_list->canPause(row);
-        resume = resume || m_list->canResume(row);
-        retry = retry || m_list->canRetry(row);
+        pause = pause || m_binding->canPause(row);
+        resume = resume || m_binding->canResume(row);
+        retry = retry || m_binding->canRetry(row);
         open = open || !finishedFile(transfer).isEmpty();
         folder = folder || !folderOnDisk(transfer).isEmpty();
         url = url || !transfer->url().isEmpty();
@@ -863,19 +863,19 @@ void DownloaderWindow::updateActions()
                                    : QStringLiteral("Resume the selected downloads (Space)"));
     m_toggleAction->setEnabled(pause || resume || retry);
     m_retryAction->setEnabled(retry);
-    m_removeAction->setEnabled(!rows.isEmpty() && m_list->count() > 0);
+    m_removeAction->setEnabled(!rows.isEmpty() && m_binding->count() > 0);
     m_openAction->setEnabled(open);
     m_showInFolderAction->setEnabled(folder);
     m_copyUrlAction->setEnabled(url);
     bool anyFinished = false;
-    for (const Transfer *transfer : m_list->transfers())
+    for (const Transfer *transfer : m_binding->transfers())
         anyFinished = anyFinished || transfer->state() == Transfer::State::Finished;
     m_removeFinishedAction->setEnabled(anyFinished);
 }
 
 void DownloaderWindow::announceDone()
 {
-    const DownloadList::Summary summary = m_list->summary();
+    const DownloadTableBinding::Summary summary = m_binding->summary();
     if (summary.total == 0)
         return;
     QString text;
@@ -943,7 +943,7 @@ void DownloaderWindow::saveSettings() const
 
 void DownloaderWindow::closeEvent(QCloseEvent *event)
 {
-    const int running = m_list->summary().running;
+    const int running = m_binding->summary().running;
     if (running > 0 && !m_quitConfirmed) {
         event->ignore();
         if (m_quitPrompt) {

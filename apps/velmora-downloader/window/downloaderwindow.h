@@ -10,7 +10,7 @@
 #include <QTimer>
 
 class ColumnFitter;
-class DownloadList;
+class DownloadTableBinding;
 class DownloadManager;
 class MyQDownloadTable;
 class QAction;
@@ -46,7 +46,7 @@ public:
     ~DownloaderWindow() override;
 
     MyQDownloadTable *table() const { return m_table; }
-    DownloadList *list() const { return m_list; }
+    DownloadTableBinding *binding() const { return m_binding; }
 
     // Sets the manager's output folder and names it in the hint.
     void setOutputDirectory(const QString &dir);
@@ -124,13 +124,16 @@ private:
     void copySelectedUrls();
     void removeFinished();
 
+    // The title (overall progress), the actions (what applies to the
+    // selection) and the end of an "all finished" notice, after rows change:
+    // scheduleUpdate() gathers many changes into one update.
     void scheduleUpdate();
-    void updateState();
+    void updateTitleAndActions();
     void updateActions();
     void announceDone();
 
     MyQDownloadTable *m_table;
-    DownloadList *m_list;
+    DownloadTableBinding *m_binding;
     DownloadManager *m_manager;
     ColumnFitter *m_columns;
     QLineEdit *m_urlField;

@@ -104,33 +104,33 @@ void setIfChanged(QTableWidgetItem *cell, int role, const QVariant &value)
 }
 } // namespace
 
-int DownloadList::Summary::percent() const
+int DownloadTableBinding::Summary::percent() const
 {
     if (size > 0)
         return int(qBound(qint64(0), received * 100 / size, qint64(100)));
     return total > 0 ? finished * 100 / total : 0;
 }
 
-DownloadList::DownloadList(MyQDownloadTable *table, QObject *parent)
+DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
 {
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.elapsed(); };
     m_tick.setInterval(int(StatusIntervalMs));
-    connect(&m_tick, &QTimer::timeout, this, &DownloadList::refreshRunning);
+    connect(&m_tick, &QTimer::timeout, this, &DownloadTableBinding::refreshRunning);
 
-    connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadList::startRequested);
-    connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadList::stopRequested);
+    connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadTableBinding::startRequested);
+    connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadTableBinding::stopRequested);
     table->installEventFilter(this);
 }
 
-void DownloadList::setClock(const Clock &clock)
+void DownloadTableBinding::setClock(const Clock &clock)
 {
     m_clock = clock;
 }
 
-void DownloadList::add(Transfer *transfer)
+void DownloadTableBinding::add(Transfer *transfer)
 {
     transfer->setParent(this);
     m_rows.append(transfer);
@@ -153,7 +153,7 @@ void DownloadList::add(Transfer *transfer)
     refresh(transfer);
 }
 
-void DownloadList::remove(Transfer *transfer)
+void DownloadTableBinding::remove(Transfer *transfer)
 {
     const int row = rowOf(transfer);
     if (row < 0)
@@ -166,7 +166,7 @@ void DownloadList::remove(Transfer *transfer)
     Q_EMIT rowsChanged();
 }
 
-void DownloadList::refresh(Transfer *transfer)
+void DownloadTableBinding::refresh(Transfer *transfer)
 {
     const int row = rowOf(transfer);
     if (row < 0)
@@ -223,7 +223,7 @@ void DownloadList::refresh(Transfer *transfer)
     Q_EMIT rowsChanged();
 }
 
-void DownloadList::refreshRunning()
+void DownloadTableBinding::refreshRunning()
 {
     bool anyDownloading = false;
     // A refresh may not change the list, but take a copy all the same: the
@@ -239,7 +239,7 @@ void DownloadList::refreshRunning()
         m_tick.stop();
 }
 
-void DownloadList::decorate(int row, const Transfer *transfer)
+void DownloadTableBinding::decorate(int row, const Transfer *transfer)
 {
     QTableWidgetItem *status = m_table->item(row, StatusColumn);
     const QPalette palette = m_table->palette();
@@ -270,7 +270,7 @@ void DownloadList::decorate(int row, const Transfer *transfer)
     setIfChanged(status, Qt::ToolTipRole, tip);
 }
 
-bool DownloadList::eventFilter(QObject *watched, QEvent *event)
+bool DownloadTableBinding::eventFilter(QObject *watched, QEvent *event)
 {
     // The colours are drawn from the table's palette: follow a theme change.
     if (watched == m_table && event->type() == QEvent::PaletteChange) {
@@ -280,7 +280,7 @@ bool DownloadList::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool DownloadList::toggle(int row)
+bool DownloadTableBinding::toggle(int row)
 {
     // The same steps as the table's own double-click: only an unlocked row,
     // its box flipped first, then the request.
@@ -298,7 +298,7 @@ bool DownloadList::toggle(int row)
     return true;
 }
 
-bool DownloadList::canPause(int row) const
+bool DownloadTableBinding::canPause(int row) const
 {
     const Transfer *transfer = transferAt(row);
     if (!transfer || m_table->GetOperation(row) != 1)
@@ -307,21 +307,21 @@ bool DownloadList::canPause(int row) const
         || transfer->state() == Transfer::State::Downloading;
 }
 
-bool DownloadList::canResume(int row) const
+bool DownloadTableBinding::canResume(int row) const
 {
     const Transfer *transfer = transferAt(row);
     return transfer && m_table->GetOperation(row) == 1
         && transfer->state() == Transfer::State::Paused;
 }
 
-bool DownloadList::canRetry(int row) const
+bool DownloadTableBinding::canRetry(int row) const
 {
     const Transfer *transfer = transferAt(row);
     return transfer && m_table->GetOperation(row) == 1
         && transfer->state() == Transfer::State::Failed;
 }
 
-void DownloadList::startRequested(quint32 row)
+void DownloadTableBinding::startRequested(quint32 row)
 {
     Transfer *transfer = transferAt(int(row));
     if (!transfer)
@@ -333,7 +333,7 @@ void DownloadList::startRequested(quint32 row)
     refresh(transfer);
 }
 
-void DownloadList::stopRequested(quint32 row)
+void DownloadTableBinding::stopRequested(quint32 row)
 {
     Transfer *transfer = transferAt(int(row));
     if (!transfer)
@@ -344,7 +344,7 @@ void DownloadList::stopRequested(quint32 row)
     refresh(transfer);
 }
 
-int DownloadList::removeFinished()
+int DownloadTableBinding::removeFinished()
 {
     int removed = 0;
     // From the bottom up, so the rows still to visit keep their numbers.
@@ -358,7 +358,7 @@ int DownloadList::removeFinished()
     return removed;
 }
 
-bool DownloadList::allDone() const
+bool DownloadTableBinding::allDone() const
 {
     for (const Transfer *transfer : m_rows) {
         if (!transfer->isDone())
@@ -367,7 +367,7 @@ bool DownloadList::allDone() const
     return true;
 }
 
-bool DownloadList::allFinished() const
+bool DownloadTableBinding::allFinished() const
 {
     for (const Transfer *transfer : m_rows) {
         if (transfer->state() != Transfer::State::Finished)
@@ -376,7 +376,7 @@ bool DownloadList::allFinished() const
     return true;
 }
 
-DownloadList::Summary DownloadList::summary() const
+DownloadTableBinding::Summary DownloadTableBinding::summary() const
 {
     Summary summary;
     for (const Transfer *transfer : m_rows) {
