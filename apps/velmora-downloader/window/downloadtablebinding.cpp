@@ -5,6 +5,7 @@
 
 #include "MyQDownloadTable.h"
 #include "statustext.h"
+#include "tablecolumns.h"
 
 #include <QDir>
 #include <QEvent>
@@ -15,11 +16,6 @@
 #include <limits>
 
 namespace {
-const int OperationColumn = 0;
-const int NameColumn = 1;
-const int StatusColumn = 5;
-const int ColumnCount = 6;
-
 // Progress alone moves the Status text at most this often: every write
 // leaves a trace line, and a text that changes four times a second cannot
 // be read anyway. Changes of state show at once.
@@ -140,7 +136,7 @@ void DownloadTableBinding::add(Transfer *transfer)
     // The table makes its cells enabled and nothing else; rows that can be
     // selected are what lets the keyboard and the menus act on several.
     const int row = m_rows.size() - 1;
-    for (int column = 0; column < ColumnCount; ++column) {
+    for (int column = 0; column < TableColumn::Count; ++column) {
         if (QTableWidgetItem *cell = m_table->item(row, column))
             cell->setFlags(cell->flags() | Qt::ItemIsSelectable);
     }
@@ -181,7 +177,7 @@ void DownloadTableBinding::refresh(Transfer *transfer)
     else
         state.rate.reset();
 
-    const bool renamed = cellText(m_table, row, NameColumn) != transfer->name();
+    const bool renamed = cellText(m_table, row, TableColumn::Name) != transfer->name();
     if (renamed)
         m_table->ModifyName(row, transfer->name());
     m_table->ModifySize(row, transfer->totalSize());
@@ -198,7 +194,7 @@ void DownloadTableBinding::refresh(Transfer *transfer)
             StatusText::forRow(current, transfer->statusText(), transfer->received(),
                                transfer->totalSize(), state.rate.bytesPerSecond());
         // Every status write leaves a trace line, so write only real changes.
-        if (cellText(m_table, row, StatusColumn) != status)
+        if (cellText(m_table, row, TableColumn::Status) != status)
             m_table->ModifyState(row, status);
         state.statusWrittenAt = now;
         state.state = current;
@@ -241,7 +237,7 @@ void DownloadTableBinding::refreshRunning()
 
 void DownloadTableBinding::decorate(int row, const Transfer *transfer)
 {
-    QTableWidgetItem *status = m_table->item(row, StatusColumn);
+    QTableWidgetItem *status = m_table->item(row, TableColumn::Status);
     const QPalette palette = m_table->palette();
     QVariant foreground;
     if (transfer->state() == Transfer::State::Failed)
@@ -251,7 +247,7 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
     setIfChanged(status, Qt::ForegroundRole, foreground);
 
     QStringList lines;
-    lines << transfer->name() << cellText(m_table, row, StatusColumn);
+    lines << transfer->name() << cellText(m_table, row, TableColumn::Status);
     if (!transfer->url().isEmpty()) {
         lines << QStringLiteral("URL: %1").arg(transfer->url().toDisplayString());
         if (transfer->state() == Transfer::State::Finished && !transfer->filePath().isEmpty())
@@ -266,7 +262,7 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
         lines << QStringLiteral("Simulated: no data is transferred");
     }
     const QString tip = tooltip(lines);
-    setIfChanged(m_table->item(row, NameColumn), Qt::ToolTipRole, tip);
+    setIfChanged(m_table->item(row, TableColumn::Name), Qt::ToolTipRole, tip);
     setIfChanged(status, Qt::ToolTipRole, tip);
 }
 
@@ -286,7 +282,7 @@ bool DownloadTableBinding::toggle(int row)
     // its box flipped first, then the request.
     if (m_table->GetOperation(row) != 1)
         return false;
-    const QTableWidgetItem *operation = m_table->item(row, OperationColumn);
+    const QTableWidgetItem *operation = m_table->item(row, TableColumn::Operation);
     if (!operation)
         return false;
     const bool wasChecked = operation->data(Qt::CheckStateRole).toInt() == Qt::Checked;
