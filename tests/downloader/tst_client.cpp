@@ -3,6 +3,7 @@
 
 #include "downloadtestsupport.h"
 #include "statefile.h"
+#include "testhttpproxy.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -29,12 +30,15 @@ private Q_SLOTS:
     void exitStatus_data();
     void exitStatus();
     void continuesWhatAnEarlierRunLeft();
+    void proxies_data();
+    void proxies();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
 
 private:
-    ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString());
+    ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString(),
+                  const QProcessEnvironment &environment = QProcessEnvironment());
     QString out() const { return m_tmp->filePath(QStringLiteral("out")); }
     QString home() const { return m_tmp->filePath(QStringLiteral("home")); }
     // Three rows as a window leaves them: finished, failed, and one that
@@ -60,9 +64,11 @@ void tst_Client::cleanup()
     m_tmp.reset();
 }
 
-ClientRun tst_Client::run(const QStringList &arguments, const QString &workingDirectory)
+ClientRun tst_Client::run(const QStringList &arguments, const QString &workingDirectory,
+                          const QProcessEnvironment &environment)
 {
-    return ClientRun(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home(), workingDirectory);
+    return ClientRun(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home(), workingDirectory,
+                     environment);
 }
 
 void tst_Client::badInputIsRefusedWithItsReason_data()
@@ -235,6 +241,86 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     StateFile state(ClientRun::statePath(home()));
     QVERIFY(state.load());
     QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Client::proxies_data()
+{
+    // "name=value|..." and options; %P is the logging proxy's URL, %A the
+    // same with user "me" and password "s3cret".
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<bool>("proxyWantsPassword");
+
+    const QString http = QStringLiteral("127.0.0.1");
+    const QStringList none;
+    const auto row = [](const char *name, const QString &environment, const QStringList &options,
+                        const QString &host, bool viaProxy, bool password = false) {
+        QTest::newRow(name) << environment << options << host << viaProxy << password;
+    };
+    row("nothing set", QString(), none, http, false);
+    // As with curl, loopback is not exempt by itself.
+    row("http_proxy, for 127.0.0.1 too", QStringLiteral("http_proxy=%P"), none, http, true);
+    row("HTTP_PROXY is not read", QStringLiteral("HTTP_PROXY=%P"), none, http, false);
+    row("https_proxy is not for http", QStringLiteral("https_proxy=%P"), none, http, false);
+    row("all_proxy", QStringLiteral("all_proxy=%P"), none, http, true);
+    row("ALL_PROXY", QStringLiteral("ALL_PROXY=%P"), none, http, true);
+    row("no_proxy names the address", QStringLiteral("http_proxy=%P|no_proxy=127.0.0.1"), none,
+        http, false);
+    row("no_proxy *", QStringLiteral("all_proxy=%P|no_proxy=*"), none, http, false);
+    row("no_proxy for another port", QStringLiteral("http_proxy=%P|no_proxy=127.0.0.1:1"), none,
+        http, true);
+    row("NO_PROXY names the host", QStringLiteral("http_proxy=%P|NO_PROXY=localhost"), none,
+        QStringLiteral("localhost"), false);
+    row("--proxy", QString(), { QStringLiteral("--proxy"), QStringLiteral("%P") }, http, true);
+    row("--proxy \"\" turns http_proxy off", QStringLiteral("http_proxy=%P"),
+        { QStringLiteral("--proxy"), QString() }, http, false);
+    row("proxy password from its URL", QStringLiteral("http_proxy=%A"), none, http, true, true);
+}
+
+void tst_Client::proxies()
+{
+    QFETCH(QString, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QString, host);
+    QFETCH(bool, viaProxy);
+    QFETCH(bool, proxyWantsPassword);
+    TestHttpProxy proxy;
+    QVERIFY(proxy.isListening());
+    if (proxyWantsPassword)
+        proxy.requiredAuthorization = "Basic " + QByteArray("me:s3cret").toBase64();
+    const auto expand = [&proxy](QString text) {
+        return text.replace(QLatin1String("%P"), proxy.url())
+            .replace(QLatin1String("%A"),
+                     QStringLiteral("http://me:s3cret@127.0.0.1:%1").arg(proxy.port()));
+    };
+    QProcessEnvironment env;
+    const QStringList pairs = environment.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), expand(pair.section(QLatin1Char('='), 1)));
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                            out() };
+    for (const QString &option : options)
+        command << expand(option);
+    const QString url = QStringLiteral("http://%1:%2/file/p.bin").arg(host).arg(m_server->port());
+    command << url;
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 0);
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("p.bin"))) == m_server->body);
+    QCOMPARE(m_server->requests.size(), 1);
+    const QByteArray line = "GET " + url.toLatin1() + " HTTP/1.1";
+    if (!viaProxy) {
+        QCOMPARE(proxy.requestLines, QVector<QByteArray>());
+    } else if (!proxyWantsPassword) {
+        QCOMPARE(proxy.requestLines, QVector<QByteArray> { line });
+    } else {
+        // Asked without, then answered 407, then with the password.
+        QCOMPARE(proxy.requestLines.last(), line);
+        QCOMPARE(proxy.authorizations.last(), proxy.requiredAuthorization);
+    }
 }
 
 void tst_Client::leaveSavedList()

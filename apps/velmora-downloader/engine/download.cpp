@@ -5,6 +5,8 @@
 
 #include "downloadmanager.h"
 #include "filenames.h"
+#include "resumedecision.h"
+#include "retryschedule.h"
 #include "statefile.h"
 
 #include <QFile>
@@ -13,8 +15,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <cmath>
-#include <limits>
 
 namespace {
 const int RateSampleMs = 250;
@@ -23,7 +23,6 @@ const QString PartSuffix = QStringLiteral(".part");
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
-const qint64 MaxRetryPauseMs = 60 * 1000;
 
 bool isHttp(const QUrl &url)
 {
@@ -248,9 +247,7 @@ bool Download::handleHeaders()
     if (status >= 300 && status < 400 && !m_reply->isFinished())
         return true;
     m_headersHandled = true;
-    if (status == 416 && m_offset > 0)
-        return handleRangeNotSatisfiable();
-    if (status >= 300) {
+    if (status >= 300 && !(status == 416 && m_offset > 0)) {
         const QString text = HttpResponse::statusText(
             status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
@@ -262,47 +259,51 @@ bool Download::handleHeaders()
         return false;
     }
 
-    const QByteArray validator =
+    ResumeDecision::Request asked;
+    asked.offset = m_offset;
+    asked.validator = m_validator;
+    asked.expected = m_expected;
+    ResumeDecision::Response answer;
+    answer.status = status;
+    answer.contentRange = m_reply->rawHeader("Content-Range");
+    answer.validator =
         HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
-    qint64 total = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
-    if (total < 0 && m_url.isLocalFile())
-        total = QFileInfo(m_url.toLocalFile()).size();
+    answer.contentLength = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
+    if (answer.contentLength < 0 && m_url.isLocalFile())
+        answer.contentLength = QFileInfo(m_url.toLocalFile()).size();
+    const ResumeDecision::Decision decision = ResumeDecision::decide(asked, answer);
+
     PartFile::Mode mode = PartFile::Mode::Create;
-    if (m_offset > 0 && status == 206) {
-        // "bytes first-last/total": only a part that starts where the file
-        // ends, of the same version of the file, may be appended.
-        const HttpResponse::ContentRange range =
-            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
-        if (!range.valid || range.first != m_offset) {
-            restart(QStringLiteral("the server resumed at the wrong place"));
-            return false;
-        }
-        if ((!m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator)
-            || (m_expected >= 0 && range.total >= 0 && range.total != m_expected)) {
-            restart(QStringLiteral("the file changed on the server"));
-            return false;
-        }
+    switch (decision.action) {
+    case ResumeDecision::Action::Complete:
+        m_bytes = m_offset;
+        m_expected = decision.total;
+        complete(decision.note);
+        return false;
+    case ResumeDecision::Action::Restart:
+        restart(decision.reason);
+        return false;
+    case ResumeDecision::Action::Fail:
+        failOrRetry(decision.reason, HttpResponse::Outcome::Permanent);
+        return false;
+    case ResumeDecision::Action::Append:
         mode = PartFile::Mode::Append;
-        total = range.total;
-        m_note = QStringLiteral(" (resumed at %1)").arg(describeSize(m_offset));
-    } else if (m_offset > 0) {
-        // The server sent the whole file again: start the .part over.
-        m_note = !m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator
-            ? QStringLiteral(" (restarted: the file changed on the server)")
-            : QStringLiteral(" (restarted: the server cannot resume)");
+        break;
+    case ResumeDecision::Action::StartOver:
         m_offset = 0;
         m_bytes = 0;
         mode = PartFile::Mode::Truncate;
-    } else if (status == 206) {
-        failOrRetry(QStringLiteral("the server sent part of the file unasked"),
-                    HttpResponse::Outcome::Permanent);
-        return false;
-    } else if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath())) {
-        mode = PartFile::Mode::Truncate; // our own .part, from a run that restarts
+        break;
+    case ResumeDecision::Action::Write:
+        // Our own .part, from a run that restarts.
+        if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath()))
+            mode = PartFile::Mode::Truncate;
+        break;
     }
-    if (mode != PartFile::Mode::Append || !validator.isEmpty())
-        m_validator = validator;
-    m_expected = total;
+    m_note = decision.action == ResumeDecision::Action::Write ? m_note : decision.note;
+    m_validator = decision.validator;
+    m_expected = decision.total;
+    const qint64 total = decision.total;
 
     if (m_fileName.isEmpty()) {
         QString candidate =
@@ -323,24 +324,6 @@ bool Download::handleHeaders()
     setState(State::Downloading, QStringLiteral("Downloading") + m_note);
     m_rateTimer.start();
     return true;
-}
-
-bool Download::handleRangeNotSatisfiable()
-{
-    // The server says where its file ends ("bytes */total"): a .part of
-    // exactly that size is the whole file already.
-    const HttpResponse::ContentRange range =
-        HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
-    if (range.valid && range.first < 0 && range.total == m_offset) {
-        m_bytes = m_offset;
-        m_expected = range.total;
-        complete(QStringLiteral(" (the saved part already held the whole file)"));
-        return false;
-    }
-    restart(range.valid && range.total >= 0 && range.total < m_offset
-                ? QStringLiteral("the saved part was longer than the file on the server")
-                : QStringLiteral("the server could not continue the saved part"));
-    return false;
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -518,14 +501,10 @@ void Download::restart(const QString &why)
 void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                            qint64 retryAfterMs)
 {
-    if (outcome == HttpResponse::Outcome::Permanent) {
-        fail(reason);
-        return;
-    }
-    if (m_retriesUsed >= maxRetries()) {
-        fail(m_retriesUsed > 0
-                 ? QStringLiteral("%1 (after %2 retries)").arg(reason).arg(m_retriesUsed)
-                 : reason);
+    if (!RetrySchedule::mayRetry(outcome, m_retriesUsed, maxRetries())) {
+        fail(outcome == HttpResponse::Outcome::Permanent
+                 ? reason
+                 : RetrySchedule::failureText(reason, m_retriesUsed));
         return;
     }
     stopActivity();
@@ -537,14 +516,11 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     ++m_retriesUsed;
     m_retryReason = reason;
     m_restarts = 0;
-    // 1, 2, 4, 8 ... seconds, unless the server asked for a pause of its own.
     const qint64 base = m_manager ? m_manager->retryDelayMs() : 1000;
-    m_retryDelayMs = retryAfterMs >= 0 ? retryAfterMs
-                                       : qMin(MaxRetryPauseMs, base << qMin(m_retriesUsed - 1, 20));
+    m_retryDelayMs = RetrySchedule::pauseMs(m_retriesUsed, base, retryAfterMs);
     const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
-    const double realMs = std::ceil(double(m_retryDelayMs) * scale);
     m_retryClock.start();
-    m_retryTimer.start(int(qMin(realMs, double(std::numeric_limits<int>::max()))));
+    m_retryTimer.start(RetrySchedule::timerMs(m_retryDelayMs, scale));
     m_retryTick.start(qMax(10, int(qMin(1000.0 * scale, 1000.0))));
     setReceived(m_bytes);
     onRetryTick();
@@ -555,14 +531,8 @@ void Download::onRetryTick()
     const qint64 left = retryRemainingMs();
     if (left < 0)
         return;
-    // Whole seconds, rounded up: "in 0 s" would read as a hang.
-    const qint64 secondsLeft = qMax(qint64(1), (left + 999) / 1000);
     setState(State::Waiting,
-             QStringLiteral("Retrying in %1 s (%2 of %3): %4")
-                 .arg(secondsLeft)
-                 .arg(m_retriesUsed)
-                 .arg(maxRetries())
-                 .arg(m_retryReason));
+             RetrySchedule::waitingText(left, m_retriesUsed, maxRetries(), m_retryReason));
 }
 
 void Download::pause()

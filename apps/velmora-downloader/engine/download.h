@@ -44,7 +44,7 @@ public:
     // The final file; empty until the name is known.
     QString filePath() const override;
     QString partFilePath() const override;
-    QString directory() const { return m_dir.absolutePath(); }
+    QString directory() const override { return m_dir.absolutePath(); }
 
     // Retries used since the user last started the download, and the most
     // it may use (the manager's setting).
@@ -64,7 +64,7 @@ public:
     // Stops the download and deletes its .part file (never through a link)
     // and its saved record; a finished file is left alone. For a row the
     // user removes. Returns false, with the reason, if the file stays.
-    bool discardPartial(QString *error = nullptr);
+    bool discardPartial(QString *error = nullptr) override;
 
 private:
     friend class DownloadManager;
@@ -85,7 +85,6 @@ private:
     // Applies the final response's headers once; false when the request
     // ended (failed, retried or restarted).
     bool handleHeaders();
-    bool handleRangeNotSatisfiable();
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());

@@ -8,10 +8,31 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <utility>
+
+namespace {
+class RulesProxyFactory : public QNetworkProxyFactory
+{
+public:
+    explicit RulesProxyFactory(const ProxyRules &rules)
+        : m_rules(rules)
+    {
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        // The program refuses an unusable proxy (ProxyRules::check())
+        // before any request is made.
+        return { ProxyRules::networkProxy(m_rules.proxyFor(query.url())) };
+    }
+
+private:
+    ProxyRules m_rules;
+};
+} // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
@@ -32,6 +53,11 @@ QString DownloadManager::defaultOutputDirectory()
 {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
+void DownloadManager::setProxyRules(const ProxyRules &rules)
+{
+    m_network->setProxyFactory(new RulesProxyFactory(rules));
 }
 
 bool DownloadManager::setStateFile(const QString &path, QString *error)

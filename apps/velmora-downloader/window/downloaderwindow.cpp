@@ -8,6 +8,7 @@
 #include "download.h"
 #include "downloadlist.h"
 #include "downloadmanager.h"
+#include "savedlist.h"
 #include "simulatedtransfer.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMetaEnum>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -95,13 +95,6 @@ QString buttonText(const QAction *action)
     return action->text().section(QLatin1Char('\t'), 0, 0);
 }
 
-bool sameUrl(const QUrl &a, const QUrl &b)
-{
-    // The fragment never reaches the server, and "a/./b" is "a/b".
-    const QUrl::FormattingOptions same = QUrl::RemoveFragment | QUrl::NormalizePathSegments;
-    return a.adjusted(same) == b.adjusted(same);
-}
-
 QStringList splitLines(const QStringList &texts)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
@@ -140,11 +133,11 @@ QString folderOnDisk(const Transfer *transfer)
 }
 } // namespace
 
-DownloaderWindow::DownloaderWindow(QWidget *parent)
+DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     : QMainWindow(parent)
     , m_table(new MyQDownloadTable(this))
     , m_list(new DownloadList(m_table, this))
-    , m_manager(new DownloadManager(this))
+    , m_manager(manager)
     , m_urlField(new QLineEdit(this))
     , m_addButton(new QPushButton(QStringLiteral("&Add"), this))
     , m_hint(new HintLabel(this))
@@ -276,12 +269,6 @@ DownloaderWindow::DownloaderWindow(QWidget *parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DownloaderWindow::updateActions);
 
-    // Progress moves many times a second; the file is written once things
-    // have settled a little.
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(500);
-    connect(&m_saveTimer, &QTimer::timeout, this, &DownloaderWindow::saveList);
-
     showHint();
     updateState();
 
@@ -292,7 +279,13 @@ DownloaderWindow::DownloaderWindow(QWidget *parent)
     m_urlField->setFocus();
 }
 
-DownloaderWindow::~DownloaderWindow() = default;
+DownloaderWindow::~DownloaderWindow()
+{
+    // The saved list outlives the window, which can no longer say what it
+    // holds.
+    if (m_savedList)
+        m_savedList->setRows({});
+}
 
 QAction *DownloaderWindow::makeAction(void (DownloaderWindow::*slot)())
 {
@@ -315,17 +308,22 @@ QPushButton *DownloaderWindow::makeButton(QAction *action)
     return button;
 }
 
+void DownloaderWindow::setSavedList(SavedList *list)
+{
+    m_savedList = list;
+    list->setRows([this] { return m_list->transfers(); });
+    connect(list, &SavedList::saveFailed, this,
+            [this](const QString &message) { statusBar()->showMessage(message); });
+}
+
 QString DownloaderWindow::restoreList(const QString &stateError)
 {
-    StateFile *state = m_manager->stateFile();
-    if (!state)
-        return stateError;
     int restored = 0;
-    for (const StateFile::Row &row : state->rows()) {
-        Download *download = m_manager->restore(row);
-        m_list->add(download);
-        watch(download);
-        ++restored;
+    if (m_savedList) {
+        for (Download *download : m_savedList->restore()) {
+            m_list->add(download);
+            ++restored;
+        }
     }
     if (!stateError.isEmpty()) {
         const QString message =
@@ -338,38 +336,6 @@ QString DownloaderWindow::restoreList(const QString &stateError)
     if (restored > 0)
         statusBar()->showMessage(QStringLiteral("%1 saved downloads restored.").arg(restored));
     return QString();
-}
-
-void DownloaderWindow::setKeepsList(bool keep)
-{
-    m_keepsList = keep;
-}
-
-void DownloaderWindow::saveList()
-{
-    m_saveTimer.stop();
-    StateFile *state = m_manager->stateFile();
-    if (!m_keepsList || !state)
-        return;
-    const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
-    QList<StateFile::Row> rows;
-    for (Transfer *transfer : m_list->transfers()) {
-        const auto *download = qobject_cast<Download *>(transfer);
-        if (!download)
-            continue; // the simulated demo is not kept
-        StateFile::Row row;
-        row.url = download->url();
-        row.directory = download->directory();
-        row.fileName = QFileInfo(download->filePath()).fileName();
-        row.state = QString::fromLatin1(states.valueToKey(int(download->state())));
-        row.statusText = download->statusText();
-        row.total = download->totalSize();
-        row.received = download->received();
-        rows.append(row);
-    }
-    if (!state->setRows(rows))
-        statusBar()->showMessage(
-            QStringLiteral("The download list could not be saved: %1").arg(state->errorString()));
 }
 
 void DownloaderWindow::setOutputDirectory(const QString &dir)
@@ -433,8 +399,7 @@ QUrl DownloaderWindow::parseUrl(const QString &text, QString *error)
 int DownloaderWindow::rowOfUrl(const QUrl &url) const
 {
     for (int row = 0; row < m_list->count(); ++row) {
-        const QUrl known = m_list->transferAt(row)->url();
-        if (!known.isEmpty() && sameUrl(known, url))
+        if (Transfer::isSameUrl(m_list->transferAt(row)->url(), url))
             return row;
     }
     return -1;
@@ -458,9 +423,7 @@ bool DownloaderWindow::addUrl(const QString &text)
                         .arg(m_list->transferAt(existing)->name()));
         return true;
     }
-    Download *download = m_manager->create(url);
-    m_list->add(download);
-    watch(download);
+    addDownload(url);
     scrollToRow(m_list->count() - 1);
     return true;
 }
@@ -493,9 +456,7 @@ int DownloaderWindow::addUrls(const QStringList &texts)
                 known << existing;
             continue;
         }
-        Download *download = m_manager->create(url);
-        m_list->add(download);
-        watch(download);
+        addDownload(url);
     }
     const int added = m_list->count() - before;
 
@@ -520,15 +481,12 @@ int DownloaderWindow::addUrls(const QStringList &texts)
     return added;
 }
 
-void DownloaderWindow::watch(Transfer *transfer)
+void DownloaderWindow::addDownload(const QUrl &url)
 {
-    connect(transfer, &Transfer::changed, this,
-            [this, transfer, last = transfer->state()]() mutable {
-                if (transfer->state() == last || !m_keepsList)
-                    return;
-                last = transfer->state();
-                m_saveTimer.start();
-            });
+    Download *download = m_manager->create(url);
+    m_list->add(download);
+    if (m_savedList)
+        m_savedList->saveOnStateChanges(download);
 }
 
 void DownloaderWindow::addFromField()
@@ -784,12 +742,10 @@ void DownloaderWindow::removeTransfers(const QList<QPointer<Transfer>> &transfer
         // Stopped first, so that nothing writes to the file any more.
         if (!transfer->isDone())
             transfer->pause();
-        if (deleteParts && transfer->state() != Transfer::State::Finished) {
-            auto *download = qobject_cast<Download *>(transfer.data());
-            QString error;
-            if (download && !download->discardPartial(&error))
-                kept << error;
-        }
+        QString error;
+        if (deleteParts && transfer->state() != Transfer::State::Finished
+            && !transfer->discardPartial(&error))
+            kept << error;
         m_list->remove(transfer);
         ++removed;
     }
@@ -798,8 +754,8 @@ void DownloaderWindow::removeTransfers(const QList<QPointer<Transfer>> &transfer
     if (current.isValid())
         m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
                                                        | QItemSelectionModel::Rows);
-    if (removed > 0 && m_keepsList)
-        m_saveTimer.start();
+    if (removed > 0 && m_savedList)
+        m_savedList->scheduleSave();
     if (!kept.isEmpty())
         showMessage(QStringLiteral("Removed, but %1").arg(kept.join(QStringLiteral("; "))));
     else
@@ -847,8 +803,8 @@ void DownloaderWindow::copySelectedUrls()
 void DownloaderWindow::removeFinished()
 {
     const int removed = m_list->removeFinished();
-    if (removed > 0 && m_keepsList)
-        m_saveTimer.start();
+    if (removed > 0 && m_savedList)
+        m_savedList->scheduleSave();
     showMessage(removed == 1 ? QStringLiteral("Removed 1 finished download; its file stays.")
                              : QStringLiteral("Removed %1 finished downloads; their files stay.")
                                    .arg(removed));
@@ -1001,7 +957,7 @@ void DownloaderWindow::closeEvent(QCloseEvent *event)
                                     QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("quitPrompt"));
         box->setInformativeText(
-            m_keepsList ? QStringLiteral("Quit all the same? What has arrived so far is kept, and "
+            m_savedList ? QStringLiteral("Quit all the same? What has arrived so far is kept, and "
                                          "the downloads go on when the downloader starts again.")
                         : QStringLiteral("Quit all the same? What has arrived so far is kept."));
         QPushButton *quit = box->addButton(QStringLiteral("&Quit"), QMessageBox::AcceptRole);

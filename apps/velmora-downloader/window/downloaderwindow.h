@@ -21,6 +21,7 @@ class QMessageBox;
 class QPushButton;
 class QSystemTrayIcon;
 class QUrl;
+class SavedList;
 class Transfer;
 
 /*
@@ -30,19 +31,24 @@ class Transfer;
  * buttons; in the table the arrows move between rows, Space or Enter pauses
  * and resumes, Delete removes, the menu key opens the row menu, Ctrl+V adds
  * the URLs on the clipboard; Ctrl+L goes back to the field.
+ *
+ * The window shows the downloads of a manager it is given and does not own:
+ * the program sets the manager up from its command line, and the tests from
+ * their fixtures.
  */
 class DownloaderWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit DownloaderWindow(QWidget *parent = nullptr);
+    // manager must outlive the window.
+    explicit DownloaderWindow(DownloadManager *manager, QWidget *parent = nullptr);
     ~DownloaderWindow() override;
 
     MyQDownloadTable *table() const { return m_table; }
     DownloadList *list() const { return m_list; }
-    DownloadManager *manager() const { return m_manager; }
 
+    // Sets the manager's output folder and names it in the hint.
     void setOutputDirectory(const QString &dir);
 
     // Fills the table with simulated transfers and says so in the window.
@@ -60,15 +66,16 @@ public:
     // with the reason in *error.
     static QUrl parseUrl(const QString &text, QString *error = nullptr);
 
-    // Brings back the rows the manager's state file holds (see
-    // setKeepsList()). Empty on success, else a message for the user: a
-    // damaged file gives an empty list, never a refusal to start.
+    // Keeps the list in list, which must outlive the window: the list is
+    // saved soon after any row changes state or goes (see SavedList), and
+    // the quit prompt says that downloads go on in the next run.
+    void setSavedList(SavedList *list);
+    bool keepsList() const { return m_savedList != nullptr; }
+    // Brings back the rows of the saved list (see setSavedList()). Empty on
+    // success, else a message for the user, also shown in the window: a
+    // damaged file (stateError, from DownloadManager::setStateFile()) gives
+    // an empty list, never a refusal to start.
     QString restoreList(const QString &stateError = QString());
-    // Keeps the list in the manager's state file: written soon after any
-    // row changes state, and by saveList(), which main() calls on quit.
-    void setKeepsList(bool keep);
-    bool keepsList() const { return m_keepsList; }
-    void saveList();
 
     // The transfers of the selected rows from the top, or of the current row
     // when none is selected.
@@ -93,8 +100,8 @@ private:
     QAction *makeAction(void (DownloaderWindow::*slot)());
     QPushButton *makeButton(QAction *action);
     void addFromField();
-    // Saves the list soon after the transfer changes state.
-    void watch(Transfer *transfer);
+    // A new row for url, kept in the saved list if there is one.
+    void addDownload(const QUrl &url);
     void showHint();
     QString baseTitle() const;
     void showMessage(const QString &text);
@@ -146,8 +153,7 @@ private:
     bool m_quitConfirmed = false;
     bool m_usesSettings = false;
     bool m_doneNoticeShown = false;
-    bool m_keepsList = false;
-    QTimer m_saveTimer;
+    SavedList *m_savedList = nullptr;
 };
 
 #endif // DOWNLOADERWINDOW_H

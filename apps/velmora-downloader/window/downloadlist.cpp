@@ -4,7 +4,6 @@
 #include "downloadlist.h"
 
 #include "MyQDownloadTable.h"
-#include "download.h"
 #include "statustext.h"
 
 #include <QDir>
@@ -253,16 +252,16 @@ void DownloadList::decorate(int row, const Transfer *transfer)
 
     QStringList lines;
     lines << transfer->name() << cellText(m_table, row, StatusColumn);
-    if (const auto *download = qobject_cast<const Download *>(transfer)) {
-        lines << QStringLiteral("URL: %1").arg(download->url().toDisplayString());
-        if (transfer->state() == Transfer::State::Finished && !download->filePath().isEmpty())
-            lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(download->filePath()));
-        else if (!download->partFilePath().isEmpty())
+    if (!transfer->url().isEmpty()) {
+        lines << QStringLiteral("URL: %1").arg(transfer->url().toDisplayString());
+        if (transfer->state() == Transfer::State::Finished && !transfer->filePath().isEmpty())
+            lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(transfer->filePath()));
+        else if (!transfer->partFilePath().isEmpty())
             lines << QStringLiteral("Saving to: %1")
-                         .arg(QDir::toNativeSeparators(download->partFilePath()));
+                         .arg(QDir::toNativeSeparators(transfer->partFilePath()));
         else
             lines << QStringLiteral("Folder: %1")
-                         .arg(QDir::toNativeSeparators(download->directory()));
+                         .arg(QDir::toNativeSeparators(transfer->directory()));
     } else {
         lines << QStringLiteral("Simulated: no data is transferred");
     }

@@ -90,11 +90,22 @@ struct ClientRun
     QString errors; // the client's own messages on stderr, without Qt's debug output
     bool finished = false;
 
+    // The variables in `environment` are set on top of the test's own
+    // environment, from which every proxy and certificate setting is removed
+    // first: only what a test sets reaches the client.
     ClientRun(const QString &program, const QStringList &arguments, const QString &home,
-              const QString &workingDirectory = QString())
+              const QString &workingDirectory = QString(),
+              const QProcessEnvironment &environment = QProcessEnvironment())
     {
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                  "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY",
+                                  "SSL_CERT_FILE", "SSL_CERT_DIR", "NETRC" })
+            env.remove(QString::fromLatin1(name));
+        const QStringList extra = environment.keys();
+        for (const QString &name : extra)
+            env.insert(name, environment.value(name));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
@@ -150,6 +161,7 @@ public:
     // or a file on disk.
     QUrl url() const override { return link; }
     QString filePath() const override { return file; }
+    QString directory() const override { return folder; }
 
     void start() override { ++starts; }
     void pause() override
@@ -176,6 +188,7 @@ public:
 
     QUrl link;
     QString file;
+    QString folder;
     int starts = 0;
     int pauses = 0;
     int resumes = 0;

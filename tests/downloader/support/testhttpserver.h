@@ -28,6 +28,8 @@
 //   /status/CODE      that status with a short body
 //   /cd?v=VALUE       the body with "Content-Disposition: VALUE" (raw bytes)
 //   /redirect/N/NAME  302 down to /file/NAME after N hops
+//   /whole206/NAME    like /file, but a request without Range gets 206 with
+//                     "Content-Range: bytes 0-LAST/SIZE": all of the file
 // and the hostile ones:
 //   /drop/NAME        announces the body, sends a third, closes
 //   /stall/NAME       announces the body, sends 1000 bytes, then nothing
@@ -48,6 +50,7 @@
 //                     with a TCP reset after a third, "stall" after 1000
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
+//   /part206/NAME     a request without Range gets 206 with the first half
 // Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once).
 class TestHttpServer : public QObject
 {
@@ -208,6 +211,19 @@ private:
             }
         }
 
+        const QByteArray size = QByteArray::number(body.size());
+        if (kind == QLatin1String("part206") || kind == QLatin1String("whole206")) {
+            const bool whole = kind == QLatin1String("whole206");
+            if (!request.headers.contains("range")) {
+                const QByteArray sent = whole ? body : body.left(body.size() / 2);
+                send(socket, 206, "Partial Content",
+                     { "Content-Range: bytes 0-" + QByteArray::number(sent.size() - 1) + '/' + size,
+                       "ETag: " + etag },
+                     sent, Framing::Length);
+                return;
+            }
+        }
+
         QList<QByteArray> extra;
         if (kind == QLatin1String("cd")) {
             extra << "Content-Disposition: "
@@ -217,7 +233,7 @@ private:
         }
         const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("flaky")
             || kind == QLatin1String("retryafter") || kind == QLatin1String("range416")
-            || kind == QLatin1String("wrongrange");
+            || kind == QLatin1String("wrongrange") || kind == QLatin1String("whole206");
         const QByteArray range = request.headers.value("range");
         const QByteArray ifRange = request.headers.value("if-range");
         // If-Range: a range only of the version the client names.

@@ -101,6 +101,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<MessageCapture> m_debug;
+    std::unique_ptr<DownloadManager> m_manager; // outlives the window
     std::unique_ptr<DownloaderWindow> m_window;
     MyQDownloadTable *m_table = nullptr;
     QLineEdit *m_field = nullptr;
@@ -133,7 +134,8 @@ void tst_DownloaderWindow::init()
     m_opened.clear();
     QGuiApplication::clipboard()->clear();
 
-    m_window.reset(new DownloaderWindow);
+    m_manager.reset(new DownloadManager);
+    m_window.reset(new DownloaderWindow(m_manager.get()));
     m_window->setOutputDirectory(m_tmp->path());
     m_table = m_window->table();
     m_field = m_window->findChild<QLineEdit *>(QStringLiteral("urlField"));
@@ -148,6 +150,7 @@ void tst_DownloaderWindow::cleanup()
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     m_window.reset();
+    m_manager.reset();
     m_debug.reset();
     m_server.reset();
     m_tmp.reset();
@@ -776,7 +779,7 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     int statusWidth = 0;
     int sizeWidth = 0;
     {
-        DownloaderWindow first;
+        DownloaderWindow first(m_manager.get());
         first.restoreSettings();
         first.resize(size);
         first.show();
@@ -789,7 +792,7 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
         QVERIFY(first.close());
     }
     {
-        DownloaderWindow second;
+        DownloaderWindow second(m_manager.get());
         second.restoreSettings();
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
@@ -801,13 +804,13 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     }
     // A window that was not asked to use the settings leaves them alone.
     {
-        DownloaderWindow third;
+        DownloaderWindow third(m_manager.get());
         third.resize(500, 200);
         third.show();
         QVERIFY(QTest::qWaitForWindowExposed(&third));
         QVERIFY(third.close());
     }
-    DownloaderWindow fourth;
+    DownloaderWindow fourth(m_manager.get());
     fourth.restoreSettings();
     QCOMPARE(fourth.size(), size);
 }

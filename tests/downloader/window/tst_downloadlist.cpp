@@ -7,6 +7,7 @@
 #include "downloadlist.h"
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
+#include "savedlist.h"
 #include "simulatedtransfer.h"
 #include "statefile.h"
 #include "statustext.h"
@@ -220,9 +221,12 @@ void tst_DownloadList::windowRestoresTheSavedList()
                               QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
     }
 
-    DownloaderWindow window;
+    DownloadManager manager;
     QString error;
-    window.manager()->setStateFile(path, &error);
+    manager.setStateFile(path, &error);
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
     QCOMPARE(error.isEmpty(), !damaged);
     const QString message = window.restoreList(error);
     MyQDownloadTable *table = window.table();

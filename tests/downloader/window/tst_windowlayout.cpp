@@ -5,6 +5,7 @@
 #include "downloadtestsupport.h"
 #include "downloaderwindow.h"
 #include "downloadlist.h"
+#include "downloadmanager.h"
 
 #include <QtTest>
 
@@ -74,7 +75,8 @@ void tst_WindowLayout::everythingInside_data()
 void tst_WindowLayout::everythingInside()
 {
     QFETCH(QSize, size);
-    DownloaderWindow window;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
     fillRows(window);
     QVERIFY2(window.minimumSizeHint().width() <= size.width(),
              qPrintable(QString::number(window.minimumSizeHint().width())));
@@ -136,7 +138,8 @@ void tst_WindowLayout::keep(const QImage &image, const QString &name)
 
 void tst_WindowLayout::nameTakesSpareWidth()
 {
-    DownloaderWindow window;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
     fillRows(window);
     // Wide enough for every column at its own width, whatever the font.
     window.resize(1200, 300);
@@ -165,7 +168,8 @@ void tst_WindowLayout::contextMenuOnScreen()
     // menu is on the screen, next to the row, with every entry readable.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    DownloaderWindow window;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
     fillRows(window);
     auto *finished = static_cast<FakeTransfer *>(window.list()->transferAt(2));
     finished->link = QUrl(QStringLiteral("https://example.org/docs/release-notes.pdf"));
