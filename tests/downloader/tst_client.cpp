@@ -103,6 +103,10 @@ void tst_Client::badInputIsRefusedWithItsReason_data()
         << QStringList { QStringLiteral("ftp://example.org/x.bin") }
         << QStringLiteral("velmora-downloader: cannot download \"ftp://example.org/x.bin\": "
                           "unsupported scheme \"ftp\" (http, https and file are supported)\n");
+    // Found by fuzz_user_url: Qt takes it for a relative local file.
+    QTest::newRow("colon first") << QStringList { QStringLiteral(":4/x") }
+                                 << QStringLiteral("velmora-downloader: cannot download \":4/x\": "
+                                                   "neither a URL nor an existing file\n");
     QTest::newRow("every bad URL is named")
         << QStringList { QStringLiteral("gopher://a/b"), url, QStringLiteral("  ") }
         << QStringLiteral("velmora-downloader: cannot download \"gopher://a/b\": unsupported "
