@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QSize>
 #include <QTimer>
 
@@ -79,6 +80,12 @@ int main(int argc, char *argv[])
     }
 
     DownloadList *list = window.list();
+    // Rows that failed in an earlier run are not reported again.
+    QSet<const Transfer *> failedBefore;
+    for (const Transfer *transfer : list->transfers()) {
+        if (transfer->state() == Transfer::State::Failed)
+            failedBefore.insert(transfer);
+    }
     for (const QString &argument : arguments) {
         // A URL that the restored list is already fetching into the same
         // folder is not fetched twice.
@@ -114,12 +121,23 @@ int main(int argc, char *argv[])
         screenshotPending = false;
         screenshotFailed = !saveScreenshot(&window, screenshot);
     };
+    bool exiting = false;
     const auto exitIfDone = [&] {
-        if (!list->allDone())
+        if (exiting || !list->allDone())
             return;
+        exiting = true;
         takeScreenshot();
         int status = CommandLine::ExitAllFinished;
         for (const Transfer *transfer : list->transfers()) {
+            if (transfer->state() == Transfer::State::Failed && !failedBefore.contains(transfer)) {
+                // Without user name, password or query: a signed URL's
+                // query is as secret as a password.
+                const QString text = transfer->statusText();
+                complain(QStringLiteral("%1: %2").arg(
+                    transfer->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                    | QUrl::RemoveFragment),
+                    text.startsWith(QLatin1String("Failed: ")) ? text.mid(8) : text));
+            }
             if (transfer->state() != Transfer::State::Finished)
                 status = CommandLine::ExitSomeFailed;
             else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
