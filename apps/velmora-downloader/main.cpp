@@ -2,18 +2,17 @@
 // SPDX-License-Identifier: MIT
 
 #include "commandline.h"
+#include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
+#include "savedlist.h"
 #include "statefile.h"
 #include "transfer.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
-#include <QSet>
 #include <QSize>
 #include <QTimer>
 
@@ -61,49 +60,39 @@ int main(int argc, char *argv[])
         manager.setRetryTimeScale(scale);
 
     // Unfinished .part files are recorded in every run, so that any later
-    // run continues them; the list itself belongs to the window.
+    // run continues them; the list of rows is kept only as decided below.
     QString stateError;
     manager.setStateFile(StateFile::defaultPath(), &stateError);
 
-    DownloaderWindow window(&manager);
+    // The list of rows is kept for the window, unless the run is for a
+    // screenshot or for the URLs given alone.
     const bool quitWhenDone = commandLine.quitWhenDone();
     const QString screenshot = commandLine.screenshot();
     const bool keepList = screenshot.isEmpty() && !(quitWhenDone && !arguments.isEmpty());
+    SavedList savedList(&manager);
+
+    DownloaderWindow window(&manager);
     if (keepList) {
+        window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);
         if (!message.isEmpty())
             complain(message);
-        window.setKeepsList(true);
     } else if (!stateError.isEmpty()) {
         complain(
             QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
     }
 
-    DownloadList *list = window.list();
-    // Rows that failed in an earlier run are not reported again.
-    QSet<const Transfer *> failedBefore;
-    for (const Transfer *transfer : list->transfers()) {
-        if (transfer->state() == Transfer::State::Failed)
-            failedBefore.insert(transfer);
-    }
-    for (const QString &argument : arguments) {
-        // A URL that the restored list is already fetching into the same
-        // folder is not fetched twice.
-        const QUrl url = DownloaderWindow::parseUrl(argument);
-        bool present = false;
-        for (const Transfer *transfer : list->transfers()) {
-            present = present
-                || (transfer->url() == url && !transfer->isDone()
-                    && QFileInfo(transfer->filePath()).absolutePath()
-                        == QDir(manager.outputDirectory()).absolutePath());
-        }
-        if (!present)
-            window.addUrl(argument);
-    }
-    if (list->count() == 0 && arguments.isEmpty())
+    DownloadTableBinding *rows = window.binding();
+    // A URL already in the list, restored or given twice, is pointed out
+    // and not fetched again (Transfer::isSameUrl()).
+    for (const QString &argument : arguments)
+        window.addUrl(argument);
+    if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
-    window.saveList();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &DownloaderWindow::saveList);
+    if (keepList) {
+        savedList.save();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &savedList, &SavedList::save);
+    }
     // A screenshot shows the window as it first opens on a desktop, whatever
     // the screen it is rendered on and whatever size the user left it at.
     if (screenshot.isEmpty())
@@ -121,23 +110,12 @@ int main(int argc, char *argv[])
         screenshotPending = false;
         screenshotFailed = !saveScreenshot(&window, screenshot);
     };
-    bool exiting = false;
     const auto exitIfDone = [&] {
-        if (exiting || !list->allDone())
+        if (!rows->allDone())
             return;
-        exiting = true;
         takeScreenshot();
         int status = CommandLine::ExitAllFinished;
-        for (const Transfer *transfer : list->transfers()) {
-            if (transfer->state() == Transfer::State::Failed && !failedBefore.contains(transfer)) {
-                // Without user name, password or query: a signed URL's
-                // query is as secret as a password.
-                const QString text = transfer->statusText();
-                complain(QStringLiteral("%1: %2").arg(
-                    transfer->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
-                                                    | QUrl::RemoveFragment),
-                    text.startsWith(QLatin1String("Failed: ")) ? text.mid(8) : text));
-            }
+        for (const Transfer *transfer : rows->transfers()) {
             if (transfer->state() != Transfer::State::Finished)
                 status = CommandLine::ExitSomeFailed;
             else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
@@ -156,7 +134,22 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
-        QObject::connect(list, &DownloadList::allTransfersDone, &window, exitIfDone);
+        // Without a window to look at, say what keeps a row waiting and why
+        // a row did not finish, as it happens.
+        for (Transfer *transfer : rows->transfers()) {
+            if (auto *download = qobject_cast<Download *>(transfer)) {
+                QObject::connect(download, &Download::heldElsewhere, &window,
+                                 [download](const QString &text) {
+                                     complain(QStringLiteral("%1: %2").arg(download->name(), text));
+                                 });
+            }
+            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+                if (transfer->state() != Transfer::State::Finished
+                    || transfer->statusText() != QLatin1String("Finished"))
+                    complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            });
+        }
+        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
     }
