@@ -4,6 +4,7 @@
 #include "commandline.h"
 
 #include "downloadmanager.h"
+#include "tls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +42,12 @@ CommandLine::CommandLine()
                          "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
                          "none."),
           QStringLiteral("url"))
+    , m_caCertificateOption(
+          QStringLiteral("ca-certificate"),
+          QStringLiteral("Also trust the certificate authorities in <file> (PEM, one or more) "
+                         "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
+                         "replace the system's authorities, as in OpenSSL."),
+          QStringLiteral("file"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
@@ -55,6 +62,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
+    m_parser.addOption(m_caCertificateOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
@@ -93,6 +101,12 @@ bool CommandLine::check()
     QString proxyError;
     if (!m_proxies.check(&proxyError)) {
         m_errors << proxyError;
+        return false;
+    }
+    QString tlsError;
+    if (!Tls::trustedAuthorities(m_environment, m_parser.values(m_caCertificateOption),
+                                 &m_authorities, &m_replacesAuthorities, &tlsError)) {
+        m_errors << tlsError;
         return false;
     }
     m_quitWhenDone = m_parser.isSet(m_quitOption);
@@ -136,4 +150,6 @@ void CommandLine::configure(DownloadManager *manager) const
     manager->setMaxRetries(m_retries);
     manager->setMaxActive(m_parallel);
     manager->setProxyRules(m_proxies);
+    if (m_replacesAuthorities)
+        manager->setTrustedAuthorities(m_authorities);
 }
