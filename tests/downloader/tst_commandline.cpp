@@ -140,6 +140,19 @@ void tst_CommandLine::badInputIsNamed_data()
         << QStringList { QStringLiteral("--ca-certificate: " VELMORA_TEST_TLS_DIR
                                         "/make-certificates.sh holds no PEM certificate "
                                         "(\"-----BEGIN CERTIFICATE-----\")") };
+    // Found by fuzz_command_line: a message stays one line, and a terminal
+    // gets no escape sequence from it.
+    QTest::newRow("line break in a URL")
+        << QStringList { QStringLiteral("hrtp://h/a\nb") }
+        << QStringList { QStringLiteral("cannot download \"hrtp://h/a\\nb\": unsupported scheme "
+                                        "\"hrtp\" (http, https and file are supported)") };
+    QTest::newRow("escape sequence in a count")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("\x1b[2J") }
+        << QStringList { QStringLiteral(
+               "--retries takes a whole number from 0 to 100, not \"\\x1b[2J\"") };
+    QTest::newRow("colon first")
+        << QStringList { QStringLiteral(":4/x") }
+        << QStringList { QStringLiteral("cannot download \":4/x\": neither a URL nor an existing file") };
     QTest::newRow("unknown option")
         << QStringList { QStringLiteral("--fast"), url }
         << QStringList { QStringLiteral("Unknown option 'fast'.") };
