@@ -34,6 +34,13 @@ CommandLine::CommandLine()
           QStringLiteral("screenshot"),
           QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
           QStringLiteral("file"))
+    , m_proxyOption(
+          QStringLiteral("proxy"),
+          QStringLiteral("Send every request through the proxy <url> (http://, socks5:// or "
+                         "socks5h://; port 1080 unless given) instead of the one http_proxy, "
+                         "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
+                         "none."),
+          QStringLiteral("url"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
@@ -47,6 +54,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_screenshotOption);
+    m_parser.addOption(m_proxyOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
@@ -78,6 +86,14 @@ bool CommandLine::check()
             m_errors << QStringLiteral("--output-dir needs a folder; it is empty");
             return false;
         }
+    }
+    m_proxies = ProxyRules::fromEnvironment(m_environment);
+    if (m_parser.isSet(m_proxyOption))
+        m_proxies.setProxyForAll(m_parser.value(m_proxyOption));
+    QString proxyError;
+    if (!m_proxies.check(&proxyError)) {
+        m_errors << proxyError;
+        return false;
     }
     m_quitWhenDone = m_parser.isSet(m_quitOption);
     m_screenshot = m_parser.value(m_screenshotOption);
@@ -119,4 +135,5 @@ void CommandLine::configure(DownloadManager *manager) const
         manager->setOutputDirectory(m_outputDirectory);
     manager->setMaxRetries(m_retries);
     manager->setMaxActive(m_parallel);
+    manager->setProxyRules(m_proxies);
 }

@@ -6,8 +6,11 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include "proxyrules.h"
 
 class DownloadManager;
 class QCoreApplication;
@@ -35,6 +38,10 @@ public:
 
     CommandLine();
 
+    // Where http_proxy and the like are read from: the process's own
+    // environment unless a test sets another before parse().
+    void setEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
+
     // As QCommandLineParser::process(): --help and --version print their text
     // and exit, and so does an unknown option (with status 1); otherwise
     // checks the values, false (see errors()) when one is unusable.
@@ -56,7 +63,11 @@ public:
     // The URLs as given, each checked by DownloadManager::urlFromUserInput().
     QStringList urls() const { return m_urls; }
 
-    // Gives the manager the folder, retries and parallel downloads asked for.
+    // The proxies of the environment, with --proxy in their place if given.
+    ProxyRules proxies() const { return m_proxies; }
+
+    // Gives the manager the folder, retries, parallel downloads and proxies
+    // asked for.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -69,6 +80,7 @@ private:
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_screenshotOption;
+    QCommandLineOption m_proxyOption;
 
     QStringList m_errors;
     QString m_outputDirectory;
@@ -77,6 +89,8 @@ private:
     bool m_quitWhenDone = false;
     QString m_screenshot;
     QStringList m_urls;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    ProxyRules m_proxies;
 };
 
 #endif // COMMANDLINE_H

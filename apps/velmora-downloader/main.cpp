@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "commandline.h"
+#include "download.h"
 #include "downloaderwindow.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
@@ -133,6 +134,21 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
+        // Without a window to look at, say what keeps a row waiting and why
+        // a row did not finish, as it happens.
+        for (Transfer *transfer : rows->transfers()) {
+            if (auto *download = qobject_cast<Download *>(transfer)) {
+                QObject::connect(download, &Download::heldElsewhere, &window,
+                                 [download](const QString &text) {
+                                     complain(QStringLiteral("%1: %2").arg(download->name(), text));
+                                 });
+            }
+            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+                if (transfer->state() != Transfer::State::Finished
+                    || transfer->statusText() != QLatin1String("Finished"))
+                    complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            });
+        }
         QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);

@@ -122,6 +122,10 @@ void tst_CommandLine::badInputIsNamed_data()
         << QStringList { QStringLiteral("cannot download \"gopher://a/b\": unsupported scheme "
                                         "\"gopher\" (http, https and file are supported)"),
                          QStringLiteral("cannot download \"  \": empty URL") };
+    QTest::newRow("unusable proxy")
+        << QStringList { QStringLiteral("--proxy"), QStringLiteral("ftp://p:21"), url }
+        << QStringList { QStringLiteral("--proxy \"ftp://p:21\": ftp proxies are not supported "
+                                        "(http, socks5 and socks5h are)") };
     QTest::newRow("unknown option")
         << QStringList { QStringLiteral("--fast"), url }
         << QStringList { QStringLiteral("Unknown option 'fast'.") };
@@ -144,7 +148,7 @@ void tst_CommandLine::helpNamesEveryOption()
     CommandLine commandLine;
     const QString help = commandLine.helpText();
     for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
-                                "--parallel <n>", "--screenshot <file>", "--help", "--version",
+                                "--parallel <n>", "--screenshot <file>", "--proxy <url>", "--help", "--version",
                                 "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "proxyrules.h"
 #include "statefile.h"
 
 class Download;
@@ -46,6 +47,10 @@ public:
 
     int maxRedirects() const { return m_maxRedirects; }
     void setMaxRedirects(int count) { m_maxRedirects = count; }
+
+    // Which proxy each request goes through; none by default. The program
+    // passes ProxyRules::fromEnvironment() and its --proxy.
+    void setProxyRules(const ProxyRules &rules);
 
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
@@ -95,7 +100,7 @@ private:
     QNetworkAccessManager *m_network;
     QString m_outputDirectory;
     int m_inactivityTimeoutMs = 30000;
-    int m_maxRedirects = 10;
+    int m_maxRedirects = 20; // wget's and aria2's limit
     int m_maxActive = 4;
     int m_maxRetries = 5;
     qint64 m_retryDelayMs = 1000;

@@ -171,6 +171,11 @@ void tst_Download::arrivesByteExact_data()
         << QStringLiteral("/file/a.bin") << 5 << QStringLiteral("a.bin");
     QTest::newRow("redirected") << QStringLiteral("/redirect/3/b.bin") << 0
                                 << QStringLiteral("b.bin");
+    QTest::newRow("20 redirects") << QStringLiteral("/redirect/20/b.bin") << 0
+                                  << QStringLiteral("b.bin");
+    // curl, wget and aria2 take it as the file.
+    QTest::newRow("206 of the whole file unasked")
+        << QStringLiteral("/whole206/w.bin") << 0 << QStringLiteral("w.bin");
     QTest::newRow("local file") << QStringLiteral("file:") << 0 << QStringLiteral("source.bin");
 }
 
@@ -276,6 +281,11 @@ void tst_Download::failures_data()
                              << QStringLiteral("Failed: timed out: no data for 0.4 s");
     QTest::newRow("redirect loop")
         << QStringLiteral("/loop") << QStringLiteral("Failed: too many redirects");
+    QTest::newRow("21 redirects") << QStringLiteral("/redirect/21/b.bin")
+                                  << QStringLiteral("Failed: too many redirects");
+    QTest::newRow("206 of half the file unasked")
+        << QStringLiteral("/part206/h.bin")
+        << QStringLiteral("Failed: the server sent part of the file unasked");
     QTest::newRow("no answer") << QStringLiteral(
         "/hang") << QStringLiteral("Failed: timed out: no complete response within 0.4 s");
     // Where Qt alone says "Unknown protocol specified" or nothing for a long

@@ -48,6 +48,28 @@ void tst_ResumeDecision::decide_data()
         << int(Action::Fail) << -1LL << none
         << QStringLiteral("the server sent part of the file unasked");
 
+    QTest::newRow("206 unasked, the whole file")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/1000") << v1 << 1000LL
+        << int(Action::Write) << 1000LL << v1 << QString();
+    QTest::newRow("206 unasked, the whole file, no length")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/1000") << none << -1LL
+        << int(Action::Write) << 1000LL << none << QString();
+    QTest::newRow("206 unasked, from 0 but short")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-499/1000") << v1 << 500LL
+        << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+    QTest::newRow("206 unasked, size unknown")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/*") << v1 << 1000LL
+        << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+    QTest::newRow("206 unasked, length disagrees")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/1000") << v1 << 999LL
+        << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+    QTest::newRow("206 unasked, no Content-Range")
+        << 0LL << none << -1LL << 206 << none << v1 << 1000LL << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+
     QTest::newRow("resumed") << 400LL << v1 << 1000LL << 206 << QByteArray("bytes 400-999/1000")
                              << v1 << 600LL << int(Action::Append) << 1000LL << v1
                              << QStringLiteral(" (resumed at 400 bytes)");

@@ -4,12 +4,11 @@
 #include "testhttpserver.h"
 
 #include <QHostAddress>
-#include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -27,6 +26,18 @@ TestHttpServer::TestHttpServer(QObject *parent)
 QUrl TestHttpServer::url(const QString &pathAndQuery) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+}
+
+void TestHttpServer::releaseGate()
+{
+    gateClosed = false;
+    for (const Held &held : std::as_const(m_held)) {
+        if (!held.socket)
+            continue;
+        held.socket->write(held.rest);
+        held.socket->disconnectFromHost();
+    }
+    m_held.clear();
 }
 
 QList<QByteArray> TestHttpServer::ranges() const
@@ -151,6 +162,19 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
         }
     }
 
+    const QByteArray size = QByteArray::number(body.size());
+    if (kind == QLatin1String("part206") || kind == QLatin1String("whole206")) {
+        const bool whole = kind == QLatin1String("whole206");
+        if (!request.headers.contains("range")) {
+            const QByteArray sent = whole ? body : body.left(body.size() / 2);
+            send(socket, 206, "Partial Content",
+                 { "Content-Range: bytes 0-" + QByteArray::number(sent.size() - 1) + '/' + size,
+                   "ETag: " + etag },
+                 sent, Framing::Length);
+            return;
+        }
+    }
+
     QList<QByteArray> extra;
     if (kind == QLatin1String("cd")) {
         extra << "Content-Disposition: "
@@ -158,9 +182,11 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
                       .queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded)
                       .toLatin1();
     }
-    const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("flaky")
+    const bool gated = kind == QLatin1String("gate") && gateClosed;
+    const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("gate")
+        || kind == QLatin1String("flaky")
         || kind == QLatin1String("retryafter") || kind == QLatin1String("range416")
-        || kind == QLatin1String("wrongrange");
+        || kind == QLatin1String("wrongrange") || kind == QLatin1String("whole206");
     const QByteArray range = request.headers.value("range");
     const QByteArray ifRange = request.headers.value("if-range");
     // If-Range: a range only of the version the client names.
@@ -179,13 +205,19 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
         extra << "Content-Range: bytes " + QByteArray::number(from) + '-'
                 + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size());
         extra << "ETag: " + etag;
-        send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
+        if (gated)
+            sendHeld(socket, 206, "Partial Content", extra, from);
+        else
+            send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
         return;
     }
     if (ranged)
         extra << "Accept-Ranges: bytes"
               << "ETag: " + etag;
-    send(socket, 200, "OK", extra, body, Framing::Length);
+    if (gated)
+        sendHeld(socket, 200, "OK", extra, 0);
+    else
+        send(socket, 200, "OK", extra, body, Framing::Length);
 }
 
 QByteArray TestHttpServer::phrase(int code)
@@ -295,6 +327,21 @@ void TestHttpServer::send(QTcpSocket *socket, int status, const QByteArray &reas
     next();
     if (guard && *offset < wire.size())
         timer->start(chunkIntervalMs);
+}
+
+void TestHttpServer::sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,
+                              const QList<QByteArray> &extra, qint64 from)
+{
+    statuses.append(status);
+    ++heldResponses;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size() - from) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const QByteArray &line : extra)
+        head += line + "\r\n";
+    const int middle = int(qMax(from, qint64(body.size() / 2)));
+    socket->write(head + "\r\n" + body.mid(int(from), middle - int(from)));
+    m_held.append({ QPointer<QTcpSocket>(socket), body.mid(middle) });
 }
 
 void TestHttpServer::sendStalled(QTcpSocket *socket, int sent)

@@ -8,11 +8,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QVector>
-
-class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for the download tests. The path
 // picks the behaviour; the well-behaved ones:
@@ -22,6 +22,8 @@ class QTcpSocket;
 //   /status/CODE      that status with a short body
 //   /cd?v=VALUE       the body with "Content-Disposition: VALUE" (raw bytes)
 //   /redirect/N/NAME  302 down to /file/NAME after N hops
+//   /whole206/NAME    like /file, but a request without Range gets 206 with
+//                     "Content-Range: bytes 0-LAST/SIZE": all of the file
 // and the hostile ones:
 //   /drop/NAME        announces the body, sends a third, closes
 //   /stall/NAME       announces the body, sends 1000 bytes, then nothing
@@ -42,6 +44,11 @@ class QTcpSocket;
 //                     with a TCP reset after a third, "stall" after 1000
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
+//   /part206/NAME     a request without Range gets 206 with the first half
+//   /gate/NAME        like /file/NAME, but while the gate is closed a response
+//                     stops at the middle of the body (byte body.size()/2) and
+//                     goes on only when releaseGate() is called; heldResponses
+//                     counts the responses held
 // Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once).
 // Compiled once, into velmora-downloader-testsupport.
 class TestHttpServer : public QObject
@@ -61,6 +68,8 @@ public:
     int chunkIntervalMs = 0;
     QVector<Request> requests;
     QVector<int> statuses; // what each request was answered with
+    bool gateClosed = true;
+    int heldResponses = 0;
 
     explicit TestHttpServer(QObject *parent = nullptr);
 
@@ -68,6 +77,9 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     QUrl url(const QString &pathAndQuery) const;
+
+    // Sends the rest of every held response; later ones are not held.
+    void releaseGate();
 
     // The Range headers of the requests made so far, in order ("" for none).
     QList<QByteArray> ranges() const;
@@ -94,6 +106,10 @@ private:
               const QList<QByteArray> &extra, const QByteArray &payload, Framing framing,
               qint64 announced = 0, Ending ending = Ending::Normal);
 
+    // The body from `from` on, up to the middle; the rest waits for the gate.
+    void sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,
+                  const QList<QByteArray> &extra, qint64 from);
+
     // Announces the body and sends `sent` bytes of it (1000 when 0), then
     // nothing more.
     void sendStalled(QTcpSocket *socket, int sent);
@@ -105,6 +121,12 @@ private:
     QTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, int> m_hits;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+    QVector<Held> m_held;
 };
 
 #endif // TESTHTTPSERVER_H
