@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 #include "commandline.h"
+#include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "savedlist.h"
 #include "statefile.h"
 #include "transfer.h"
@@ -106,12 +107,12 @@ int main(int argc, char *argv[])
             QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
     }
 
-    DownloadList *list = window.list();
+    DownloadTableBinding *rows = window.binding();
     // A URL already in the list, restored or given twice, is pointed out
     // and not fetched again (Transfer::isSameUrl()).
     for (const QString &argument : arguments)
         window.addUrl(argument);
-    if (list->count() == 0 && arguments.isEmpty())
+    if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
     if (keepList) {
         savedList.save();
@@ -135,11 +136,11 @@ int main(int argc, char *argv[])
         screenshotFailed = !saveScreenshot(&window, screenshot);
     };
     const auto exitIfDone = [&] {
-        if (!list->allDone())
+        if (!rows->allDone())
             return;
         takeScreenshot();
         int status = CommandLine::ExitAllFinished;
-        for (const Transfer *transfer : list->transfers()) {
+        for (const Transfer *transfer : rows->transfers()) {
             if (transfer->state() != Transfer::State::Finished)
                 status = CommandLine::ExitSomeFailed;
             else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
@@ -158,7 +159,22 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
-        QObject::connect(list, &DownloadList::allTransfersDone, &window, exitIfDone);
+        // Without a window to look at, say what keeps a row waiting and why
+        // a row did not finish, as it happens.
+        for (Transfer *transfer : rows->transfers()) {
+            if (auto *download = qobject_cast<Download *>(transfer)) {
+                QObject::connect(download, &Download::heldElsewhere, &window,
+                                 [download](const QString &text) {
+                                     complain(QStringLiteral("%1: %2").arg(download->name(), text));
+                                 });
+            }
+            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+                if (transfer->state() != Transfer::State::Finished
+                    || transfer->statusText() != QLatin1String("Finished"))
+                    complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            });
+        }
+        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
     }

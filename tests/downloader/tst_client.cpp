@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // The client program as a user runs it: its command line, its exit status
 // and what it leaves on disk and in its state file.
 class tst_Client : public QObject
@@ -35,6 +39,10 @@ private Q_SLOTS:
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
+    void twoClientsOnOneDownload_data();
+    void diskErrorsNameTheirCause_data();
+    void diskErrorsNameTheirCause();
+    void twoClientsOnOneDownload();
 
 private:
     ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString(),
@@ -95,6 +103,10 @@ void tst_Client::badInputIsRefusedWithItsReason_data()
         << QStringList { QStringLiteral("ftp://example.org/x.bin") }
         << QStringLiteral("velmora-downloader: cannot download \"ftp://example.org/x.bin\": "
                           "unsupported scheme \"ftp\" (http, https and file are supported)\n");
+    // Found by fuzz_user_url: Qt takes it for a relative local file.
+    QTest::newRow("colon first") << QStringList { QStringLiteral(":4/x") }
+                                 << QStringLiteral("velmora-downloader: cannot download \":4/x\": "
+                                                   "neither a URL nor an existing file\n");
     QTest::newRow("every bad URL is named")
         << QStringList { QStringLiteral("gopher://a/b"), url, QStringLiteral("  ") }
         << QStringLiteral("velmora-downloader: cannot download \"gopher://a/b\": unsupported "
@@ -421,6 +433,193 @@ void tst_Client::damagedStateIsReportedAndReplaced()
              QByteArray("{ \"version\": 1, \"rows\": [ {\"url\": "));
     StateFile state(statePath);
     QVERIFY(state.load());
+}
+
+void tst_Client::twoClientsOnOneDownload_data()
+{
+    QTest::addColumn<QString>("ending");
+
+    // The first finishes; the second, which waited, finds its file done.
+    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes");
+    // The first dies; the second takes its .part over and finishes first.
+    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed");
+    QTest::newRow("second killed while waiting") << QStringLiteral("second killed");
+}
+
+void tst_Client::twoClientsOnOneDownload()
+{
+    // Two runs of the program on one URL, folder and home, the second
+    // started while the first is in the middle of the file (the server
+    // holds its response there).
+    QFETCH(QString, ending);
+    const QString url = m_server->url(QStringLiteral("/gate/t.bin")).toString();
+    const QStringList arguments = { QStringLiteral("--quit-when-done"),
+                                    QStringLiteral("--output-dir"), out(), url };
+    const QString part = QDir(out()).filePath(QStringLiteral("t.bin.part"));
+    const qint64 half = m_server->body.size() / 2;
+
+    ClientProcess first(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 30000);
+    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    const QString waiting =
+        QStringLiteral("velmora-downloader: t.bin: Waiting: already being downloaded by another "
+                       "velmora-downloader, process %1\n")
+            .arg(first.pid());
+    QVERIFY2(second.waitForMessage(waiting), qPrintable(second.messages()));
+    // The second asked for nothing while the first holds the .part: it
+    // neither resumed nor restarted the first one's open file.
+    QCOMPARE(m_server->requests.size(), 1);
+    QCOMPARE(QFileInfo(part).size(), half);
+
+    if (ending == QLatin1String("first finishes")) {
+        m_server->releaseGate();
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(first.messages(), QString());
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(second.messages(),
+                 waiting
+                     + QStringLiteral("velmora-downloader: t.bin: Finished (completed by another "
+                                      "velmora-downloader, process %1)\n")
+                           .arg(first.pid()));
+        QCOMPARE(m_server->requests.size(), 1);
+    } else if (ending == QLatin1String("first killed")) {
+        first.kill();
+        m_server->releaseGate();
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(second.messages(), waiting);
+        // It continued where the first one's bytes end.
+        QCOMPARE(m_server->requests.size(), 2);
+        QCOMPARE(m_server->requests.last().headers.value("range"),
+                 "bytes=" + QByteArray::number(half) + '-');
+    } else {
+        second.kill();
+        m_server->releaseGate();
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(first.messages(), QString());
+        QCOMPARE(m_server->requests.size(), 1);
+    }
+    // One file, the server's bytes, and nothing left over.
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             QStringList() << QStringLiteral("t.bin"));
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("t.bin"))) == m_server->body);
+    StateFile state(ClientRun::statePath(home()));
+    QVERIFY(state.load());
+    QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Client::diskErrorsNameTheirCause_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message"); // %1: the output folder
+
+    const QString cannotWrite = QStringLiteral("t.bin: Failed: cannot write t.bin.part: ");
+    QTest::newRow("read-only file system")
+        << QStringLiteral("read-only") << cannotWrite + QStringLiteral("Read-only file system");
+    QTest::newRow("folder without write permission")
+        << QStringLiteral("no permission") << cannotWrite + QStringLiteral("Permission denied");
+    QTest::newRow("a file where the folder should be")
+        << QStringLiteral("file for folder")
+        << QStringLiteral("t.bin: Failed: cannot create folder %1: Not a directory");
+    QTest::newRow("a folder where the file should be")
+        << QStringLiteral("folder for file") << cannotWrite + QStringLiteral("Is a directory");
+    QTest::newRow("full disk")
+        << QStringLiteral("full") << cannotWrite + QStringLiteral("No space left on device");
+}
+
+void tst_Client::diskErrorsNameTheirCause()
+{
+#ifdef Q_OS_LINUX
+    // Each message names the error of the call that failed, in the system's
+    // words, not that of some later call.
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    const bool root = ::geteuid() == 0;
+    const QUrl url = m_server->url(QStringLiteral("/file/t.bin"));
+    QString program = QStringLiteral(VELMORA_DOWNLOADER_PATH);
+    QStringList arguments = { QStringLiteral("--quit-when-done") };
+    QString dir = out();
+    QVERIFY(QDir().mkpath(out()));
+    std::unique_ptr<ScratchMount> mount;
+
+    QString wrapper; // what runs the client where it is not run directly
+    if (setup == QLatin1String("read-only") || setup == QLatin1String("full")) {
+        const QString options = setup == QLatin1String("full") ? QStringLiteral("size=64k")
+                                                                : QStringLiteral("ro,size=64k");
+        if (root) {
+            mount.reset(new ScratchMount(out(), options));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(mount->reason()));
+        } else {
+            // A user namespace of its own, where the client may mount.
+            arguments.prepend(program);
+            arguments = QStringList { QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                      QStringLiteral("--mount"), QStringLiteral("sh"),
+                                      QStringLiteral("-c"),
+                                      QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" && exec "
+                                                     "\"$@\"")
+                                          .arg(options),
+                                      out() }
+                + arguments;
+            program = wrapper = QStringLiteral("unshare");
+        }
+    } else if (setup == QLatin1String("no permission")) {
+        QVERIFY(QFile::setPermissions(out(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::ExeOther));
+        if (root) {
+            // Root writes anywhere: the client runs as nobody, with a home
+            // of its own.
+            QVERIFY(QFile::setPermissions(m_tmp->path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ExeGroup | QFile::ExeOther));
+            QVERIFY(::chown(QFile::encodeName(home()).constData(), 65534, 65534) == 0);
+            arguments.prepend(program);
+            arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                      QStringLiteral("--clear-groups"), QStringLiteral("--") }
+                + arguments;
+            program = wrapper = QStringLiteral("setpriv");
+        }
+    } else if (setup == QLatin1String("file for folder")) {
+        QVERIFY(writeFile(QDir(out()).filePath(QStringLiteral("blocker")), "keep"));
+        dir = QDir(out()).filePath(QStringLiteral("blocker/sub"));
+    } else if (setup == QLatin1String("folder for file")) {
+        // A row of the saved list whose .part has become a folder.
+        QVERIFY(QDir().mkpath(QDir(out()).filePath(QStringLiteral("t.bin.part/inside"))));
+        StateFile state(ClientRun::statePath(home()));
+        QVERIFY(state.setRows({ { url, QDir(out()).absolutePath(), QStringLiteral("t.bin"),
+                                  QStringLiteral("Downloading"), QStringLiteral("Downloading"), -1,
+                                  0 } }));
+    }
+    if (setup != QLatin1String("folder for file"))
+        arguments << QStringLiteral("--output-dir") << dir << url.toString();
+
+    const ClientRun client(program, arguments, home());
+    QVERIFY(client.finished);
+    if (!wrapper.isEmpty() && client.errors.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 cannot run the client here (exit status %2)")
+                             .arg(wrapper)
+                             .arg(client.exitCode)));
+    QCOMPARE(client.errors,
+             QStringLiteral("velmora-downloader: ")
+                 + (message.contains(QLatin1String("%1")) ? message.arg(dir) : message)
+                 + QLatin1Char('\n'));
+    QCOMPARE(client.exitCode, 1);
+    // Nothing under a final name, nothing changed that was there.
+    if (setup == QLatin1String("file for folder"))
+        QCOMPARE(fileContents(QDir(out()).filePath(QStringLiteral("blocker"))), QByteArray("keep"));
+    else
+        QVERIFY(finalFilesIn(out()).isEmpty());
+    if (setup == QLatin1String("folder for file"))
+        QVERIFY(QFileInfo(QDir(out()).filePath(QStringLiteral("t.bin.part/inside"))).isDir());
+    // (A mount of the client's own namespace is gone with it.)
+    if (setup == QLatin1String("full") && mount) {
+        const QByteArray part = fileContents(QDir(out()).filePath(QStringLiteral("t.bin.part")));
+        QVERIFY(part.size() > 0 && part.size() <= 64 * 1024);
+        QVERIFY(m_server->body.startsWith(part));
+    }
+#else
+    QSKIP("needs Linux mounts and errno texts");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Client)

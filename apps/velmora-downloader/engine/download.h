@@ -54,6 +54,9 @@ public:
     bool isRetryPending() const { return m_retryTimer.isActive(); }
     // Milliseconds left of that pause, or -1.
     qint64 retryRemainingMs() const;
+    // Not to be started now: a retry's pause runs, or another download
+    // (of this or another process) holds the .part.
+    bool isOnHold() const { return m_retryTimer.isActive() || m_ownerWait.isActive(); }
 
     // Begins (or continues) the transfer now; the manager calls this when a
     // slot is free. Users call resume().
@@ -66,6 +69,11 @@ public:
     // user removes. Returns false, with the reason, if the file stays.
     bool discardPartial(QString *error = nullptr) override;
 
+Q_SIGNALS:
+    // The .part is held by another download, of this process or another;
+    // the text says by whom. The download waits for it to let go.
+    void heldElsewhere(const QString &text);
+
 private:
     friend class DownloadManager;
 
@@ -74,6 +82,15 @@ private:
                  qint64 received);
 
     void adoptSavedPart();
+    // Takes over "<name>.part" if its extended attribute says that it holds
+    // this URL.
+    bool adoptByAttribute(const QString &name);
+    // False when someone else holds the .part: the download waits for it,
+    // or was finished by it.
+    bool checkPartOwner();
+    void waitForOwner(const PartFile::Owner &owner);
+    void onOwnerWait();
+    QString ownerText() const;
     void sendRequest();
     void onMetaDataChanged();
     void onReadyRead();
@@ -97,6 +114,7 @@ private:
     void stopActivity();
     void dropReply();
     void recordPart();
+    void recordAttribute();
     void forgetPart();
     QString partName() const;
 
@@ -124,6 +142,11 @@ private:
     QTimer m_retryTick; // updates "Retrying in N s"
     QElapsedTimer m_retryClock;
     qint64 m_retryDelayMs = 0;
+
+    // While another download holds the .part: who, and when to look again.
+    PartFile::Owner m_owner;
+    QString m_ownerName;
+    QTimer m_ownerWait;
 
     QTimer m_inactivity;
     QTimer m_rateTimer;

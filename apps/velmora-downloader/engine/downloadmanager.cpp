@@ -103,6 +103,12 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
         if (!url.isValid())
             return refuse(reasonOf(QUrl(QStringLiteral("http://") + trimmed, QUrl::TolerantMode)));
     }
+    // As the state file gives it back (encoded, read strictly): "#" inside
+    // a fragment, say, comes back as "%23", and a URL that compares unequal
+    // there would not find its own .part on the next run.
+    url = QUrl(QString::fromUtf8(url.toEncoded()), QUrl::StrictMode);
+    if (!url.isValid())
+        return refuse(reasonOf(url));
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
         && scheme != QLatin1String("file"))
@@ -111,6 +117,12 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
                 .arg(scheme));
     if (scheme != QLatin1String("file") && url.host().isEmpty())
         return refuse(QStringLiteral("no host name"));
+    // fromUserInput() makes "file::x" of ":x": a path relative to nothing
+    // (which QDir takes for one of Qt's resources).
+    const QString localPath = url.toLocalFile();
+    if (scheme == QLatin1String("file")
+        && (!QDir::isAbsolutePath(localPath) || localPath.startsWith(QLatin1Char(':'))))
+        return refuse(QStringLiteral("neither a URL nor an existing file"));
     return url;
 }
 
@@ -191,7 +203,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting && !download->isRetryPending()) {
+        if (download->state() == Transfer::State::Waiting && !download->isOnHold()) {
             download->start();
             ++active;
         }

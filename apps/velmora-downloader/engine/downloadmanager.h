@@ -78,8 +78,8 @@ public:
     bool setStateFile(const QString &path, QString *error = nullptr);
     StateFile *stateFile() const { return m_stateFile.get(); }
 
-    // A new download, queued as Waiting; the caller owns it (DownloadList
-    // takes it). It starts when a slot is free. If an earlier run left a
+    // A new download, queued as Waiting; the caller owns it (the window's
+    // table binding takes it). It starts when a slot is free. If an earlier run left a
     // .part of this URL in the output folder, the download continues it.
     Download *create(const QUrl &url);
     // A row of the saved list, as it was: unfinished rows are queued again,

@@ -51,6 +51,10 @@
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
 //   /part206/NAME     a request without Range gets 206 with the first half
+//   /gate/NAME        like /file/NAME, but while the gate is closed a response
+//                     stops at the middle of the body (byte body.size()/2) and
+//                     goes on only when releaseGate() is called; heldResponses
+//                     counts the responses held
 // Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once).
 class TestHttpServer : public QObject
 {
@@ -69,6 +73,8 @@ public:
     int chunkIntervalMs = 0;
     QVector<Request> requests;
     QVector<int> statuses; // what each request was answered with
+    bool gateClosed = true;
+    int heldResponses = 0;
 
     explicit TestHttpServer(QObject *parent = nullptr)
         : QObject(parent)
@@ -85,6 +91,19 @@ public:
     QUrl url(const QString &pathAndQuery) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    }
+
+    // Sends the rest of every held response; later ones are not held.
+    void releaseGate()
+    {
+        gateClosed = false;
+        for (const Held &held : std::as_const(m_held)) {
+            if (!held.socket)
+                continue;
+            held.socket->write(held.rest);
+            held.socket->disconnectFromHost();
+        }
+        m_held.clear();
     }
 
     // The Range headers of the requests made so far, in order ("" for none).
@@ -231,7 +250,9 @@ private:
                           .queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded)
                           .toLatin1();
         }
-        const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("flaky")
+        const bool gated = kind == QLatin1String("gate") && gateClosed;
+        const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("gate")
+            || kind == QLatin1String("flaky")
             || kind == QLatin1String("retryafter") || kind == QLatin1String("range416")
             || kind == QLatin1String("wrongrange") || kind == QLatin1String("whole206");
         const QByteArray range = request.headers.value("range");
@@ -252,13 +273,19 @@ private:
             extra << "Content-Range: bytes " + QByteArray::number(from) + '-'
                     + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size());
             extra << "ETag: " + etag;
-            send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
+            if (gated)
+                sendHeld(socket, 206, "Partial Content", extra, from);
+            else
+                send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
             return;
         }
         if (ranged)
             extra << "Accept-Ranges: bytes"
                   << "ETag: " + etag;
-        send(socket, 200, "OK", extra, body, Framing::Length);
+        if (gated)
+            sendHeld(socket, 200, "OK", extra, 0);
+        else
+            send(socket, 200, "OK", extra, body, Framing::Length);
     }
 
     static QByteArray phrase(int code)
@@ -381,6 +408,22 @@ private:
             timer->start(chunkIntervalMs);
     }
 
+    // The body from `from` on, up to the middle; the rest waits for the gate.
+    void sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,
+                  const QList<QByteArray> &extra, qint64 from)
+    {
+        statuses.append(status);
+        ++heldResponses;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size() - from) + "\r\n";
+        head += "Connection: close\r\n";
+        for (const QByteArray &line : extra)
+            head += line + "\r\n";
+        const int middle = int(qMax(from, qint64(body.size() / 2)));
+        socket->write(head + "\r\n" + body.mid(int(from), middle - int(from)));
+        m_held.append({ QPointer<QTcpSocket>(socket), body.mid(middle) });
+    }
+
     // Announces the body and sends `sent` bytes of it (1000 when 0), then
     // nothing more.
     void sendStalled(QTcpSocket *socket, int sent)
@@ -412,6 +455,12 @@ private:
     QTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, int> m_hits;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+    QVector<Held> m_held;
 };
 
 #endif // TESTHTTPSERVER_H

@@ -5,8 +5,8 @@
 #include "downloadtestsupport.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "tabletestsupport.h"
 #include "testhttpserver.h"
 
@@ -160,7 +160,7 @@ FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
                                             Transfer::State state, qint64 received)
 {
     auto *transfer = new FakeTransfer(name, size);
-    m_window->list()->add(transfer);
+    m_window->binding()->add(transfer);
     transfer->progress(received);
     transfer->set(state);
     return transfer;
@@ -168,10 +168,10 @@ FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
 
 Download *tst_DownloaderWindow::addDownload(const QString &path)
 {
-    const int before = m_window->list()->count();
-    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->list()->count() != before + 1)
+    const int before = m_window->binding()->count();
+    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->binding()->count() != before + 1)
         return nullptr;
-    return qobject_cast<Download *>(m_window->list()->transferAt(before));
+    return qobject_cast<Download *>(m_window->binding()->transferAt(before));
 }
 
 QMessageBox *tst_DownloaderWindow::waitForPrompt(const char *name)
@@ -605,7 +605,7 @@ void tst_DownloaderWindow::contextMenuActions()
 void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
 {
     qint64 now = 0;
-    m_window->list()->setClock([&now] { return now; });
+    m_window->binding()->setClock([&now] { return now; });
     FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
     FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
     QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));

@@ -4,8 +4,8 @@
 #include "MyQDownloadTable.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "downloadtestsupport.h"
 #include "savedlist.h"
 #include "simulatedtransfer.h"
@@ -18,8 +18,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
-// DownloadList: the client's download -> row mapping over a real table.
-class tst_DownloadList : public QObject
+// DownloadTableBinding: the client's download -> row mapping over a real table.
+class tst_DownloadTableBinding : public QObject
 {
     Q_OBJECT
 
@@ -31,11 +31,11 @@ private Q_SLOTS:
     void windowRestoresTheSavedList();
 
 private:
-    static void verifyRows(MyQDownloadTable &table, DownloadList &list,
+    static void verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                            const QList<Transfer *> &expected);
 };
 
-void tst_DownloadList::verifyRows(MyQDownloadTable &table, DownloadList &list,
+void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                                   const QList<Transfer *> &expected)
 {
     QCOMPARE(table.rowCount(), expected.size());
@@ -65,7 +65,7 @@ void tst_DownloadList::verifyRows(MyQDownloadTable &table, DownloadList &list,
     QCOMPARE(table.GetOperation(expected.size()), -1);
 }
 
-void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
+void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -80,7 +80,7 @@ void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
     manager.setMaxActive(10);
     manager.setInactivityTimeoutMs(30000);
     MyQDownloadTable table;
-    DownloadList list(&table);
+    DownloadTableBinding list(&table);
 
     const QStringList paths = {
         QStringLiteral("/file/f0.bin"),       QStringLiteral("/hang"),
@@ -129,10 +129,10 @@ void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
     verifyRows(table, list, { hanging, failed, stalled });
 }
 
-void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
+void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
 {
     MyQDownloadTable table;
-    DownloadList list(&table);
+    DownloadTableBinding list(&table);
     SimulatedTransfer::Plan plan;
     plan.name = QStringLiteral("demo.bin");
     plan.size = 512 * 1024;
@@ -166,7 +166,7 @@ void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
-void tst_DownloadList::retryShowsInTheRow()
+void tst_DownloadTableBinding::retryShowsInTheRow()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -177,7 +177,7 @@ void tst_DownloadList::retryShowsInTheRow()
     manager.setRetryDelayMs(4000);
     manager.setRetryTimeScale(0.1);
     MyQDownloadTable table;
-    DownloadList list(&table);
+    DownloadTableBinding list(&table);
     Download *download = manager.create(server.url(QStringLiteral("/flaky/503/1/r.bin")));
     list.add(download);
 
@@ -193,7 +193,7 @@ void tst_DownloadList::retryShowsInTheRow()
     QVERIFY(fileContents(download->filePath()) == server.body);
 }
 
-void tst_DownloadList::windowRestoresTheSavedList_data()
+void tst_DownloadTableBinding::windowRestoresTheSavedList_data()
 {
     QTest::addColumn<bool>("damaged");
 
@@ -201,7 +201,7 @@ void tst_DownloadList::windowRestoresTheSavedList_data()
     QTest::newRow("damaged") << true;
 }
 
-void tst_DownloadList::windowRestoresTheSavedList()
+void tst_DownloadTableBinding::windowRestoresTheSavedList()
 {
     QFETCH(bool, damaged);
     QTemporaryDir tmp;
@@ -253,5 +253,5 @@ void tst_DownloadList::windowRestoresTheSavedList()
     QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
 }
 
-QTEST_MAIN(tst_DownloadList)
-#include "tst_downloadlist.moc"
+QTEST_MAIN(tst_DownloadTableBinding)
+#include "tst_downloadtablebinding.moc"
