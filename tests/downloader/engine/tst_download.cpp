@@ -959,13 +959,17 @@ void tst_Download::partCarriesWhatContinuingNeeds()
         // Not its file: left as it was, and the download goes beside it.
         QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o (1).bin"));
         QVERIFY(contents(part) == kept);
-        QCOMPARE(m_server->requests.at(before).headers.value("range"), QByteArray());
+        QCOMPARE(m_server->requests.last().headers.value("range"), QByteArray());
         QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o (1).bin"))) == m_server->body);
         return;
     }
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
     QVERIFY(!QFileInfo::exists(part));
-    QCOMPARE(m_server->requests.size(), before + 1);
+    // One request of the second run, from where the .part ends; Qt may send
+    // the first run's request once more by itself when the server closes
+    // early (see transientFailuresAreRetriedWithResume); nobody reads its
+    // answer.
+    QVERIFY(m_server->requests.size() - before <= 2);
     QCOMPARE(m_server->requests.last().headers.value("range"),
              "bytes=" + QByteArray::number(kept.size()) + '-');
     QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
