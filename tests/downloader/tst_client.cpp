@@ -37,6 +37,8 @@ private Q_SLOTS:
     void continuesWhatAnEarlierRunLeft();
     void proxies_data();
     void proxies();
+    void https_data();
+    void https();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
@@ -348,6 +350,93 @@ void tst_Client::proxies()
         QCOMPARE(proxy.requestLines.last(), line);
         QCOMPARE(proxy.authorizations.last(), proxy.requiredAuthorization);
     }
+}
+
+void tst_Client::https_data()
+{
+    // %C is support/tls/ca.pem, %D a folder that holds a copy of it, %P the
+    // logging proxy.
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<QStringList>("environment"); // name=value
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error"); // what the client says; "" for success
+
+    const QStringList trust = { QStringLiteral("--ca-certificate"), QStringLiteral("%C") };
+    const QString server = QStringLiteral("server.pem");
+    QTest::newRow("unknown authority")
+        << server << QStringList() << QStringList()
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+    QTest::newRow("--ca-certificate") << server << QStringList() << trust << QString();
+    QTest::newRow("SSL_CERT_FILE")
+        << server << QStringList { QStringLiteral("SSL_CERT_FILE=%C") } << QStringList()
+        << QString();
+    QTest::newRow("SSL_CERT_DIR")
+        << server << QStringList { QStringLiteral("SSL_CERT_DIR=%D") } << QStringList()
+        << QString();
+    QTest::newRow("self-signed, even with a CA file")
+        << QStringLiteral("selfsigned.pem") << QStringList() << trust
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is self-signed");
+    QTest::newRow("expired") << QStringLiteral("expired.pem") << QStringList() << trust
+                             << QStringLiteral("TLS: the certificate of host 127.0.0.1 has "
+                                               "expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("through https_proxy")
+        << server << QStringList { QStringLiteral("https_proxy=%P") } << trust << QString();
+    QTest::newRow("through https_proxy, unknown authority")
+        << server << QStringList { QStringLiteral("HTTPS_PROXY=%P") } << QStringList()
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+}
+
+void tst_Client::https()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    QString why;
+    if (!m_server->useTls(certificate, &why))
+        QSKIP(qPrintable(why));
+    TestHttpProxy proxy;
+    QVERIFY(proxy.isListening());
+    const QString ca = testTlsFile(QStringLiteral("ca.pem"));
+    const QString dir = m_tmp->filePath(QStringLiteral("authorities"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::copy(ca, dir + QStringLiteral("/test-ca.pem")));
+    const auto expand = [&](QString text) {
+        return text.replace(QLatin1String("%C"), ca)
+            .replace(QLatin1String("%D"), dir)
+            .replace(QLatin1String("%P"), proxy.url());
+    };
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), expand(pair.section(QLatin1Char('='), 1)));
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                            out() };
+    for (const QString &option : options)
+        command << expand(option);
+    const QUrl url = m_server->url(QStringLiteral("/file/s.bin?signature=s3cret"));
+    command << url.toString();
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    const bool viaProxy = !environment.isEmpty()
+        && environment.first().contains(QLatin1String("_proxy"), Qt::CaseInsensitive);
+    QCOMPARE(proxy.requestLines.size(), viaProxy ? 1 : 0);
+    if (viaProxy)
+        QCOMPARE(proxy.requestLines.first(),
+                 QByteArray("CONNECT 127.0.0.1:") + QByteArray::number(m_server->port())
+                     + " HTTP/1.1");
+    if (error.isEmpty()) {
+        QCOMPARE(client.errors, QString());
+        QCOMPARE(client.exitCode, 0);
+        QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("s.bin"))) == m_server->body);
+        return;
+    }
+    QCOMPARE(client.exitCode, 1);
+    QCOMPARE(client.errors, QStringLiteral("velmora-downloader: s.bin: Failed: %1\n").arg(error));
+    QVERIFY(finalFilesIn(out()).isEmpty());
+    QVERIFY(m_server->requests.isEmpty());
 }
 
 void tst_Client::leaveSavedList()

@@ -7,6 +7,7 @@
 #include "downloadtestsupport.h"
 #include "statefile.h"
 #include "testhttpserver.h"
+#include "tls.h"
 
 #include <QtTest>
 
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void fileSystemWithoutAttributes();
     void renamedOnlyWhenTheLockedFileIsWhole_data();
     void renamedOnlyWhenTheLockedFileIsWhole();
+    void tlsFailuresAreNamed_data();
+    void tlsFailuresAreNamed();
 
 private:
     Download *create(const QUrl &url);
@@ -1072,3 +1075,77 @@ void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
 
 QTEST_MAIN(tst_Download)
 #include "tst_download.moc"
+
+void tst_Download::tlsFailuresAreNamed_data()
+{
+    QTest::addColumn<QString>("certificate"); // of support/tls/
+    QTest::addColumn<bool>("trustTestAuthority");
+    QTest::addColumn<QByteArray>("onlyProtocol");
+    QTest::addColumn<QString>("status"); // the row's whole text
+
+    QTest::newRow("trusted") << QStringLiteral("server.pem") << true << QByteArray()
+                             << QStringLiteral("Finished");
+    QTest::newRow("self-signed")
+        << QStringLiteral("selfsigned.pem") << false << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is self-signed");
+    QTest::newRow("unknown authority")
+        << QStringLiteral("server.pem") << false << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+    QTest::newRow("expired") << QStringLiteral("expired.pem") << true << QByteArray()
+                             << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 "
+                                               "has expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("expired, unknown authority")
+        << QStringLiteral("expired.pem") << false << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\"); the certificate of host 127.0.0.1 "
+                          "has expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("not yet valid")
+        << QStringLiteral("notyetvalid.pem") << true << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is not valid yet "
+                          "(valid from 2100-01-01 00:00:00 UTC)");
+    QTest::newRow("another host") << QStringLiteral("wronghost.pem") << true << QByteArray()
+                                  << QStringLiteral(
+                                         "Failed: TLS: the certificate of host 127.0.0.1 is for "
+                                         "files.example.org or www.example.org, not 127.0.0.1");
+    QTest::newRow("TLS 1.0 only")
+        << QStringLiteral("server.pem") << true << QByteArray("TLSv1")
+        << QStringLiteral("Failed: TLS: the server 127.0.0.1 only offers TLS 1.0, which is not "
+                          "safe; TLS 1.2 or later is needed");
+    QTest::newRow("TLS 1.1 only")
+        << QStringLiteral("server.pem") << true << QByteArray("TLSv1.1")
+        << QStringLiteral("Failed: TLS: the server 127.0.0.1 only offers TLS 1.1, which is not "
+                          "safe; TLS 1.2 or later is needed");
+}
+
+void tst_Download::tlsFailuresAreNamed()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, trustTestAuthority);
+    QFETCH(QByteArray, onlyProtocol);
+    QFETCH(QString, status);
+    QString why;
+    if (!m_server->useTls(certificate, &why, onlyProtocol))
+        QSKIP(qPrintable(why));
+    if (trustTestAuthority) {
+        QList<QSslCertificate> authorities;
+        bool replaces = false;
+        QVERIFY(Tls::trustedAuthorities(QProcessEnvironment(),
+                                        { testTlsFile(QStringLiteral("ca.pem")) }, &authorities,
+                                        &replaces, &why));
+        m_manager->setTrustedAuthorities(authorities);
+    }
+    m_manager->setMaxRetries(3);
+
+    Download *download = create(m_server->url(QStringLiteral("/file/t.bin")));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), status);
+    if (download->state() == Transfer::State::Finished) {
+        QVERIFY(contents(download->filePath()) == m_server->body);
+        return;
+    }
+    // Not retried, and nothing of it on disk.
+    QVERIFY(finalFiles().isEmpty());
+    QVERIFY(m_server->requests.isEmpty());
+}
