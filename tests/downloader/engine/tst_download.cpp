@@ -962,7 +962,7 @@ void tst_Download::partCarriesWhatContinuingNeeds()
         // Not its file: left as it was, and the download goes beside it.
         QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o (1).bin"));
         QVERIFY(contents(part) == kept);
-        QCOMPARE(m_server->requests.at(before).headers.value("range"), QByteArray());
+        QCOMPARE(m_server->requests.last().headers.value("range"), QByteArray());
         QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o (1).bin"))) == m_server->body);
         return;
     }
