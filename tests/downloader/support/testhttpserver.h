@@ -88,6 +88,8 @@ protected:
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
 //   /part206/NAME     a request without Range gets 206 with the first half
+//   /auth/REST        401 (Basic, realm "velmora test") unless the request
+//                     carries authUser and authPassword; with them, as /REST
 //   /gate/NAME        like /file/NAME, but while the gate is closed a response
 //                     stops at the middle of the body (byte body.size()/2) and
 //                     goes on only when releaseGate() is called; heldResponses
@@ -106,6 +108,8 @@ public:
 
     QByteArray body;
     QByteArray etag = "\"v1\"";
+    QByteArray authUser = "alice"; // what /auth/ asks for
+    QByteArray authPassword = "s3cret";
     int chunkSize = 16 * 1024;
     int chunkIntervalMs = 0;
     QVector<Request> requests;
@@ -233,6 +237,18 @@ private:
         const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         const QString kind = parts.value(0);
 
+        if (kind == QLatin1String("auth")) {
+            const QByteArray expected = "Basic " + (authUser + ':' + authPassword).toBase64();
+            if (request.headers.value("authorization") != expected) {
+                send(socket, 401, "Unauthorized", { "WWW-Authenticate: Basic realm=\"velmora test\"" },
+                     "who are you?", Framing::Length);
+                return;
+            }
+            Request inner = request;
+            inner.path = '/' + parts.mid(1).join(QLatin1Char('/')).toUtf8();
+            respond(socket, inner);
+            return;
+        }
         if (kind == QLatin1String("hang")) {
             statuses.append(0);
             return;
