@@ -11,6 +11,30 @@
 
 #include <utility>
 
+namespace {
+// A message that quotes an argument (or QUrl's reason, which quotes a
+// character of it): one line, and nothing a terminal would take for a
+// command ("\x1b[2J"), so control characters are written as escapes.
+QString shown(const QString &argument)
+{
+    QString text;
+    for (const QChar c : argument) {
+        const ushort u = c.unicode();
+        if (u == '\n')
+            text += QLatin1String("\\n");
+        else if (u == '\r')
+            text += QLatin1String("\\r");
+        else if (u == '\t')
+            text += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            text += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+} // namespace
+
 CommandLine::CommandLine()
     : m_outputDirOption(QStringLiteral("output-dir"),
                         QStringLiteral("Save files in <dir> (default: %1).")
@@ -82,6 +106,11 @@ bool CommandLine::parse(const QStringList &arguments)
     return check();
 }
 
+bool CommandLine::onlyPrints() const
+{
+    return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("version"));
+}
+
 bool CommandLine::check()
 {
     m_errors.clear();
@@ -100,7 +129,7 @@ bool CommandLine::check()
         m_proxies.setProxyForAll(m_parser.value(m_proxyOption));
     QString proxyError;
     if (!m_proxies.check(&proxyError)) {
-        m_errors << proxyError;
+        m_errors << shown(proxyError);
         return false;
     }
     QString tlsError;
@@ -118,7 +147,7 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(argument, error);
+            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
 }
@@ -136,7 +165,7 @@ bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, 
                         .arg(option.names().constFirst())
                         .arg(min)
                         .arg(max)
-                        .arg(text);
+                        .arg(shown(text));
         return false;
     }
     *value = number;

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void continuesWhatAnEarlierRunLeft_data();
     void continuesWhatAnEarlierRunLeft();
     void proxies_data();
     void proxies();
@@ -229,8 +230,20 @@ void tst_Client::exitStatus()
     }
 }
 
+void tst_Client::continuesWhatAnEarlierRunLeft_data()
+{
+    QTest::addColumn<bool>("stateDeleted");
+
+    QTest::newRow("from the state file") << false;
+    // The .part's own attribute says what it is.
+    QTest::newRow("state file deleted between the runs") << true;
+}
+
 void tst_Client::continuesWhatAnEarlierRunLeft()
 {
+    QFETCH(bool, stateDeleted);
+    if (stateDeleted && !hasUserAttributes(out()))
+        QSKIP("the temporary folder's file system has no user extended attributes");
     // The first run loses the connection after a third and gives up.
     const QString url = m_server->url(QStringLiteral("/flaky/drop/1/c.bin")).toString();
     const ClientRun first =
@@ -244,6 +257,8 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     // Usually one; Qt's HTTP channel can send a request once more on its own
     // when the server closes early (see tst_download).
     const int firstRunRequests = m_server->requests.size();
+    if (stateDeleted)
+        QVERIFY(QFile::remove(ClientRun::statePath(home())));
 
     // The second run with the same URL and folder continues that .part.
     const ClientRun second =
@@ -632,12 +647,17 @@ void tst_Client::damagedStateIsReportedAndReplaced()
 void tst_Client::twoClientsOnOneDownload_data()
 {
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("sameHome");
 
     // The first finishes; the second, which waited, finds its file done.
-    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes");
+    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes") << true;
     // The first dies; the second takes its .part over and finishes first.
-    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed");
-    QTest::newRow("second killed while waiting") << QStringLiteral("second killed");
+    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed") << true;
+    QTest::newRow("second killed while waiting") << QStringLiteral("second killed") << true;
+    // No shared state file: the second learns what the .part is from the
+    // .part itself.
+    QTest::newRow("separate homes, first finishes") << QStringLiteral("first finishes") << false;
+    QTest::newRow("separate homes, first killed") << QStringLiteral("first killed") << false;
 }
 
 void tst_Client::twoClientsOnOneDownload()
@@ -646,6 +666,10 @@ void tst_Client::twoClientsOnOneDownload()
     // started while the first is in the middle of the file (the server
     // holds its response there).
     QFETCH(QString, ending);
+    QFETCH(bool, sameHome);
+    if (!sameHome && !hasUserAttributes(out()))
+        QSKIP("the temporary folder's file system has no user extended attributes");
+    const QString secondHome = sameHome ? home() : m_tmp->filePath(QStringLiteral("home2"));
     const QString url = m_server->url(QStringLiteral("/gate/t.bin")).toString();
     const QStringList arguments = { QStringLiteral("--quit-when-done"),
                                     QStringLiteral("--output-dir"), out(), url };
@@ -654,7 +678,7 @@ void tst_Client::twoClientsOnOneDownload()
 
     ClientProcess first(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 30000);
-    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, secondHome);
     const QString waiting =
         QStringLiteral("velmora-downloader: t.bin: Waiting: already being downloaded by another "
                        "velmora-downloader, process %1\n")
@@ -696,9 +720,16 @@ void tst_Client::twoClientsOnOneDownload()
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
              QStringList() << QStringLiteral("t.bin"));
     QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("t.bin"))) == m_server->body);
-    StateFile state(ClientRun::statePath(home()));
-    QVERIFY(state.load());
-    QVERIFY(state.parts().isEmpty());
+    // (A killed first run's own record, in its own home, is for its next
+    // run to find gone.)
+    QStringList homes = { secondHome };
+    if (sameHome || ending != QLatin1String("first killed"))
+        homes << home();
+    for (const QString &each : homes) {
+        StateFile state(ClientRun::statePath(each));
+        QVERIFY(state.load());
+        QVERIFY(state.parts().isEmpty());
+    }
 }
 
 void tst_Client::diskErrorsNameTheirCause_data()

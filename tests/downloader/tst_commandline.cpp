@@ -24,6 +24,8 @@ private Q_SLOTS:
     void helpNamesEveryOption();
     void authorities_data();
     void authorities();
+    void onlyPrints_data();
+    void onlyPrints();
 
 private:
     static QStringList program(const QStringList &arguments)
@@ -140,6 +142,19 @@ void tst_CommandLine::badInputIsNamed_data()
         << QStringList { QStringLiteral("--ca-certificate: " VELMORA_TEST_TLS_DIR
                                         "/make-certificates.sh holds no PEM certificate "
                                         "(\"-----BEGIN CERTIFICATE-----\")") };
+    // Found by fuzz_command_line: a message stays one line, and a terminal
+    // gets no escape sequence from it.
+    QTest::newRow("line break in a URL")
+        << QStringList { QStringLiteral("hrtp://h/a\nb") }
+        << QStringList { QStringLiteral("cannot download \"hrtp://h/a\\nb\": unsupported scheme "
+                                        "\"hrtp\" (http, https and file are supported)") };
+    QTest::newRow("escape sequence in a count")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("\x1b[2J") }
+        << QStringList { QStringLiteral(
+               "--retries takes a whole number from 0 to 100, not \"\\x1b[2J\"") };
+    QTest::newRow("colon first")
+        << QStringList { QStringLiteral(":4/x") }
+        << QStringList { QStringLiteral("cannot download \":4/x\": neither a URL nor an existing file") };
     QTest::newRow("unknown option")
         << QStringList { QStringLiteral("--fast"), url }
         << QStringList { QStringLiteral("Unknown option 'fast'.") };
@@ -229,6 +244,38 @@ void tst_CommandLine::authorities()
     QCOMPARE(manager.hasTlsConfiguration(), replaces);
     if (replaces)
         QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
+}
+
+// Which command lines main() runs without a display (as a QCoreApplication).
+void tst_CommandLine::onlyPrints_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onlyPrints");
+
+    QTest::newRow("--version") << QStringList { QStringLiteral("--version") } << true;
+    QTest::newRow("-v") << QStringList { QStringLiteral("-v") } << true;
+    QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << true;
+    QTest::newRow("-h") << QStringList { QStringLiteral("-h") } << true;
+    QTest::newRow("--help with a URL")
+        << QStringList { QStringLiteral("http://127.0.0.1:1/a"), QStringLiteral("--help") } << true;
+    // Qt's own options are listed by a QApplication only.
+    QTest::newRow("--help-all") << QStringList { QStringLiteral("--help-all") } << false;
+    QTest::newRow("a URL") << QStringList { QStringLiteral("http://127.0.0.1:1/a") } << false;
+    QTest::newRow("--version as a folder's name")
+        << QStringList { QStringLiteral("--output-dir"), QStringLiteral("--version") } << false;
+    // Qt's -platform is not the client's option: QApplication takes it.
+    QTest::newRow("-platform before --version")
+        << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                         QStringLiteral("--version") }
+        << false;
+}
+
+void tst_CommandLine::onlyPrints()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onlyPrints);
+    CommandLine commandLine;
+    QCOMPARE(commandLine.parse(program(arguments)) && commandLine.onlyPrints(), onlyPrints);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
