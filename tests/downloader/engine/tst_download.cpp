@@ -119,6 +119,8 @@ void tst_Download::init()
     // still read in seconds.
     m_manager->setRetryTimeScale(0.001);
     m_manager->setStateFile(statePath());
+    // Never the user's own.
+    m_manager->setNetrcFile(QString());
 }
 
 void tst_Download::cleanup()
@@ -643,7 +645,9 @@ void tst_Download::permanentErrorsFailAtOnce_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("401") << 401 << QStringLiteral("Failed: HTTP 401 Unauthorized");
+    QTest::newRow("401") << 401
+                         << QStringLiteral("Failed: HTTP 401 Unauthorized: the server wants a user "
+                                           "name and password; none was in the URL or ~/.netrc");
     QTest::newRow("403") << 403 << QStringLiteral("Failed: HTTP 403 Forbidden");
     QTest::newRow("404") << 404 << QStringLiteral("Failed: HTTP 404 Not Found");
 }
