@@ -4,15 +4,59 @@
 #ifndef TESTHTTPSERVER_H
 #define TESTHTTPSERVER_H
 
+#include <QFile>
+#include <QHostAddress>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QVector>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
+// A test certificate or key of support/tls/ (see make-certificates.sh there).
+inline QString testTlsFile(const QString &name)
+{
+    return QStringLiteral(VELMORA_TEST_TLS_DIR "/") + name;
+}
+
+// A QTcpServer that, once given a certificate, speaks TLS on every
+// connection: QTcpServer and QSslSocket::startServerEncryption(), which
+// Qt 5.15 has too (QSslServer is Qt 6.4's).
+class TestTcpServer : public QTcpServer
+{
+public:
+    bool tls = false;
+    QSslConfiguration configuration;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!tls) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(configuration);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
 
 // A small HTTP/1.1 server on 127.0.0.1 for the download tests. The path
 // picks the behaviour; the well-behaved ones:
@@ -78,6 +122,46 @@ public:
 
     QUrl url(const QString &pathAndQuery) const;
 
+    // Serves https with the certificate of support/tls/ by that name (and
+    // the one key all of them share), from the next connection on. False,
+    // with the reason, when Qt has no TLS backend here. A protocol other
+    // than the default ("TLSv1", "TLSv1.1" in OpenSSL's words) makes a
+    // server that offers nothing else, for clients that must refuse it.
+    bool useTls(const QString &certificate, QString *why,
+                const QByteArray &onlyProtocol = QByteArray())
+    {
+        if (!QSslSocket::supportsSsl()) {
+            *why = QStringLiteral("Qt's TLS backend is not available (QSslSocket::supportsSsl() "
+                                  "is false; build version: %1)")
+                       .arg(QSslSocket::sslLibraryBuildVersionString());
+            return false;
+        }
+        QFile keyFile(testTlsFile(QStringLiteral("server-key.pem")));
+        const QList<QSslCertificate> chain =
+            QSslCertificate::fromPath(testTlsFile(certificate), QSsl::Pem);
+        if (!keyFile.open(QIODevice::ReadOnly) || chain.isEmpty()) {
+            *why = QStringLiteral("cannot read the test certificate %1").arg(certificate);
+            return false;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        configuration.setLocalCertificateChain(chain);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!onlyProtocol.isEmpty()) {
+            // Qt's own names for old protocols are deprecated, and the
+            // system's OpenSSL settings forbid them even to a server that
+            // asks for them: OpenSSL is told directly.
+            configuration.setProtocol(QSsl::AnyProtocol);
+            configuration.setBackendConfigurationOption("MinProtocol", onlyProtocol);
+            configuration.setBackendConfigurationOption("MaxProtocol", onlyProtocol);
+            configuration.setBackendConfigurationOption("CipherString",
+                                                        QByteArray("DEFAULT:@SECLEVEL=0"));
+        }
+        m_server.configuration = configuration;
+        m_server.tls = true;
+        return true;
+    }
+
     // Sends the rest of every held response; later ones are not held.
     void releaseGate();
 
@@ -118,7 +202,7 @@ private:
     // as the client listens.
     void flood(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    TestTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, int> m_hits;
     struct Held

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void removeFinishedKeepsRemainingRowsRight();
     void simulatedRowPausesResumesAndLocksWhileFinishing();
     void retryShowsInTheRow();
+    void twoRowsOfOneDownload_data();
+    void twoRowsOfOneDownload();
     void statusShowsProgressAndTimeLeft();
     void statusColoursTellFailedAndPausedApart_data();
     void statusColoursTellFailedAndPausedApart();
@@ -253,6 +255,107 @@ void tst_DownloadTableBinding::retryShowsInTheRow()
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QTRY_COMPARE_WITH_TIMEOUT(table.item(0, 5)->text(), QStringLiteral("Finished"), 10000);
     QVERIFY(fileContents(download->filePath()) == server.body);
+}
+
+void tst_DownloadTableBinding::twoRowsOfOneDownload_data()
+{
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("first finishes") << QStringLiteral("finish");
+    QTest::newRow("first paused, second takes over") << QStringLiteral("pause");
+    QTest::newRow("first removed with its .part") << QStringLiteral("remove first");
+    QTest::newRow("waiting row removed") << QStringLiteral("remove second");
+}
+
+void tst_DownloadTableBinding::twoRowsOfOneDownload()
+{
+    // Two rows of one window on one URL and folder, the second added while
+    // the first is in the middle of the file (the server holds it there):
+    // two descriptors of one process, which the .part's lock tells apart.
+    QFETCH(QString, action);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    TestHttpServer server;
+    QVERIFY(server.isListening());
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    DownloadManager manager;
+    manager.setOutputDirectory(out);
+    manager.setStateFile(tmp.filePath(QStringLiteral("state.json")));
+    MyQDownloadTable table;
+    DownloadTableBinding list(&table);
+    const QUrl url = server.url(QStringLiteral("/gate/w.bin"));
+    const QString part = QDir(out).filePath(QStringLiteral("w.bin.part"));
+    const qint64 half = server.body.size() / 2;
+
+    Download *first = manager.create(url);
+    list.add(first);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 10000);
+    Download *second = manager.create(url);
+    list.add(second);
+    const QString waiting =
+        QStringLiteral("Waiting: already being downloaded by another row of this window");
+    QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
+    QCOMPARE(table.item(1, 5)->text(), waiting);
+    QCOMPARE(table.item(1, 1)->text(), QStringLiteral("w.bin"));
+    // The waiting row asked for nothing and wrote nothing.
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(QFileInfo(part).size(), half);
+
+    Download *survivor = first;
+    if (action == QLatin1String("finish")) {
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
+        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(second->statusText(),
+                 QStringLiteral("Finished (completed by another row of this window)"));
+        QCOMPARE(second->filePath(), first->filePath());
+        QCOMPARE(server.requests.size(), 1);
+    } else if (action == QLatin1String("pause")) {
+        // A paused row lets go of its .part: the waiting one continues it,
+        // and the first, resumed, waits in turn.
+        list.toggle(0);
+        QCOMPARE(first->state(), Transfer::State::Paused);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
+        QCOMPARE(server.requests.last().headers.value("range"),
+                 "bytes=" + QByteArray::number(half) + '-');
+        list.toggle(0);
+        QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
+        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(first->statusText(),
+                 QStringLiteral("Finished (completed by another row of this window)"));
+        QCOMPARE(server.requests.size(), 2);
+        survivor = second;
+    } else if (action == QLatin1String("remove first")) {
+        // Its .part deleted, the waiting row starts afresh.
+        QString error;
+        QVERIFY2(first->discardPartial(&error), qPrintable(error));
+        list.remove(first);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
+        QCOMPARE(server.requests.last().headers.value("range"), QByteArray());
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), 10000);
+        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        survivor = second;
+    } else {
+        // The waiting row does not own the .part: removing it deletes
+        // nothing.
+        QString error;
+        QVERIFY(!second->discardPartial(&error));
+        QCOMPARE(error,
+                 QStringLiteral("w.bin.part is being downloaded by another row of this window; "
+                                "left alone"));
+        list.remove(second);
+        QCOMPARE(QFileInfo(part).size(), half);
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone(), 10000);
+        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(server.requests.size(), 1);
+    }
+    // One file, the server's bytes.
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList() << QStringLiteral("w.bin"));
+    QVERIFY(fileContents(survivor->filePath()) == server.body);
 }
 
 void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
