@@ -11,7 +11,9 @@
 #include <QEvent>
 #include <QPalette>
 #include <QStringList>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -102,9 +104,10 @@ void setIfChanged(QTableWidgetItem *cell, int role, const QVariant &value)
 
 int DownloadTableBinding::Summary::percent() const
 {
-    if (size > 0)
-        return int(qBound(qint64(0), received * 100 / size, qint64(100)));
-    return total > 0 ? finished * 100 / total : 0;
+    if (total <= 0 || size <= 0)
+        return 0;
+    const double share = double(received) / double(size) * double(sized) / double(total);
+    return int(qBound(0.0, share * 100.0, 100.0));
 }
 
 DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *parent)
@@ -130,6 +133,9 @@ void DownloadTableBinding::add(Transfer *transfer)
 {
     transfer->setParent(this);
     m_rows.append(transfer);
+    m_index.insert(transfer, m_rows.size() - 1);
+    if (!transfer->url().isEmpty())
+        m_byUrl.insert(Transfer::sameUrlKey(transfer->url()), transfer);
     m_state.insert(transfer, RowState());
     m_table->AddNewRow(transfer->name());
 
@@ -151,15 +157,53 @@ void DownloadTableBinding::add(Transfer *transfer)
 
 void DownloadTableBinding::remove(Transfer *transfer)
 {
-    const int row = rowOf(transfer);
-    if (row < 0)
+    if (rowOf(transfer) < 0)
         return;
-    m_rows.remove(row);
-    m_state.remove(transfer);
-    m_table->RemoveRow(row);
-    transfer->disconnect(this);
+    take({ transfer });
     transfer->deleteLater();
+}
+
+void DownloadTableBinding::take(const QList<Transfer *> &transfers)
+{
+    QVector<int> rows;
+    for (Transfer *transfer : transfers) {
+        const int row = rowOf(transfer);
+        if (row >= 0)
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, so that the rows still to go keep their numbers.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        Transfer *transfer = m_rows.at(*it);
+        m_table->RemoveRow(*it);
+        m_state.remove(transfer);
+        m_index.remove(transfer);
+        const auto byUrl = m_byUrl.find(Transfer::sameUrlKey(transfer->url()));
+        if (byUrl != m_byUrl.end() && byUrl.value() == transfer)
+            m_byUrl.erase(byUrl);
+        transfer->disconnect(this);
+        transfer->setParent(nullptr);
+        m_rows[*it] = nullptr;
+    }
+    m_rows.removeAll(nullptr);
+    reindexFrom(rows.first());
     Q_EMIT rowsChanged();
+}
+
+void DownloadTableBinding::reindexFrom(int row)
+{
+    for (int i = row; i < m_rows.size(); ++i)
+        m_index[m_rows.at(i)] = i;
+}
+
+int DownloadTableBinding::rowOfUrl(const QUrl &url) const
+{
+    if (url.isEmpty())
+        return -1;
+    return rowOf(m_byUrl.value(Transfer::sameUrlKey(url)));
 }
 
 void DownloadTableBinding::refresh(Transfer *transfer)
@@ -299,7 +343,10 @@ bool DownloadTableBinding::canPause(int row) const
     const Transfer *transfer = transferAt(row);
     if (!transfer || m_table->GetOperation(row) != 1)
         return false;
+    // Waiting covers a retry's pause and a wait for another's .part, and a
+    // pause cancels those as it cancels a request being set up.
     return transfer->state() == Transfer::State::Waiting
+        || transfer->state() == Transfer::State::Connecting
         || transfer->state() == Transfer::State::Downloading;
 }
 
@@ -342,16 +389,15 @@ void DownloadTableBinding::stopRequested(quint32 row)
 
 int DownloadTableBinding::removeFinished()
 {
-    int removed = 0;
-    // From the bottom up, so the rows still to visit keep their numbers.
-    for (int row = m_rows.size() - 1; row >= 0; --row) {
-        Transfer *transfer = m_rows.at(row);
-        if (transfer->state() != Transfer::State::Finished)
-            continue;
-        remove(transfer);
-        ++removed;
+    QList<Transfer *> finished;
+    for (Transfer *transfer : std::as_const(m_rows)) {
+        if (transfer->state() == Transfer::State::Finished)
+            finished << transfer;
     }
-    return removed;
+    take(finished);
+    for (Transfer *transfer : std::as_const(finished))
+        transfer->deleteLater();
+    return int(finished.size());
 }
 
 bool DownloadTableBinding::allDone() const
@@ -382,17 +428,24 @@ DownloadTableBinding::Summary DownloadTableBinding::summary() const
             ++summary.finished;
         } else if (state == Transfer::State::Failed) {
             ++summary.failed;
+        } else if (state == Transfer::State::Paused) {
+            ++summary.paused;
         } else if (transfer->isActive()) {
             ++summary.running;
+            if (state != Transfer::State::Waiting)
+                ++summary.moving;
         }
         if (state == Transfer::State::Finished) {
             const qint64 size = transfer->totalSize() >= 0 ? transfer->totalSize()
                                                            : transfer->received();
-            summary.size += size;
-            summary.received += size;
+            // An empty file is as finished as any.
+            summary.size += qMax<qint64>(size, 1);
+            summary.received += qMax<qint64>(size, 1);
+            ++summary.sized;
         } else if (transfer->totalSize() > 0) {
             summary.size += transfer->totalSize();
             summary.received += qMin(transfer->received(), transfer->totalSize());
+            ++summary.sized;
         }
     }
     return summary;

@@ -113,7 +113,10 @@ void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
 
     QCOMPARE(list.removeFinished(), 4);
     verifyRows(table, list, { hanging, paused, failed, stalled });
-    QCOMPARE(table.GetOperation(0), 0); // still locked under its new number
+    // Still connecting under its new number, and that can be paused.
+    QCOMPARE(list.rowOf(hanging), 0);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Connecting"));
+    QCOMPARE(table.GetOperation(0), 1);
 
     // The rows still lead to their own downloads: starting row 1 resumes the
     // paused one, and its updates land in its new row.
@@ -154,7 +157,7 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
 
     Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
     QCOMPARE(transfer->state(), Transfer::State::Connecting);
-    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.GetOperation(0), 1); // a pause cancels the connecting
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
