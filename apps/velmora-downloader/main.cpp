@@ -35,13 +35,38 @@ bool saveScreenshot(QWidget *window, const QString &file)
     complain(QStringLiteral("cannot write %1").arg(file));
     return false;
 }
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
+}
+
+// --help and --version print a text and exit. They need no display, so that
+// they work where there is none: over ssh, in scripts, for help2man.
+bool onlyPrints(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    return commandLine.parse(arguments) && commandLine.onlyPrints();
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setNames();
+        CommandLine commandLine;
+        commandLine.process(app); // prints, and exits
+        return CommandLine::ExitUsage;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora-downloader"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    setNames();
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
     CommandLine commandLine;
     if (!commandLine.process(app)) {

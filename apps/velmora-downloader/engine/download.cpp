@@ -9,13 +9,14 @@
 #include "resumedecision.h"
 #include "retryschedule.h"
 #include "statefile.h"
+#include "tls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
 
 namespace {
 const int RateSampleMs = 250;
@@ -333,7 +334,20 @@ void Download::sendRequest()
             request.setRawHeader("If-Range", m_validator);
     }
 
+    if (m_manager->hasTlsConfiguration())
+        request.setSslConfiguration(m_manager->tlsConfiguration());
+    m_tlsErrors.clear();
+    m_tlsPeer = QSslCertificate();
+
     m_reply = m_manager->network()->get(request);
+    // Never ignored: the reply fails with SslHandshakeFailedError, and the
+    // row names each cause.
+    connect(m_reply.data(), &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) {
+                m_tlsErrors = errors;
+                if (m_reply)
+                    m_tlsPeer = m_reply->sslConfiguration().peerCertificate();
+            });
     // Without a bound Qt's network thread hands everything it can read to
     // this thread at once: memory then grows with the gap between network
     // and disk speed. With it, a slow disk stops the reading, and TCP's own
@@ -544,6 +558,21 @@ void Download::onFinished()
             fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
             return;
         }
+        if (error == QNetworkReply::SslHandshakeFailedError) {
+            // The host of the request that failed, which after a redirect
+            // is not the one the user gave.
+            const QUrl url = m_reply->url();
+            const QString text = m_reply->errorString();
+            // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
+            // failed"): only asking again tells an old server.
+            if (m_tlsErrors.isEmpty()) {
+                probeOldProtocol(url, text);
+                return;
+            }
+            fail(m_tlsErrors.isEmpty() ? Tls::describeHandshakeFailure(text, url.host())
+                                       : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer));
+            return;
+        }
         failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
                     HttpResponse::classifyError(error));
         return;
@@ -560,6 +589,22 @@ void Download::onFinished()
         return;
     }
     complete();
+}
+
+void Download::probeOldProtocol(const QUrl &url, const QString &text)
+{
+    stopActivity();
+    dropReply();
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (QNetworkProxyFactory *factory = m_manager ? m_manager->network()->proxyFactory() : nullptr)
+        proxy = factory->queryProxy(QNetworkProxyQuery(url)).value(0, proxy);
+    auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
+    m_tlsProbe = probe;
+    connect(probe, &Tls::OldProtocolProbe::finished, this,
+            [this, probe, url, text](const QString &protocol) {
+                probe->deleteLater();
+                fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
+            });
 }
 
 void Download::complete(const QString &note)
@@ -703,6 +748,7 @@ void Download::onRetryTick()
 
 void Download::pause()
 {
+    delete m_tlsProbe;
     if (state() == State::Waiting) {
         m_retryTimer.stop();
         m_retryTick.stop();
@@ -745,6 +791,7 @@ void Download::resume()
 
 bool Download::discardPartial(QString *error)
 {
+    delete m_tlsProbe;
     stopActivity();
     m_retryTimer.stop();
     m_retryTick.stop();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 #include <QVector>
@@ -105,6 +106,10 @@ private:
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());
+    // Fails the row for a handshake that failed before any certificate was
+    // looked at, once a probe has asked whether the server speaks only an
+    // old protocol.
+    void probeOldProtocol(const QUrl &url, const QString &libraryText);
     // Starts again from byte 0 with a fresh request, saying why.
     void restart(const QString &why);
     // Retries a transient failure while retries are left, else fails.
@@ -135,6 +140,9 @@ private:
     int m_restarts = 0; // restarts from zero within one attempt
     QString m_note; // added to "Downloading", e.g. when a resume restarted
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
+    QList<QSslError> m_tlsErrors; // of the current request
+    QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
+    QSslCertificate m_tlsPeer;
 
     int m_retriesUsed = 0;
     QString m_retryReason;

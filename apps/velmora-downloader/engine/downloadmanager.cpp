@@ -60,6 +60,13 @@ void DownloadManager::setProxyRules(const ProxyRules &rules)
     m_network->setProxyFactory(new RulesProxyFactory(rules));
 }
 
+void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
+{
+    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    m_tlsConfiguration.setCaCertificates(authorities);
+    m_hasTlsConfiguration = true;
+}
+
 bool DownloadManager::setStateFile(const QString &path, QString *error)
 {
     if (path.isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -51,6 +52,13 @@ public:
     // Which proxy each request goes through; none by default. The program
     // passes ProxyRules::fromEnvironment() and its --proxy.
     void setProxyRules(const ProxyRules &rules);
+
+    // The authorities https servers are checked against, in place of Qt's
+    // defaults (the system's); see Tls::trustedAuthorities().
+    void setTrustedAuthorities(const QList<QSslCertificate> &authorities);
+    // The TLS settings for every request, when they differ from Qt's.
+    bool hasTlsConfiguration() const { return m_hasTlsConfiguration; }
+    QSslConfiguration tlsConfiguration() const { return m_tlsConfiguration; }
 
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
@@ -106,6 +114,8 @@ private:
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    bool m_hasTlsConfiguration = false;
+    QSslConfiguration m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads;
     bool m_scheduling = false;
