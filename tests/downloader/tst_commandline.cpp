@@ -244,6 +244,8 @@ void tst_CommandLine::authorities()
     QCOMPARE(manager.hasTlsConfiguration(), replaces);
     if (replaces)
         QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
+}
+
 // Which command lines main() runs without a display (as a QCoreApplication).
 void tst_CommandLine::onlyPrints_data()
 {
