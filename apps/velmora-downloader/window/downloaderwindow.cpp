@@ -129,17 +129,31 @@ void DownloaderWindow::fitColumns()
     const int rateWidth = metrics.horizontalAdvance(QStringLiteral("1023 K/s")) + padding;
     const int checkWidth =
         m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table) + padding;
-    m_table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setTextElideMode(Qt::ElideRight);
+    // The header's "Operation" stays readable: the column keeps the width
+    // its label needs, and the label's tooltip says what the boxes do.
+    const int operationWidth = qMax(checkWidth, header->sectionSizeHint(TableColumn::Operation));
+    if (QTableWidgetItem *operation = m_table->horizontalHeaderItem(TableColumn::Operation))
+        operation->setToolTip(QStringLiteral("Ticked while the download runs: click the box, "
+                                             "double-click the row or press Space to pause or "
+                                             "resume it"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(12 * x);
-    m_columns->setMinimumWidths({ checkWidth, 0, sizeWidth, 8 * x, rateWidth, 16 * x });
+    // A long name wants room before the others have all of theirs.
+    m_columns->setStretchWidth(28 * x);
+    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 16 * x });
+    // Size and Rate give way first, the Name and the Operation label last;
+    // the Status cell shortens its wording as it narrows.
+    m_columns->setPriorities({ 4, 3, 0, 1, 0, 2 });
+    m_columns->setFloorWidths({ checkWidth, 6 * x, 4 * x, 4 * x, 4 * x, 8 * x });
     m_columns->setPreferredWidths({
-        metrics.horizontalAdvance(QStringLiteral("Operation")) + padding,
+        operationWidth,
         0,
         sizeWidth,
         metrics.horizontalAdvance(QStringLiteral("100%")) * 3 + padding,
         rateWidth,
-        metrics.horizontalAdvance(QStringLiteral("48.0 MB of 200 MB, 10 min left (resumed)")) + padding,
+        metrics.horizontalAdvance(QStringLiteral("48.0 MiB of 200 MiB, 10 min left")) + padding,
     });
 }
 

@@ -4,6 +4,7 @@
 #include "downloadtablebinding.h"
 
 #include "MyQDownloadTable.h"
+#include "statuscelldelegate.h"
 #include "statustext.h"
 #include "tablecolumns.h"
 
@@ -22,6 +23,9 @@ namespace {
 // leaves a trace line, and a text that changes four times a second cannot
 // be read anyway. Changes of state show at once.
 const qint64 StatusIntervalMs = 1000;
+// How long a row says where its resume started before it says only how far
+// it is and how long is left.
+const qint64 NoteShownMs = 5000;
 
 // WCAG's contrast for normal text.
 const double MinimumContrast = 4.5;
@@ -119,6 +123,7 @@ DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *par
     m_tick.setInterval(int(StatusIntervalMs));
     connect(&m_tick, &QTimer::timeout, this, &DownloadTableBinding::refreshRunning);
 
+    table->setItemDelegateForColumn(TableColumn::Status, new StatusCellDelegate(table));
     connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadTableBinding::startRequested);
     connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadTableBinding::stopRequested);
     table->installEventFilter(this);
@@ -227,22 +232,54 @@ void DownloadTableBinding::refresh(Transfer *transfer)
     m_table->ModifySize(row, transfer->totalSize());
     m_table->ModifyProgress(row, transfer->percent());
     // A row that is not moving has no rate; a negative one empties the cell.
-    m_table->ModifyRate(row, downloading ? int(qMin<qint64>(transfer->rate(),
-                                                            std::numeric_limits<int>::max()))
-                                         : -1);
+    const qint64 rate = downloading ? qMin<qint64>(transfer->rate(), std::numeric_limits<int>::max())
+                                    : -1;
+    m_table->ModifyRate(row, int(rate));
+    // The table's "700.00 M" and "512 K/s" in words, for a screen reader.
+    if (state.spokenSize != transfer->totalSize()) {
+        state.spokenSize = transfer->totalSize();
+        setIfChanged(m_table->item(row, TableColumn::Size), Qt::AccessibleTextRole,
+                     state.spokenSize >= 0 ? QVariant(StatusText::spokenBytes(state.spokenSize))
+                                           : QVariant());
+    }
+    if (state.spokenRate != rate) {
+        state.spokenRate = rate;
+        setIfChanged(m_table->item(row, TableColumn::Rate), Qt::AccessibleTextRole,
+                     rate >= 0 ? QVariant(StatusText::spokenBytes(rate)
+                                          + QStringLiteral(" per second"))
+                               : QVariant());
+    }
 
+    const QString transferText = transfer->statusText();
+    if (downloading) {
+        static const QLatin1String word("Downloading");
+        const QString note = transferText.startsWith(word) ? transferText.mid(word.size())
+                                                           : transferText;
+        if (note != state.note) {
+            state.note = note;
+            state.noteSince = now;
+        }
+    }
+    const bool noteFresh = state.noteSince >= 0 && now - state.noteSince < NoteShownMs;
     const bool newState = state.statusWrittenAt < 0 || state.state != current
-        || state.transferText != transfer->statusText();
+        || state.transferText != transferText;
     if (newState || now - state.statusWrittenAt >= StatusIntervalMs) {
-        const QString status =
-            StatusText::forRow(current, transfer->statusText(), transfer->received(),
-                               transfer->totalSize(), state.rate.bytesPerSecond());
+        const qint64 bytesPerSecond = state.rate.bytesPerSecond();
+        const QStringList forms =
+            StatusText::forms(current, transferText, transfer->received(),
+                              transfer->totalSize(), bytesPerSecond, noteFresh);
+        const QString status = forms.value(0, transferText);
+        state.wholeStatus = StatusText::forRow(current, transferText, transfer->received(),
+                                               transfer->totalSize(), bytesPerSecond, true);
+        QTableWidgetItem *statusCell = m_table->item(row, TableColumn::Status);
+        setIfChanged(statusCell, StatusText::FormsRole, forms);
+        setIfChanged(statusCell, Qt::AccessibleTextRole, StatusText::spoken(status));
         // Every status write leaves a trace line, so write only real changes.
         if (cellText(m_table, row, TableColumn::Status) != status)
             m_table->ModifyState(row, status);
         state.statusWrittenAt = now;
         state.state = current;
-        state.transferText = transfer->statusText();
+        state.transferText = transferText;
         decorate(row, transfer);
     } else if (renamed) {
         decorate(row, transfer);
@@ -291,7 +328,8 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
     setIfChanged(status, Qt::ForegroundRole, foreground);
 
     QStringList lines;
-    lines << transfer->name() << cellText(m_table, row, TableColumn::Status);
+    const QString whole = m_state.value(transfer).wholeStatus;
+    lines << transfer->name() << (whole.isEmpty() ? cellText(m_table, row, TableColumn::Status) : whole);
     if (!transfer->url().isEmpty()) {
         lines << QStringLiteral("URL: %1").arg(transfer->url().toDisplayString());
         if (transfer->state() == Transfer::State::Finished && !transfer->filePath().isEmpty())

@@ -109,6 +109,13 @@ private:
         qint64 statusWrittenAt = -1;
         Transfer::State state = Transfer::State::Waiting;
         QString transferText;
+        // What the transfer adds to "Downloading", and since when: said
+        // for a few seconds, then the row goes back to amount and time.
+        QString note;
+        qint64 noteSince = -1;
+        QString wholeStatus; // with the note, for the tooltip
+        qint64 spokenSize = -2;
+        qint64 spokenRate = -2;
     };
 
     void refresh(Transfer *transfer);
