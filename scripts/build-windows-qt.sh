@@ -143,7 +143,43 @@ build_qt() {
         log "$name: source $((t1 - t0)) s, configure $((t2 - t1)) s, build and install $((t3 - t2)) s on $jobs jobs"
         touch "$prefix/.complete"
     fi
+    add_uiplugin "${name#qt}" "$prefix"
     ln -sfn "$prefix" "$cache/$link"
+}
+
+# Designer's plugin interface (QtUiPlugin) is header-only, but its module is
+# part of Qt's tools, whose source is not in the archive. Debian's own copy of
+# the headers (qttools5-dev, qt6-tools-dev; the same Qt release) goes into the
+# cross Qt with a CMake package that makes Qt::UiPlugin of it. Redone on every
+# run, so that it follows the installed headers.
+add_uiplugin() {
+    local major=$1 prefix=$2
+    local headers=/usr/include/x86_64-linux-gnu/qt$major/QtUiPlugin
+    local config=$prefix/lib/cmake/Qt${major}UiPlugin
+    rm -rf "$prefix/include/QtUiPlugin" "$config"
+    cp -r "$headers" "$prefix/include/QtUiPlugin"
+    mkdir -p "$config"
+    cp /usr/lib/x86_64-linux-gnu/cmake/Qt${major}UiPlugin/Qt${major}UiPluginConfigVersion*.cmake "$config/"
+    cat > "$config/Qt${major}UiPluginConfig.cmake" <<EOF
+# Written by VelmoraUI's scripts/build-windows-qt.sh: Designer's plugin
+# interface, headers only, for this Qt for Windows.
+get_filename_component(_qt_uiplugin_prefix "\${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+if(NOT TARGET Qt${major}::Widgets)
+    find_package(Qt${major}Widgets REQUIRED PATHS "\${CMAKE_CURRENT_LIST_DIR}/.." NO_DEFAULT_PATH)
+endif()
+if(NOT TARGET Qt${major}::UiPlugin)
+    add_library(Qt${major}::UiPlugin INTERFACE IMPORTED)
+    set_target_properties(Qt${major}::UiPlugin PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES "\${_qt_uiplugin_prefix}/include;\${_qt_uiplugin_prefix}/include/QtUiPlugin"
+        INTERFACE_LINK_LIBRARIES Qt${major}::Widgets)
+endif()
+if(NOT TARGET Qt::UiPlugin)
+    add_library(Qt::UiPlugin INTERFACE IMPORTED)
+    set_target_properties(Qt::UiPlugin PROPERTIES INTERFACE_LINK_LIBRARIES Qt${major}::UiPlugin)
+endif()
+set(Qt${major}UiPlugin_FOUND TRUE)
+unset(_qt_uiplugin_prefix)
+EOF
 }
 
 # Qt's base module only: Core, Gui, Widgets, Network, Test and the windows,
