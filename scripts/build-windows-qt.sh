@@ -103,7 +103,7 @@ build_qt() {
     local options=("$@")
     local qt_version mingw_version key prefix
     qt_version=$(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -n1)
-    mingw_version=$("$triplet-g++" -dumpfullversion)-$(dpkg-query -W -f='${Version}' "g++-mingw-w64-${triplet%%-*}-posix" | tr '~:+' '---')
+    mingw_version=$("$triplet-g++" -dumpfullversion)-$(dpkg-query -W -f='${Version}' "g++-mingw-w64-$(echo "${triplet%%-*}" | tr _ -)-posix" | tr '~:+' '---')
     # The recipe is part of the key as well: these lines are the recipe.
     key=$(printf '%s\n' "$package $qt_version" "$mingw_version" "$release" "${options[@]}" \
           "$(sed -n '/^build_qt()/,/^}/p' "$0")" | sha256sum | cut -c1-12)
