@@ -11,7 +11,7 @@ scripts/install-deps.sh
 
 cmake --preset qt6
 cmake --build --preset example
-exe=build/qt6/examples/velmora-downloader
+exe=build/qt6/apps/velmora-downloader/velmora-downloader
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$exe" "$@"
