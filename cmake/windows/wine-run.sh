@@ -37,7 +37,7 @@ if [ ! -f "$WINEPREFIX/.velmoraui-ready" ]; then
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.velmoraui-ready" ]; then
-            wineboot --init >/dev/null 2>&1
+            wine wineboot --init >/dev/null 2>&1
             wineserver --wait
             touch "$WINEPREFIX/.velmoraui-ready"
         fi
