@@ -203,13 +203,15 @@ for qt in "${wanted[@]}"; do
     qt6)
         # Qt 6 configures with CMake, with the same toolchain file as
         # VelmoraUI itself; the host Qt is Debian's, of the same version.
+        # OpenGL stays (Windows' own opengl32): 6.4's windows platform
+        # plugin does not compile without it.
         build_qt qt6 qt6-x86_64 qt6-base x86_64-w64-mingw32 \
             -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake" \
             -DVELMORAUI_WINDOWS_QT_PREFIX= \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
             -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-            -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
+            -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
             -DFEATURE_tabletevent=OFF -DFEATURE_sql=OFF \
             -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
             -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
