@@ -33,7 +33,7 @@ newFormDialog\ShowOnStartup=false
 Closed%20categories=Layouts, Spacers, Buttons, Item Views (Model-Based), Item Widgets (Item-Based), Containers, Input Widgets, Display Widgets
 CONF
 sed -e 's/<width>400</<width>660</' -e 's/<height>300</<height>260</' \
-    tests/forms/downloadsform.ui >"$scratch/downloadsform.ui"
+    tests/designer/forms/downloadsform.ui >"$scratch/downloadsform.ui"
 
 cat >"$scratch/shoot.sh" <<'SHOOT'
 #!/usr/bin/env bash

@@ -20,16 +20,16 @@
 //   VELMORAUI_STEPS=<n>  steps per seed (default 1000)
 //
 // The generator, the reference model, the replay and the shrinker live in
-// tablemodel/.
+// randomops/.
 
-#include "tablemodel/generator.h"
-#include "tablemodel/replay.h"
+#include "randomops/generator.h"
+#include "randomops/replay.h"
 
 #include <QtTest>
 
-using namespace TableModel;
+using namespace RandomOps;
 
-class tst_MyQDownloadTableModel : public QObject
+class tst_MyQDownloadRandomOps : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private Q_SLOTS:
     void randomOperations();
 };
 
-void tst_MyQDownloadTableModel::randomOperations_data()
+void tst_MyQDownloadRandomOps::randomOperations_data()
 {
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("steps");
@@ -61,7 +61,7 @@ void tst_MyQDownloadTableModel::randomOperations_data()
         QTest::addRow("seed %llu", seed) << seed << steps;
 }
 
-void tst_MyQDownloadTableModel::randomOperations()
+void tst_MyQDownloadRandomOps::randomOperations()
 {
     QFETCH(quint64, seed);
     QFETCH(int, steps);
@@ -109,5 +109,5 @@ void tst_MyQDownloadTableModel::randomOperations()
     QFAIL(qPrintable(report));
 }
 
-QTEST_MAIN(tst_MyQDownloadTableModel)
-#include "tst_myqdownloadtable_model.moc"
+QTEST_MAIN(tst_MyQDownloadRandomOps)
+#include "tst_myqdownloadtable_random.moc"

@@ -3,7 +3,7 @@
 
 #include "generator.h"
 
-namespace TableModel {
+namespace RandomOps {
 
 Scenario scenario(quint64 seed, int steps)
 {
@@ -23,4 +23,4 @@ Scenario scenario(quint64 seed, int steps)
     return s;
 }
 
-} // namespace TableModel
+} // namespace RandomOps

@@ -14,7 +14,7 @@
 
 #include <random>
 
-namespace TableModel {
+namespace RandomOps {
 
 class Generator
 {
@@ -236,6 +236,6 @@ private:
 // A table construction and `steps` operations, all drawn from the seed.
 Scenario scenario(quint64 seed, int steps);
 
-} // namespace TableModel
+} // namespace RandomOps
 
 #endif // TABLEMODEL_GENERATOR_H

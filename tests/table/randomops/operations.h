@@ -18,7 +18,7 @@
 #include <climits>
 #include <vector>
 
-namespace TableModel {
+namespace RandomOps {
 
 enum class Kind {
     AddNewRow,
@@ -99,6 +99,6 @@ struct Scenario
     std::vector<Op> ops;
 };
 
-} // namespace TableModel
+} // namespace RandomOps
 
 #endif // TABLEMODEL_OPERATIONS_H

@@ -3,7 +3,7 @@
 
 #include "referencemodel.h"
 
-namespace TableModel {
+namespace RandomOps {
 
 namespace {
 
@@ -57,4 +57,4 @@ QString expectedRateText(int rate)
     return QStringLiteral("%1 %2/s").arg(rate / unit.divisor).arg(QLatin1Char(unit.letter));
 }
 
-} // namespace TableModel
+} // namespace RandomOps

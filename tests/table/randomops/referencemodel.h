@@ -19,7 +19,7 @@
 #include <map>
 #include <vector>
 
-namespace TableModel {
+namespace RandomOps {
 
 // The one role each column's cell holds its value under.
 const int CellRole[ColumnCount] = { Qt::CheckStateRole, Qt::DisplayRole, Qt::DisplayRole,
@@ -207,6 +207,6 @@ public:
     }
 };
 
-} // namespace TableModel
+} // namespace RandomOps
 
 #endif // TABLEMODEL_REFERENCEMODEL_H

@@ -15,7 +15,7 @@
 #include <memory>
 #include <utility>
 
-namespace TableModel {
+namespace RandomOps {
 
 namespace {
 
@@ -488,4 +488,4 @@ QString constructionText(const Construction &c)
         : QStringLiteral("MyQDownloadTable(%1, %2, nullptr)").arg(c.rows).arg(c.columns);
 }
 
-} // namespace TableModel
+} // namespace RandomOps

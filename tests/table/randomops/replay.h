@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace TableModel {
+namespace RandomOps {
 
 // What a run went through; a fixed-seed run that never got here would
 // prove little.
@@ -42,6 +42,6 @@ std::vector<Op> shrink(const Construction &construction, std::vector<Op> ops);
 // The constructor call a report shows for the construction.
 QString constructionText(const Construction &construction);
 
-} // namespace TableModel
+} // namespace RandomOps
 
 #endif // TABLEMODEL_REPLAY_H

@@ -3,7 +3,7 @@
 
 #include "replay.h"
 
-namespace TableModel {
+namespace RandomOps {
 
 std::vector<Op> shrink(const Construction &construction, std::vector<Op> ops)
 {
@@ -25,4 +25,4 @@ std::vector<Op> shrink(const Construction &construction, std::vector<Op> ops)
     return ops;
 }
 
-} // namespace TableModel
+} // namespace RandomOps
