@@ -30,6 +30,11 @@ if(VELMORAUI_WINDOWS_QT_PREFIX)
     list(APPEND CMAKE_FIND_ROOT_PATH "${VELMORAUI_WINDOWS_QT_PREFIX}")
     list(APPEND CMAKE_PREFIX_PATH "${VELMORAUI_WINDOWS_QT_PREFIX}")
 endif()
+# Whatever else CMAKE_PREFIX_PATH names (an unpacked VelmoraUI archive, say)
+# is for Windows as well.
+foreach(_velmoraui_prefix IN LISTS CMAKE_PREFIX_PATH)
+    list(APPEND CMAKE_FIND_ROOT_PATH "${_velmoraui_prefix}")
+endforeach()
 # Programs (moc, uic, objdump, ...) run here, on Linux.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
