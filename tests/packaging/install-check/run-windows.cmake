@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 #
 # The Windows install check: packs the build tree as its ZIP archive with
-# CPack, unpacks it, checks what it holds, and builds two clients against the
+# CPack, unpacks it, checks what it holds, and builds clients against the
 # unpacked folder (the CMake package, and pkg-config) with the same
 # cross toolchain, then runs them under the emulator (Wine), with nothing of
 # the build tree in reach: the DLL comes from the archive's plugin folder.
+# One of them also loads that DLL as its Designer plugin.
 #   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DGENERATOR=<generator>
 #   -DCXX=<compiler> -DTOOLCHAIN=<toolchain file> -DWINDOWS_QT_PREFIX=<Qt for Windows>
 #   -DEMULATOR=<emulator command, its arguments joined by |> -DLIBRARY=<built DLL>
@@ -78,6 +79,7 @@ run(${CMAKE_COMMAND} -S ${src} -B ${WORK_DIR}/cmake-client -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-client)
 run(${emulator} ${WORK_DIR}/cmake-client/install-check.exe)
+run(${emulator} ${WORK_DIR}/cmake-client/designerplugin.exe ${prefix}/plugins/designer)
 
 find_program(PKG_CONFIG pkg-config REQUIRED)
 set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig:${WINDOWS_QT_PREFIX}/lib/pkgconfig")
