@@ -104,13 +104,20 @@ build_qt() {
     local qt_version mingw_version key prefix
     qt_version=$(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -n1)
     mingw_version=$("$triplet-g++" -dumpfullversion)-$(dpkg-query -W -f='${Version}' "g++-mingw-w64-$(echo "${triplet%%-*}" | tr _ -)-posix" | tr '~:+' '---')
-    # The recipe is part of the key as well: these lines are the recipe.
+    # The recipe is part of the key as well: these lines, and the toolchain
+    # files that Qt 6's build reads.
     key=$(printf '%s\n' "$package $qt_version" "$mingw_version" "$release" "${options[@]}" \
-          "$(sed -n '/^build_qt()/,/^}/p' "$0")" | sha256sum | cut -c1-12)
+          "$(sed -n '/^build_qt()/,/^}/p' "$0")" "$(cat "$source_dir"/cmake/toolchains/*.cmake)" \
+          | sha256sum | cut -c1-12)
     prefix=$cache/$name-${qt_version//[^0-9A-Za-z.]/_}-gcc$mingw_version-$release-$key
     if [ -f "$prefix/.complete" ]; then
         log "$name: cached in $prefix"
     else
+        # A cache holds one Qt of each kind: the one this machine needs.
+        local old
+        for old in "$cache/$name"-*; do
+            case "$old" in "$cache/$name-"*[0-9a-f]) [ "$old" = "$prefix" ] || rm -rf "$old" ;; esac
+        done
         log "$name: building Qt $qt_version for $triplet into $prefix"
         local work=$cache/work-$name
         rm -rf "$work" "$prefix"
