@@ -31,6 +31,21 @@ const qint32 GiB = 0x40000000;
 
 const int DoubleClickGuardMs = 1000;
 
+// The progress bar's text, "42%". Progress is written far more often than
+// anything else, so the usual percents are made once and then only shared.
+QString percentText(int percent)
+{
+    static const QStringList usual = [] {
+        QStringList texts;
+        for (int p = 0; p <= 100; ++p)
+            texts.append(QString(QStringLiteral("%1%")).arg(p));
+        return texts;
+    }();
+    if (percent >= 0 && percent <= 100)
+        return usual.at(percent);
+    return QString(QStringLiteral("%1%")).arg(percent, 0, 10, QLatin1Char(' '));
+}
+
 } // namespace
 
 MyQDownloadTable::MyQDownloadTable(QWidget *parent)
@@ -176,8 +191,12 @@ void MyQDownloadTable::ModifyOperation(int _row, bool _set)
 
 void MyQDownloadTable::ModifyProgress(int _row, int _percent)
 {
-    if (QTableWidgetItem *cell = item(_row, ProgressColumn))
+    if (QTableWidgetItem *cell = item(_row, ProgressColumn)) {
         cell->setData(Qt::UserRole, _percent);
+        // The bar is painted, not displayed, so a screen reader would find an
+        // empty cell; give it the bar's own text.
+        cell->setData(Qt::AccessibleTextRole, percentText(_percent));
+    }
 }
 
 void MyQDownloadTable::ModifyRate(int _row, int _rate)

@@ -104,8 +104,9 @@ public:
     /**
      * Sets the percent that the row's progress bar shows. The value is kept
      * unchanged: outside 0 to 100 the bar's text shows it as given ("150%")
-     * and the style decides how far the bar fills. A bad row: nothing
-     * happens.
+     * and the style decides how far the bar fills. The same text is the
+     * cell's Qt::AccessibleTextRole, which screen readers read. A bad row:
+     * nothing happens.
      */
     void ModifyProgress(int _row, int _percent);
 

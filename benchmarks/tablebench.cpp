@@ -234,6 +234,13 @@ struct Tables
     }
 };
 
+// A painted bar has no text for screen readers; an application gives the
+// cell the bar's text, as the download table does.
+QString floorPercentText(int percent)
+{
+    return QStringLiteral("%1%").arg(percent, 0, 10, QLatin1Char(' '));
+}
+
 void floorAppend(QTableWidget &t, const QStringList &names)
 {
     const QString empty(QLatin1String(""));
@@ -244,6 +251,7 @@ void floorAppend(QTableWidget &t, const QStringList &names)
         floorCell(t, row, 2)->setData(Qt::DisplayRole, floorSizeText(0));
         floorCell(t, row, 0)->setData(Qt::CheckStateRole, int(Qt::Checked));
         floorCell(t, row, 3)->setData(Qt::UserRole, 0);
+        t.item(row, 3)->setData(Qt::AccessibleTextRole, floorPercentText(0));
         floorCell(t, row, 4)->setData(Qt::DisplayRole, floorRateText(0));
         QTableWidgetItem *status = floorCell(t, row, 5);
         qDebug() << "Row:" << row << " " << QString::number(quintptr(status), 16) << empty;
@@ -260,7 +268,9 @@ void tableAppend(MyQDownloadTable &t, const QStringList &names)
 void floorUpdate(QTableWidget &t, int rows, int pass)
 {
     for (int row = 0; row < rows; ++row) {
-        t.item(row, 3)->setData(Qt::UserRole, progressValue(row, pass));
+        const int percent = progressValue(row, pass);
+        t.item(row, 3)->setData(Qt::UserRole, percent);
+        t.item(row, 3)->setData(Qt::AccessibleTextRole, floorPercentText(percent));
         t.item(row, 2)->setData(Qt::DisplayRole, floorSizeText(sizeValue(row, pass)));
         t.item(row, 4)->setData(Qt::DisplayRole, floorRateText(rateValue(row, pass)));
     }

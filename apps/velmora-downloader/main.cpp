@@ -1,17 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
-#include "MyQDownloadTable.h"
+#include "commandline.h"
+#include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
+#include "savedlist.h"
 #include "statefile.h"
 #include "transfer.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -23,12 +22,6 @@ namespace {
 // Long enough for the rows to show progress, a rate and a finished row.
 const int ScreenshotDelayMs = 3500;
 const QSize ScreenshotSize(960, 420);
-
-// Exit statuses of --quit-when-done.
-const int ExitAllFinished = 0;
-const int ExitSomeFailed = 1;
-const int ExitUsage = 2;
-const int ExitSomeUnconfirmed = 3;
 
 void complain(const QString &message)
 {
@@ -42,27 +35,6 @@ bool saveScreenshot(QWidget *window, const QString &file)
     complain(QStringLiteral("cannot write %1").arg(file));
     return false;
 }
-
-// A whole number from min to max, or a message saying what is wrong.
-bool readCount(const QCommandLineParser &parser, const QCommandLineOption &option, int min, int max,
-               int *value)
-{
-    if (!parser.isSet(option))
-        return true;
-    bool ok = false;
-    const QString text = parser.value(option);
-    const int number = text.trimmed().toInt(&ok);
-    if (!ok || number < min || number > max) {
-        complain(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
-                     .arg(option.names().constFirst())
-                     .arg(min)
-                     .arg(max)
-                     .arg(text));
-        return false;
-    }
-    *value = number;
-    return true;
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,119 +43,56 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("velmora-downloader"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
-                       "A URL without a scheme is taken as http, unless it names an existing "
-                       "local file.\n"
-                       "Without a URL it shows the saved list, or a simulated demo."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption outputDirOption(
-        QStringLiteral("output-dir"),
-        QStringLiteral("Save files in <dir> (default: %1).")
-            .arg(QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())),
-        QStringLiteral("dir"));
-    const QCommandLineOption quitOption(
-        QStringLiteral("quit-when-done"),
-        QStringLiteral("Exit once every download has finished or failed: 0 if all finished, 1 if "
-                       "any failed, 3 if the server stated no size for some, so that their "
-                       "completeness cannot be known. With URLs, deals with those alone: the "
-                       "saved list is neither shown nor changed."));
-    const QCommandLineOption retriesOption(
-        QStringLiteral("retries"),
-        QStringLiteral("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
-                       "502, 503 and 504 up to <n> times, continuing where the file ends "
-                       "(default: 5)."),
-        QStringLiteral("n"));
-    const QCommandLineOption parallelOption(
-        QStringLiteral("parallel"), QStringLiteral("Run up to <n> downloads at once (default: 4)."),
-        QStringLiteral("n"));
-    const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
-        QStringLiteral("file"));
-    parser.addOption(outputDirOption);
-    parser.addOption(quitOption);
-    parser.addOption(retriesOption);
-    parser.addOption(parallelOption);
-    parser.addOption(screenshotOption);
-    parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
-                                 QStringLiteral("[URL...]"));
-    parser.process(app);
-
-    int retries = 5;
-    int parallel = 4;
-    if (!readCount(parser, retriesOption, 0, 100, &retries)
-        || !readCount(parser, parallelOption, 1, 100, &parallel))
-        return ExitUsage;
-    if (parser.isSet(outputDirOption) && parser.value(outputDirOption).trimmed().isEmpty()) {
-        complain(QStringLiteral("--output-dir needs a folder; it is empty"));
-        return ExitUsage;
+    CommandLine commandLine;
+    if (!commandLine.process(app)) {
+        for (const QString &error : commandLine.errors())
+            complain(error);
+        return CommandLine::ExitUsage;
     }
+    const QStringList arguments = commandLine.urls();
 
-    // Every URL is checked before anything starts, and every bad one is
-    // reported.
-    const QStringList arguments = parser.positionalArguments();
-    bool usable = true;
-    for (const QString &argument : arguments) {
-        QString error;
-        if (DownloaderWindow::parseUrl(argument, &error).isEmpty()) {
-            complain(QStringLiteral("cannot download \"%1\": %2").arg(argument, error));
-            usable = false;
-        }
-    }
-    if (!usable)
-        return ExitUsage;
-
-    DownloaderWindow window;
-    DownloadManager *manager = window.manager();
-    if (parser.isSet(outputDirOption))
-        window.setOutputDirectory(parser.value(outputDirOption));
-    manager->setMaxRetries(retries);
-    manager->setMaxActive(parallel);
+    DownloadManager manager;
+    commandLine.configure(&manager);
     // For tests of the program itself: they need the pauses, not the wait.
     bool scaled = false;
     const double scale = qEnvironmentVariable("VELMORA_DOWNLOADER_RETRY_SCALE").toDouble(&scaled);
     if (scaled && scale >= 0)
-        manager->setRetryTimeScale(scale);
+        manager.setRetryTimeScale(scale);
 
     // Unfinished .part files are recorded in every run, so that any later
-    // run continues them; the list itself belongs to the window.
+    // run continues them; the list of rows is kept only as decided below.
     QString stateError;
-    manager->setStateFile(StateFile::defaultPath(), &stateError);
-    const bool quitWhenDone = parser.isSet(quitOption);
-    const QString screenshot = parser.value(screenshotOption);
+    manager.setStateFile(StateFile::defaultPath(), &stateError);
+
+    // The list of rows is kept for the window, unless the run is for a
+    // screenshot or for the URLs given alone.
+    const bool quitWhenDone = commandLine.quitWhenDone();
+    const QString screenshot = commandLine.screenshot();
     const bool keepList = screenshot.isEmpty() && !(quitWhenDone && !arguments.isEmpty());
+    SavedList savedList(&manager);
+
+    DownloaderWindow window(&manager);
     if (keepList) {
+        window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);
         if (!message.isEmpty())
             complain(message);
-        window.setKeepsList(true);
     } else if (!stateError.isEmpty()) {
         complain(
             QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
     }
 
-    DownloadList *list = window.list();
-    for (const QString &argument : arguments) {
-        // A URL that the restored list is already fetching into the same
-        // folder is not fetched twice.
-        const QUrl url = DownloaderWindow::parseUrl(argument);
-        bool present = false;
-        for (const Transfer *transfer : list->transfers()) {
-            present = present
-                || (transfer->url() == url && !transfer->isDone()
-                    && QFileInfo(transfer->filePath()).absolutePath()
-                        == QDir(manager->outputDirectory()).absolutePath());
-        }
-        if (!present)
-            window.addUrl(argument);
-    }
-    if (list->count() == 0 && arguments.isEmpty())
+    DownloadTableBinding *rows = window.binding();
+    // A URL already in the list, restored or given twice, is pointed out
+    // and not fetched again (Transfer::isSameUrl()).
+    for (const QString &argument : arguments)
+        window.addUrl(argument);
+    if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
-    window.saveList();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &DownloaderWindow::saveList);
+    if (keepList) {
+        savedList.save();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &savedList, &SavedList::save);
+    }
     // A screenshot shows the window as it first opens on a desktop, whatever
     // the screen it is rendered on and whatever size the user left it at.
     if (screenshot.isEmpty())
@@ -202,17 +111,17 @@ int main(int argc, char *argv[])
         screenshotFailed = !saveScreenshot(&window, screenshot);
     };
     const auto exitIfDone = [&] {
-        if (!list->allDone())
+        if (!rows->allDone())
             return;
         takeScreenshot();
-        int status = ExitAllFinished;
-        for (const Transfer *transfer : list->transfers()) {
+        int status = CommandLine::ExitAllFinished;
+        for (const Transfer *transfer : rows->transfers()) {
             if (transfer->state() != Transfer::State::Finished)
-                status = ExitSomeFailed;
-            else if (!transfer->isConfirmed() && status == ExitAllFinished)
-                status = ExitSomeUnconfirmed;
+                status = CommandLine::ExitSomeFailed;
+            else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
+                status = CommandLine::ExitSomeUnconfirmed;
         }
-        QApplication::exit(screenshotFailed ? ExitSomeFailed : status);
+        QApplication::exit(screenshotFailed ? CommandLine::ExitSomeFailed : status);
     };
 
     if (screenshotPending) {
@@ -225,7 +134,22 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
-        QObject::connect(list, &DownloadList::allTransfersDone, &window, exitIfDone);
+        // Without a window to look at, say what keeps a row waiting and why
+        // a row did not finish, as it happens.
+        for (Transfer *transfer : rows->transfers()) {
+            if (auto *download = qobject_cast<Download *>(transfer)) {
+                QObject::connect(download, &Download::heldElsewhere, &window,
+                                 [download](const QString &text) {
+                                     complain(QStringLiteral("%1: %2").arg(download->name(), text));
+                                 });
+            }
+            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+                if (transfer->state() != Transfer::State::Finished
+                    || transfer->statusText() != QLatin1String("Finished"))
+                    complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            });
+        }
+        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
     }

@@ -53,6 +53,9 @@ void addStartingRow(TableSnapshot &s, int row, int columns, const QString &name)
         s.insert(QStringLiteral("flags ") + at, QString::number(int(Qt::ItemIsEnabled)));
         s.insert(QStringLiteral("type ") + at, QString::number(QTableWidgetItem::Type));
         s.insert(cellKey(row, column, cell.role), describeValue(cell.value));
+        if (column == ProgressColumn)
+            s.insert(cellKey(row, column, Qt::AccessibleTextRole),
+                     describeValue(QStringLiteral("0%")));
     }
     s.insert(operationKey(row), QStringLiteral("1"));
 }
@@ -256,7 +259,8 @@ void tst_MyQDownloadTable::cellWriters_data()
                                  << QVariant(QString(QLatin1String("")));
 }
 
-// Each writer changes exactly one role of one cell of the addressed row.
+// Each writer changes exactly one role of one cell of the addressed row; the
+// progress writer also the bar's text, which screen readers read.
 void tst_MyQDownloadTable::cellWriters()
 {
     QFETCH(Writer, writer);
@@ -270,6 +274,9 @@ void tst_MyQDownloadTable::cellWriters()
     table.LockOperation(2);
     TableSnapshot expected = snapshot(table);
     expected.insert(cellKey(1, column, role), describeValue(stored));
+    if (writer == Progress)
+        expected.insert(cellKey(1, column, Qt::AccessibleTextRole),
+                        describeValue(QStringLiteral("%1%").arg(argument.toInt())));
 
     MessageCapture capture;
     switch (writer) {

@@ -5,16 +5,18 @@
 
 #include "downloadmanager.h"
 #include "filenames.h"
+#include "partattributes.h"
+#include "resumedecision.h"
+#include "retryschedule.h"
 #include "statefile.h"
+#include "tls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <cmath>
-#include <limits>
 
 namespace {
 const int RateSampleMs = 250;
@@ -23,7 +25,8 @@ const QString PartSuffix = QStringLiteral(".part");
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
-const qint64 MaxRetryPauseMs = 60 * 1000;
+// How often a download waiting for another one's .part looks again.
+const int OwnerPollMs = 500;
 
 bool isHttp(const QUrl &url)
 {
@@ -65,6 +68,8 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
             m_manager->schedule();
     });
     connect(&m_retryTick, &QTimer::timeout, this, &Download::onRetryTick);
+    m_ownerWait.setSingleShot(true);
+    connect(&m_ownerWait, &QTimer::timeout, this, &Download::onOwnerWait);
 }
 
 Download::~Download()
@@ -120,7 +125,7 @@ void Download::restore(const QString &fileName, State state, const QString &stat
 
 void Download::start()
 {
-    if (state() != State::Waiting || isRetryPending())
+    if (state() != State::Waiting || isOnHold())
         return;
     setState(State::Connecting);
 
@@ -129,24 +134,111 @@ void Download::start()
         fail(QStringLiteral("unsupported URL scheme \"%1\"").arg(scheme));
         return;
     }
-    if (!QDir().mkpath(m_dir.absolutePath())) {
-        fail(QStringLiteral("cannot create folder %1")
-                 .arg(QDir::toNativeSeparators(m_dir.absolutePath())));
+    QString error;
+    if (!PartFile::makeFolder(m_dir.absolutePath(), &error)) {
+        fail(QStringLiteral("cannot create folder %1: %2")
+                 .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
     adoptSavedPart();
-    sendRequest();
+    if (checkPartOwner())
+        sendRequest();
+}
+
+bool Download::checkPartOwner()
+{
+    if (m_fileName.isEmpty() || m_part.isOpen())
+        return true;
+    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
+    if (owner.locked) {
+        waitForOwner(owner);
+        return false;
+    }
+    if (!owner.exists && m_owner.locked) {
+        // The .part that was being written elsewhere is gone. If its file now
+        // has the final name, the one that held it completed it: it renames
+        // only a .part whose size matched what the server stated.
+        const QPair<quint64, quint64> final = PartFile::identity(filePath());
+        if (final.second != 0 && final == qMakePair(m_owner.device, m_owner.inode)) {
+            const QString by = ownerText();
+            m_owner = PartFile::Owner();
+            m_recorded = false;
+            m_adopted = false;
+            m_bytes = QFileInfo(filePath()).size();
+            setTotalSize(m_bytes);
+            setReceived(m_bytes);
+            const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
+            setConfirmed(confirmed);
+            if (confirmed)
+                setState(State::Finished, QStringLiteral("Finished (completed by %1)").arg(by));
+            else
+                setState(State::Finished,
+                         QStringLiteral("Unconfirmed: completed by %1 (%2 saved)")
+                             .arg(by, describeSize(m_bytes)));
+            return false;
+        }
+        // Deleted, or finished under some other name: start afresh.
+        m_fileName.clear();
+        m_recorded = false;
+        m_adopted = false;
+        m_validator.clear();
+        m_expected = -1;
+    }
+    m_owner = PartFile::Owner();
+    return true;
+}
+
+QString Download::ownerText() const
+{
+    // Named while it runs: a process that has ended has no name left.
+    if (!m_ownerName.isEmpty())
+        return m_ownerName;
+    return m_owner.isThisProcess() ? QStringLiteral("another row of this window")
+                                   : m_owner.describe();
+}
+
+void Download::waitForOwner(const PartFile::Owner &owner)
+{
+    stopActivity();
+    dropReply();
+    m_part.close();
+    m_owner = owner;
+    m_ownerName.clear();
+    m_ownerName = ownerText();
+    const QString text = QStringLiteral("Waiting: already being downloaded by %1").arg(ownerText());
+    setState(State::Waiting, text);
+    m_ownerWait.start(OwnerPollMs);
+    Q_EMIT heldElsewhere(text);
+}
+
+void Download::onOwnerWait()
+{
+    if (state() != State::Waiting)
+        return;
+    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
+    if (owner.locked) {
+        // Perhaps another holder by now; say who.
+        if (owner.pid != m_owner.pid)
+            waitForOwner(owner);
+        else
+            m_ownerWait.start(OwnerPollMs);
+        return;
+    }
+    if (m_manager)
+        m_manager->schedule();
 }
 
 void Download::adoptSavedPart()
 {
     StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
     // Only once, and not for a .part this run wrote itself.
-    if (!state || m_adopted || m_recorded)
+    if (m_adopted || m_recorded)
         return;
     const QString ownPart =
         m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
-    for (const StateFile::Part &saved : state->partsFor(m_url, m_dir.absolutePath())) {
+    const QList<StateFile::Part> records =
+        state ? state->partsFor(m_url, m_dir.absolutePath()) : QList<StateFile::Part>();
+    for (const StateFile::Part &saved : records) {
         // A row brought back from the saved list knows its file already.
         if (!ownPart.isEmpty() && saved.partPath != ownPart)
             continue;
@@ -156,8 +248,6 @@ void Download::adoptSavedPart()
             state->removePart(saved.partPath);
             continue;
         }
-        if (m_manager->isPartInUse(saved.partPath, this))
-            continue;
         QString name = info.fileName();
         name.chop(PartSuffix.size());
         m_fileName = name;
@@ -168,6 +258,31 @@ void Download::adoptSavedPart()
         setName(m_fileName);
         return;
     }
+    // No record, or a lost state file: the .part may still say what it is.
+    const QString fromUrl = FileNames::fromUrl(m_url);
+    if (!m_fileName.isEmpty())
+        adoptByAttribute(m_fileName);
+    else if (!fromUrl.isEmpty())
+        adoptByAttribute(FileNames::sanitize(fromUrl));
+}
+
+bool Download::adoptByAttribute(const QString &name)
+{
+    if (!isHttp(m_url))
+        return false;
+    const QString path = m_dir.filePath(name + PartSuffix);
+    PartAttributes::Resume resume;
+    if (PartFile::isLink(path) || !QFileInfo(path).isFile()
+        || !PartAttributes::decodeResume(PartFile::attribute(path, PartAttributes::ResumeName),
+                                         &resume)
+        || !PartAttributes::matches(resume, m_url))
+        return false;
+    m_fileName = name;
+    m_validator = resume.validator;
+    m_expected = resume.total;
+    m_adopted = true;
+    setName(m_fileName);
+    return true;
 }
 
 void Download::sendRequest()
@@ -181,8 +296,13 @@ void Download::sendRequest()
             forgetPart();
             m_fileName.clear();
             m_adopted = false;
+        } else if (m_part.isOpen()) {
+            kept = qMax(qint64(0), m_part.size());
         } else {
-            kept = QFileInfo(partFilePath()).size();
+            // Only a plain file has bytes to continue; whatever else is
+            // there is reported when it is opened.
+            const QFileInfo info(partFilePath());
+            kept = info.isFile() ? info.size() : 0;
         }
     }
     m_offset = isHttp(m_url) ? kept : 0;
@@ -214,7 +334,20 @@ void Download::sendRequest()
             request.setRawHeader("If-Range", m_validator);
     }
 
+    if (m_manager->hasTlsConfiguration())
+        request.setSslConfiguration(m_manager->tlsConfiguration());
+    m_tlsErrors.clear();
+    m_tlsPeer = QSslCertificate();
+
     m_reply = m_manager->network()->get(request);
+    // Never ignored: the reply fails with SslHandshakeFailedError, and the
+    // row names each cause.
+    connect(m_reply.data(), &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) {
+                m_tlsErrors = errors;
+                if (m_reply)
+                    m_tlsPeer = m_reply->sslConfiguration().peerCertificate();
+            });
     // Without a bound Qt's network thread hands everything it can read to
     // this thread at once: memory then grows with the gap between network
     // and disk speed. With it, a slow disk stops the reading, and TCP's own
@@ -248,9 +381,7 @@ bool Download::handleHeaders()
     if (status >= 300 && status < 400 && !m_reply->isFinished())
         return true;
     m_headersHandled = true;
-    if (status == 416 && m_offset > 0)
-        return handleRangeNotSatisfiable();
-    if (status >= 300) {
+    if (status >= 300 && !(status == 416 && m_offset > 0)) {
         const QString text = HttpResponse::statusText(
             status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
@@ -262,47 +393,51 @@ bool Download::handleHeaders()
         return false;
     }
 
-    const QByteArray validator =
+    ResumeDecision::Request asked;
+    asked.offset = m_offset;
+    asked.validator = m_validator;
+    asked.expected = m_expected;
+    ResumeDecision::Response answer;
+    answer.status = status;
+    answer.contentRange = m_reply->rawHeader("Content-Range");
+    answer.validator =
         HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
-    qint64 total = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
-    if (total < 0 && m_url.isLocalFile())
-        total = QFileInfo(m_url.toLocalFile()).size();
+    answer.contentLength = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
+    if (answer.contentLength < 0 && m_url.isLocalFile())
+        answer.contentLength = QFileInfo(m_url.toLocalFile()).size();
+    const ResumeDecision::Decision decision = ResumeDecision::decide(asked, answer);
+
     PartFile::Mode mode = PartFile::Mode::Create;
-    if (m_offset > 0 && status == 206) {
-        // "bytes first-last/total": only a part that starts where the file
-        // ends, of the same version of the file, may be appended.
-        const HttpResponse::ContentRange range =
-            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
-        if (!range.valid || range.first != m_offset) {
-            restart(QStringLiteral("the server resumed at the wrong place"));
-            return false;
-        }
-        if ((!m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator)
-            || (m_expected >= 0 && range.total >= 0 && range.total != m_expected)) {
-            restart(QStringLiteral("the file changed on the server"));
-            return false;
-        }
+    switch (decision.action) {
+    case ResumeDecision::Action::Complete:
+        m_bytes = m_offset;
+        m_expected = decision.total;
+        complete(decision.note);
+        return false;
+    case ResumeDecision::Action::Restart:
+        restart(decision.reason);
+        return false;
+    case ResumeDecision::Action::Fail:
+        failOrRetry(decision.reason, HttpResponse::Outcome::Permanent);
+        return false;
+    case ResumeDecision::Action::Append:
         mode = PartFile::Mode::Append;
-        total = range.total;
-        m_note = QStringLiteral(" (resumed at %1)").arg(describeSize(m_offset));
-    } else if (m_offset > 0) {
-        // The server sent the whole file again: start the .part over.
-        m_note = !m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator
-            ? QStringLiteral(" (restarted: the file changed on the server)")
-            : QStringLiteral(" (restarted: the server cannot resume)");
+        break;
+    case ResumeDecision::Action::StartOver:
         m_offset = 0;
         m_bytes = 0;
         mode = PartFile::Mode::Truncate;
-    } else if (status == 206) {
-        failOrRetry(QStringLiteral("the server sent part of the file unasked"),
-                    HttpResponse::Outcome::Permanent);
-        return false;
-    } else if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath())) {
-        mode = PartFile::Mode::Truncate; // our own .part, from a run that restarts
+        break;
+    case ResumeDecision::Action::Write:
+        // Our own .part, from a run that restarts.
+        if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath()))
+            mode = PartFile::Mode::Truncate;
+        break;
     }
-    if (mode != PartFile::Mode::Append || !validator.isEmpty())
-        m_validator = validator;
-    m_expected = total;
+    m_note = decision.action == ResumeDecision::Action::Write ? m_note : decision.note;
+    m_validator = decision.validator;
+    m_expected = decision.total;
+    const qint64 total = decision.total;
 
     if (m_fileName.isEmpty()) {
         QString candidate =
@@ -311,10 +446,25 @@ bool Download::handleHeaders()
             candidate = FileNames::fromUrl(m_reply->url());
         if (candidate.isEmpty())
             candidate = FileNames::fromUrl(m_url);
+        // A .part of this URL under the name the server gives, left by a
+        // run whose record is lost: continue it rather than start beside it.
+        if (adoptByAttribute(FileNames::sanitize(candidate))) {
+            dropReply();
+            if (checkPartOwner())
+                sendRequest();
+            return false;
+        }
         m_fileName = FileNames::unique(m_dir, FileNames::sanitize(candidate), PartSuffix);
     }
     if (!openPartFile(mode))
         return false;
+    if (mode == PartFile::Mode::Append && m_part.size() != m_offset) {
+        // It changed between the request and the lock (another writer
+        // finished its turn): ask again from where it ends now.
+        dropReply();
+        sendRequest();
+        return false;
+    }
     recordPart();
 
     setName(m_fileName);
@@ -325,24 +475,6 @@ bool Download::handleHeaders()
     return true;
 }
 
-bool Download::handleRangeNotSatisfiable()
-{
-    // The server says where its file ends ("bytes */total"): a .part of
-    // exactly that size is the whole file already.
-    const HttpResponse::ContentRange range =
-        HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
-    if (range.valid && range.first < 0 && range.total == m_offset) {
-        m_bytes = m_offset;
-        m_expected = range.total;
-        complete(QStringLiteral(" (the saved part already held the whole file)"));
-        return false;
-    }
-    restart(range.valid && range.total >= 0 && range.total < m_offset
-                ? QStringLiteral("the saved part was longer than the file on the server")
-                : QStringLiteral("the server could not continue the saved part"));
-    return false;
-}
-
 bool Download::openPartFile(PartFile::Mode mode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -351,6 +483,10 @@ bool Download::openPartFile(PartFile::Mode mode)
             return true;
         case PartFile::Result::Failed:
             fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return false;
+        case PartFile::Result::Locked:
+            // Never written, truncated, renamed or deleted here.
+            waitForOwner(m_part.owner());
             return false;
         case PartFile::Result::IsLink:
             break;
@@ -422,6 +558,21 @@ void Download::onFinished()
             fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
             return;
         }
+        if (error == QNetworkReply::SslHandshakeFailedError) {
+            // The host of the request that failed, which after a redirect
+            // is not the one the user gave.
+            const QUrl url = m_reply->url();
+            const QString text = m_reply->errorString();
+            // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
+            // failed"): only asking again tells an old server.
+            if (m_tlsErrors.isEmpty()) {
+                probeOldProtocol(url, text);
+                return;
+            }
+            fail(m_tlsErrors.isEmpty() ? Tls::describeHandshakeFailure(text, url.host())
+                                       : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer));
+            return;
+        }
         failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
                     HttpResponse::classifyError(error));
         return;
@@ -440,6 +591,22 @@ void Download::onFinished()
     complete();
 }
 
+void Download::probeOldProtocol(const QUrl &url, const QString &text)
+{
+    stopActivity();
+    dropReply();
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (QNetworkProxyFactory *factory = m_manager ? m_manager->network()->proxyFactory() : nullptr)
+        proxy = factory->queryProxy(QNetworkProxyQuery(url)).value(0, proxy);
+    auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
+    m_tlsProbe = probe;
+    connect(probe, &Tls::OldProtocolProbe::finished, this,
+            [this, probe, url, text](const QString &protocol) {
+                probe->deleteLater();
+                fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
+            });
+}
+
 void Download::complete(const QString &note)
 {
     stopActivity();
@@ -447,31 +614,54 @@ void Download::complete(const QString &note)
     setReceived(m_bytes);
     setState(State::Finishing);
 
-    if (!m_part.close()) {
+    // Renamed only while this download holds the lock, and only after its
+    // descriptor confirms the size: a .part someone else wrote into, or one
+    // that is no longer at its name, never becomes a file.
+    if (!m_part.isOpen() && !openPartFile(PartFile::Mode::Append))
+        return;
+    const qint64 size = m_part.size();
+    if (size < 0) {
         fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
-    if (PartFile::isLink(partFilePath())) {
-        fail(QStringLiteral("%1 was replaced by a link").arg(partName()));
+    if (size != m_bytes) {
+        fail(QStringLiteral("%1 holds %2 bytes, not the %3 received")
+                 .arg(partName())
+                 .arg(size)
+                 .arg(m_bytes));
         return;
     }
+    m_part.removeAttribute(PartAttributes::ResumeName);
+    if (isHttp(m_url))
+        m_part.setAttribute(PartAttributes::OriginName, PartAttributes::originUrl(m_url));
 
-    // rename() never replaces an existing file; if the name was taken
-    // meanwhile, take the next free one.
+    // Never replaces an existing file; if the name was taken meanwhile,
+    // take the next free one.
     QString finalName;
-    QFile part(partFilePath());
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         finalName = FileNames::unique(m_dir, m_fileName);
-        if (part.rename(m_dir.filePath(finalName)))
+        const PartFile::Rename renamed = m_part.renameTo(m_dir.filePath(finalName));
+        if (renamed == PartFile::Rename::Done)
             break;
-        if (!part.exists()) {
-            fail(QStringLiteral("the file %1 vanished").arg(partName()));
+        if (renamed == PartFile::Rename::Moved) {
+            m_part.close();
+            fail(PartFile::isLink(partFilePath())
+                     ? QStringLiteral("%1 was replaced by a link").arg(partName())
+                     : QStringLiteral("the file %1 vanished").arg(partName()));
             return;
         }
-        if (!QFileInfo::exists(m_dir.filePath(finalName))) {
-            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), part.errorString()));
+        if (renamed == PartFile::Rename::Failed || attempt >= 100) {
+            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
+    }
+    if (!m_part.close()) {
+        // The bytes may not all have reached the disk: not a file to keep
+        // under its final name.
+        const QString error = m_part.errorString();
+        QFile::rename(m_dir.filePath(finalName), partFilePath());
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), error));
+        return;
     }
     forgetPart();
     m_fileName = finalName;
@@ -493,18 +683,24 @@ void Download::complete(const QString &note)
 void Download::restart(const QString &why)
 {
     dropReply();
-    m_part.close();
     if (++m_restarts > MaxRestarts) {
         fail(QStringLiteral("%1, again after %2 fresh starts").arg(why).arg(MaxRestarts));
         return;
     }
-    // Empty the .part now, so that the next request asks for byte 0 on.
+    // Empty the .part now, so that the next request asks for byte 0 on; it
+    // stays open and locked.
     if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath())
         && !PartFile::isLink(partFilePath())) {
-        if (m_part.open(partFilePath(), PartFile::Mode::Truncate) != PartFile::Result::Opened) {
+        const PartFile::Result result = m_part.open(partFilePath(), PartFile::Mode::Truncate);
+        if (result == PartFile::Result::Locked) {
+            waitForOwner(m_part.owner());
+            return;
+        }
+        if (result != PartFile::Result::Opened) {
             fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
+    } else {
         m_part.close();
     }
     m_validator.clear();
@@ -518,33 +714,24 @@ void Download::restart(const QString &why)
 void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                            qint64 retryAfterMs)
 {
-    if (outcome == HttpResponse::Outcome::Permanent) {
-        fail(reason);
+    if (!RetrySchedule::mayRetry(outcome, m_retriesUsed, maxRetries())) {
+        fail(outcome == HttpResponse::Outcome::Permanent
+                 ? reason
+                 : RetrySchedule::failureText(reason, m_retriesUsed));
         return;
     }
-    if (m_retriesUsed >= maxRetries()) {
-        fail(m_retriesUsed > 0
-                 ? QStringLiteral("%1 (after %2 retries)").arg(reason).arg(m_retriesUsed)
-                 : reason);
-        return;
-    }
+    // The .part stays open, and locked, through the pause: no other
+    // download takes it over meanwhile.
     stopActivity();
     dropReply();
-    if (!m_part.close()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
-        return;
-    }
     ++m_retriesUsed;
     m_retryReason = reason;
     m_restarts = 0;
-    // 1, 2, 4, 8 ... seconds, unless the server asked for a pause of its own.
     const qint64 base = m_manager ? m_manager->retryDelayMs() : 1000;
-    m_retryDelayMs = retryAfterMs >= 0 ? retryAfterMs
-                                       : qMin(MaxRetryPauseMs, base << qMin(m_retriesUsed - 1, 20));
+    m_retryDelayMs = RetrySchedule::pauseMs(m_retriesUsed, base, retryAfterMs);
     const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
-    const double realMs = std::ceil(double(m_retryDelayMs) * scale);
     m_retryClock.start();
-    m_retryTimer.start(int(qMin(realMs, double(std::numeric_limits<int>::max()))));
+    m_retryTimer.start(RetrySchedule::timerMs(m_retryDelayMs, scale));
     m_retryTick.start(qMax(10, int(qMin(1000.0 * scale, 1000.0))));
     setReceived(m_bytes);
     onRetryTick();
@@ -555,21 +742,22 @@ void Download::onRetryTick()
     const qint64 left = retryRemainingMs();
     if (left < 0)
         return;
-    // Whole seconds, rounded up: "in 0 s" would read as a hang.
-    const qint64 secondsLeft = qMax(qint64(1), (left + 999) / 1000);
     setState(State::Waiting,
-             QStringLiteral("Retrying in %1 s (%2 of %3): %4")
-                 .arg(secondsLeft)
-                 .arg(m_retriesUsed)
-                 .arg(maxRetries())
-                 .arg(m_retryReason));
+             RetrySchedule::waitingText(left, m_retriesUsed, maxRetries(), m_retryReason));
 }
 
 void Download::pause()
 {
+    delete m_tlsProbe;
     if (state() == State::Waiting) {
         m_retryTimer.stop();
         m_retryTick.stop();
+        m_ownerWait.stop();
+        // Paused rows let others have the .part.
+        if (!m_part.close()) {
+            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return;
+        }
         setState(State::Paused);
         return;
     }
@@ -603,25 +791,47 @@ void Download::resume()
 
 bool Download::discardPartial(QString *error)
 {
+    delete m_tlsProbe;
     stopActivity();
     m_retryTimer.stop();
     m_retryTick.stop();
+    m_ownerWait.stop();
     dropReply();
-    m_part.close();
     bool ok = true;
     if (state() != State::Finished && !m_fileName.isEmpty()) {
         const QString path = partFilePath();
-        // A link there is not ours to delete, nor is what it points to.
+        // A link there is not ours to delete, nor is what it points to; one
+        // that another download holds is not ours either.
+        PartFile::Result result = PartFile::Result::Opened;
         if (PartFile::isLink(path)) {
             ok = false;
             if (error)
                 *error = QStringLiteral("%1 is a link; left alone").arg(partName());
-        } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        } else if (QFileInfo::exists(path)
+                   && (result = m_part.open(path, PartFile::Mode::Append))
+                       == PartFile::Result::Locked) {
+            ok = false;
+            m_owner = m_part.owner();
+            if (error)
+                *error = QStringLiteral("%1 is being downloaded by %2; left alone")
+                             .arg(partName(), ownerText());
+        } else if (result == PartFile::Result::IsLink) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1").arg(partName());
+                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+        } else if (m_part.isOpen() && !m_part.remove()) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+        } else if (result == PartFile::Result::Failed) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
-        forgetPart();
+        m_part.close();
+        // The record belongs to whoever holds the .part now.
+        if (result != PartFile::Result::Locked)
+            forgetPart();
         m_bytes = 0;
         setReceived(0);
         setState(State::Failed, QStringLiteral("Cancelled"));
@@ -691,6 +901,11 @@ void Download::dropReply()
 
 void Download::recordPart()
 {
+    // With the file itself too, where the file system keeps attributes: a
+    // lost state file then does not orphan it.
+    recordAttribute();
+    // This run's own .part from now on, recorded or not.
+    m_recorded = true;
     StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
     if (!state || !isHttp(m_url))
         return;
@@ -701,6 +916,13 @@ void Download::recordPart()
     part.total = m_expected;
     state->putPart(part);
     m_recorded = true;
+}
+
+void Download::recordAttribute()
+{
+    if (isHttp(m_url))
+        m_part.setAttribute(PartAttributes::ResumeName,
+                            PartAttributes::encodeResume(m_url, m_validator, m_expected));
 }
 
 void Download::forgetPart()

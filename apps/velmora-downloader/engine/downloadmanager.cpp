@@ -8,10 +8,31 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <utility>
+
+namespace {
+class RulesProxyFactory : public QNetworkProxyFactory
+{
+public:
+    explicit RulesProxyFactory(const ProxyRules &rules)
+        : m_rules(rules)
+    {
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        // The program refuses an unusable proxy (ProxyRules::check())
+        // before any request is made.
+        return { ProxyRules::networkProxy(m_rules.proxyFor(query.url())) };
+    }
+
+private:
+    ProxyRules m_rules;
+};
+} // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
@@ -32,6 +53,18 @@ QString DownloadManager::defaultOutputDirectory()
 {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
+void DownloadManager::setProxyRules(const ProxyRules &rules)
+{
+    m_network->setProxyFactory(new RulesProxyFactory(rules));
+}
+
+void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
+{
+    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    m_tlsConfiguration.setCaCertificates(authorities);
+    m_hasTlsConfiguration = true;
 }
 
 bool DownloadManager::setStateFile(const QString &path, QString *error)
@@ -77,6 +110,12 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
         if (!url.isValid())
             return refuse(reasonOf(QUrl(QStringLiteral("http://") + trimmed, QUrl::TolerantMode)));
     }
+    // As the state file gives it back (encoded, read strictly): "#" inside
+    // a fragment, say, comes back as "%23", and a URL that compares unequal
+    // there would not find its own .part on the next run.
+    url = QUrl(QString::fromUtf8(url.toEncoded()), QUrl::StrictMode);
+    if (!url.isValid())
+        return refuse(reasonOf(url));
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
         && scheme != QLatin1String("file"))
@@ -85,6 +124,12 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
                 .arg(scheme));
     if (scheme != QLatin1String("file") && url.host().isEmpty())
         return refuse(QStringLiteral("no host name"));
+    // fromUserInput() makes "file::x" of ":x": a path relative to nothing
+    // (which QDir takes for one of Qt's resources).
+    const QString localPath = url.toLocalFile();
+    if (scheme == QLatin1String("file")
+        && (!QDir::isAbsolutePath(localPath) || localPath.startsWith(QLatin1Char(':'))))
+        return refuse(QStringLiteral("neither a URL nor an existing file"));
     return url;
 }
 
@@ -165,7 +210,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting && !download->isRetryPending()) {
+        if (download->state() == Transfer::State::Waiting && !download->isOnHold()) {
             download->start();
             ++active;
         }

@@ -6,11 +6,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 
+#include "proxyrules.h"
 #include "statefile.h"
 
 class Download;
@@ -47,6 +49,17 @@ public:
     int maxRedirects() const { return m_maxRedirects; }
     void setMaxRedirects(int count) { m_maxRedirects = count; }
 
+    // Which proxy each request goes through; none by default. The program
+    // passes ProxyRules::fromEnvironment() and its --proxy.
+    void setProxyRules(const ProxyRules &rules);
+
+    // The authorities https servers are checked against, in place of Qt's
+    // defaults (the system's); see Tls::trustedAuthorities().
+    void setTrustedAuthorities(const QList<QSslCertificate> &authorities);
+    // The TLS settings for every request, when they differ from Qt's.
+    bool hasTlsConfiguration() const { return m_hasTlsConfiguration; }
+    QSslConfiguration tlsConfiguration() const { return m_tlsConfiguration; }
+
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
 
@@ -73,8 +86,8 @@ public:
     bool setStateFile(const QString &path, QString *error = nullptr);
     StateFile *stateFile() const { return m_stateFile.get(); }
 
-    // A new download, queued as Waiting; the caller owns it (DownloadList
-    // takes it). It starts when a slot is free. If an earlier run left a
+    // A new download, queued as Waiting; the caller owns it (the window's
+    // table binding takes it). It starts when a slot is free. If an earlier run left a
     // .part of this URL in the output folder, the download continues it.
     Download *create(const QUrl &url);
     // A row of the saved list, as it was: unfinished rows are queued again,
@@ -95,12 +108,14 @@ private:
     QNetworkAccessManager *m_network;
     QString m_outputDirectory;
     int m_inactivityTimeoutMs = 30000;
-    int m_maxRedirects = 10;
+    int m_maxRedirects = 20; // wget's and aria2's limit
     int m_maxActive = 4;
     int m_maxRetries = 5;
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    bool m_hasTlsConfiguration = false;
+    QSslConfiguration m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads;
     bool m_scheduling = false;

@@ -4,9 +4,13 @@
 #ifndef TESTHTTPSERVER_H
 #define TESTHTTPSERVER_H
 
+#include <QFile>
 #include <QHostAddress>
 #include <QMap>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,6 +24,39 @@
 #include <sys/socket.h>
 #endif
 
+// A test certificate or key of support/tls/ (see make-certificates.sh there).
+inline QString testTlsFile(const QString &name)
+{
+    return QStringLiteral(VELMORA_TEST_TLS_DIR "/") + name;
+}
+
+// A QTcpServer that, once given a certificate, speaks TLS on every
+// connection: QTcpServer and QSslSocket::startServerEncryption(), which
+// Qt 5.15 has too (QSslServer is Qt 6.4's).
+class TestTcpServer : public QTcpServer
+{
+public:
+    bool tls = false;
+    QSslConfiguration configuration;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!tls) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(configuration);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
+
 // A small HTTP/1.1 server on 127.0.0.1 for the download tests. The path
 // picks the behaviour; the well-behaved ones:
 //   /file/NAME        the body, with Range and If-Range support (206), an ETag
@@ -28,6 +65,8 @@
 //   /status/CODE      that status with a short body
 //   /cd?v=VALUE       the body with "Content-Disposition: VALUE" (raw bytes)
 //   /redirect/N/NAME  302 down to /file/NAME after N hops
+//   /whole206/NAME    like /file, but a request without Range gets 206 with
+//                     "Content-Range: bytes 0-LAST/SIZE": all of the file
 // and the hostile ones:
 //   /drop/NAME        announces the body, sends a third, closes
 //   /stall/NAME       announces the body, sends 1000 bytes, then nothing
@@ -48,6 +87,11 @@
 //                     with a TCP reset after a third, "stall" after 1000
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
+//   /part206/NAME     a request without Range gets 206 with the first half
+//   /gate/NAME        like /file/NAME, but while the gate is closed a response
+//                     stops at the middle of the body (byte body.size()/2) and
+//                     goes on only when releaseGate() is called; heldResponses
+//                     counts the responses held
 // Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once).
 class TestHttpServer : public QObject
 {
@@ -66,6 +110,8 @@ public:
     int chunkIntervalMs = 0;
     QVector<Request> requests;
     QVector<int> statuses; // what each request was answered with
+    bool gateClosed = true;
+    int heldResponses = 0;
 
     explicit TestHttpServer(QObject *parent = nullptr)
         : QObject(parent)
@@ -81,7 +127,63 @@ public:
 
     QUrl url(const QString &pathAndQuery) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(m_server.tls ? QStringLiteral("https") : QStringLiteral("http"))
+                        .arg(port())
+                        .arg(pathAndQuery));
+    }
+
+    // Serves https with the certificate of support/tls/ by that name (and
+    // the one key all of them share), from the next connection on. False,
+    // with the reason, when Qt has no TLS backend here. A protocol other
+    // than the default ("TLSv1", "TLSv1.1" in OpenSSL's words) makes a
+    // server that offers nothing else, for clients that must refuse it.
+    bool useTls(const QString &certificate, QString *why,
+                const QByteArray &onlyProtocol = QByteArray())
+    {
+        if (!QSslSocket::supportsSsl()) {
+            *why = QStringLiteral("Qt's TLS backend is not available (QSslSocket::supportsSsl() "
+                                  "is false; build version: %1)")
+                       .arg(QSslSocket::sslLibraryBuildVersionString());
+            return false;
+        }
+        QFile keyFile(testTlsFile(QStringLiteral("server-key.pem")));
+        const QList<QSslCertificate> chain =
+            QSslCertificate::fromPath(testTlsFile(certificate), QSsl::Pem);
+        if (!keyFile.open(QIODevice::ReadOnly) || chain.isEmpty()) {
+            *why = QStringLiteral("cannot read the test certificate %1").arg(certificate);
+            return false;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        configuration.setLocalCertificateChain(chain);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!onlyProtocol.isEmpty()) {
+            // Qt's own names for old protocols are deprecated, and the
+            // system's OpenSSL settings forbid them even to a server that
+            // asks for them: OpenSSL is told directly.
+            configuration.setProtocol(QSsl::AnyProtocol);
+            configuration.setBackendConfigurationOption("MinProtocol", onlyProtocol);
+            configuration.setBackendConfigurationOption("MaxProtocol", onlyProtocol);
+            configuration.setBackendConfigurationOption("CipherString",
+                                                        QByteArray("DEFAULT:@SECLEVEL=0"));
+        }
+        m_server.configuration = configuration;
+        m_server.tls = true;
+        return true;
+    }
+
+    // Sends the rest of every held response; later ones are not held.
+    void releaseGate()
+    {
+        gateClosed = false;
+        for (const Held &held : std::as_const(m_held)) {
+            if (!held.socket)
+                continue;
+            held.socket->write(held.rest);
+            held.socket->disconnectFromHost();
+        }
+        m_held.clear();
     }
 
     // The Range headers of the requests made so far, in order ("" for none).
@@ -208,6 +310,19 @@ private:
             }
         }
 
+        const QByteArray size = QByteArray::number(body.size());
+        if (kind == QLatin1String("part206") || kind == QLatin1String("whole206")) {
+            const bool whole = kind == QLatin1String("whole206");
+            if (!request.headers.contains("range")) {
+                const QByteArray sent = whole ? body : body.left(body.size() / 2);
+                send(socket, 206, "Partial Content",
+                     { "Content-Range: bytes 0-" + QByteArray::number(sent.size() - 1) + '/' + size,
+                       "ETag: " + etag },
+                     sent, Framing::Length);
+                return;
+            }
+        }
+
         QList<QByteArray> extra;
         if (kind == QLatin1String("cd")) {
             extra << "Content-Disposition: "
@@ -215,9 +330,11 @@ private:
                           .queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded)
                           .toLatin1();
         }
-        const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("flaky")
+        const bool gated = kind == QLatin1String("gate") && gateClosed;
+        const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("gate")
+            || kind == QLatin1String("flaky")
             || kind == QLatin1String("retryafter") || kind == QLatin1String("range416")
-            || kind == QLatin1String("wrongrange");
+            || kind == QLatin1String("wrongrange") || kind == QLatin1String("whole206");
         const QByteArray range = request.headers.value("range");
         const QByteArray ifRange = request.headers.value("if-range");
         // If-Range: a range only of the version the client names.
@@ -236,13 +353,19 @@ private:
             extra << "Content-Range: bytes " + QByteArray::number(from) + '-'
                     + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size());
             extra << "ETag: " + etag;
-            send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
+            if (gated)
+                sendHeld(socket, 206, "Partial Content", extra, from);
+            else
+                send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
             return;
         }
         if (ranged)
             extra << "Accept-Ranges: bytes"
                   << "ETag: " + etag;
-        send(socket, 200, "OK", extra, body, Framing::Length);
+        if (gated)
+            sendHeld(socket, 200, "OK", extra, 0);
+        else
+            send(socket, 200, "OK", extra, body, Framing::Length);
     }
 
     static QByteArray phrase(int code)
@@ -365,6 +488,22 @@ private:
             timer->start(chunkIntervalMs);
     }
 
+    // The body from `from` on, up to the middle; the rest waits for the gate.
+    void sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,
+                  const QList<QByteArray> &extra, qint64 from)
+    {
+        statuses.append(status);
+        ++heldResponses;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size() - from) + "\r\n";
+        head += "Connection: close\r\n";
+        for (const QByteArray &line : extra)
+            head += line + "\r\n";
+        const int middle = int(qMax(from, qint64(body.size() / 2)));
+        socket->write(head + "\r\n" + body.mid(int(from), middle - int(from)));
+        m_held.append({ QPointer<QTcpSocket>(socket), body.mid(middle) });
+    }
+
     // Announces the body and sends `sent` bytes of it (1000 when 0), then
     // nothing more.
     void sendStalled(QTcpSocket *socket, int sent)
@@ -393,9 +532,15 @@ private:
         timer->start(5);
     }
 
-    QTcpServer m_server;
+    TestTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, int> m_hits;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+    QVector<Held> m_held;
 };
 
 #endif // TESTHTTPSERVER_H

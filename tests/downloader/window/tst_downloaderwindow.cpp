@@ -5,8 +5,8 @@
 #include "downloadtestsupport.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "tabletestsupport.h"
 #include "testhttpserver.h"
 
@@ -101,6 +101,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<MessageCapture> m_debug;
+    std::unique_ptr<DownloadManager> m_manager; // outlives the window
     std::unique_ptr<DownloaderWindow> m_window;
     MyQDownloadTable *m_table = nullptr;
     QLineEdit *m_field = nullptr;
@@ -133,7 +134,8 @@ void tst_DownloaderWindow::init()
     m_opened.clear();
     QGuiApplication::clipboard()->clear();
 
-    m_window.reset(new DownloaderWindow);
+    m_manager.reset(new DownloadManager);
+    m_window.reset(new DownloaderWindow(m_manager.get()));
     m_window->setOutputDirectory(m_tmp->path());
     m_table = m_window->table();
     m_field = m_window->findChild<QLineEdit *>(QStringLiteral("urlField"));
@@ -148,6 +150,7 @@ void tst_DownloaderWindow::cleanup()
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     m_window.reset();
+    m_manager.reset();
     m_debug.reset();
     m_server.reset();
     m_tmp.reset();
@@ -157,7 +160,7 @@ FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
                                             Transfer::State state, qint64 received)
 {
     auto *transfer = new FakeTransfer(name, size);
-    m_window->list()->add(transfer);
+    m_window->binding()->add(transfer);
     transfer->progress(received);
     transfer->set(state);
     return transfer;
@@ -165,10 +168,10 @@ FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
 
 Download *tst_DownloaderWindow::addDownload(const QString &path)
 {
-    const int before = m_window->list()->count();
-    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->list()->count() != before + 1)
+    const int before = m_window->binding()->count();
+    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->binding()->count() != before + 1)
         return nullptr;
-    return qobject_cast<Download *>(m_window->list()->transferAt(before));
+    return qobject_cast<Download *>(m_window->binding()->transferAt(before));
 }
 
 QMessageBox *tst_DownloaderWindow::waitForPrompt(const char *name)
@@ -602,7 +605,7 @@ void tst_DownloaderWindow::contextMenuActions()
 void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
 {
     qint64 now = 0;
-    m_window->list()->setClock([&now] { return now; });
+    m_window->binding()->setClock([&now] { return now; });
     FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
     FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
     QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));
@@ -776,7 +779,7 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     int statusWidth = 0;
     int sizeWidth = 0;
     {
-        DownloaderWindow first;
+        DownloaderWindow first(m_manager.get());
         first.restoreSettings();
         first.resize(size);
         first.show();
@@ -789,7 +792,7 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
         QVERIFY(first.close());
     }
     {
-        DownloaderWindow second;
+        DownloaderWindow second(m_manager.get());
         second.restoreSettings();
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
@@ -801,13 +804,13 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     }
     // A window that was not asked to use the settings leaves them alone.
     {
-        DownloaderWindow third;
+        DownloaderWindow third(m_manager.get());
         third.resize(500, 200);
         third.show();
         QVERIFY(QTest::qWaitForWindowExposed(&third));
         QVERIFY(third.close());
     }
-    DownloaderWindow fourth;
+    DownloaderWindow fourth(m_manager.get());
     fourth.restoreSettings();
     QCOMPARE(fourth.size(), size);
 }

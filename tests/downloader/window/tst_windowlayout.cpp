@@ -4,7 +4,8 @@
 #include "MyQDownloadTable.h"
 #include "downloadtestsupport.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
+#include "downloadmanager.h"
+#include "downloadtablebinding.h"
 
 #include <QtTest>
 
@@ -46,9 +47,9 @@ void tst_WindowLayout::fillRows(DownloaderWindow &window)
     auto *downloading = new FakeTransfer(QStringLiteral("debian-12.4.0-amd64-netinst-with-firmware.iso"), 628 * MiB);
     auto *failed = new FakeTransfer(QStringLiteral("dataset-part-07.bin"), 240 * MiB);
     auto *finished = new FakeTransfer(QStringLiteral("release-notes.pdf"), 3 * MiB);
-    window.list()->add(downloading);
-    window.list()->add(failed);
-    window.list()->add(finished);
+    window.binding()->add(downloading);
+    window.binding()->add(failed);
+    window.binding()->add(finished);
     downloading->progress(48 * MiB, 3 * MiB);
     downloading->set(Transfer::State::Downloading);
     failed->progress(43 * MiB);
@@ -74,7 +75,8 @@ void tst_WindowLayout::everythingInside_data()
 void tst_WindowLayout::everythingInside()
 {
     QFETCH(QSize, size);
-    DownloaderWindow window;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
     fillRows(window);
     QVERIFY2(window.minimumSizeHint().width() <= size.width(),
              qPrintable(QString::number(window.minimumSizeHint().width())));
@@ -136,7 +138,8 @@ void tst_WindowLayout::keep(const QImage &image, const QString &name)
 
 void tst_WindowLayout::nameTakesSpareWidth()
 {
-    DownloaderWindow window;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
     fillRows(window);
     // Wide enough for every column at its own width, whatever the font.
     window.resize(1200, 300);
@@ -165,9 +168,10 @@ void tst_WindowLayout::contextMenuOnScreen()
     // menu is on the screen, next to the row, with every entry readable.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    DownloaderWindow window;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
     fillRows(window);
-    auto *finished = static_cast<FakeTransfer *>(window.list()->transferAt(2));
+    auto *finished = static_cast<FakeTransfer *>(window.binding()->transferAt(2));
     finished->link = QUrl(QStringLiteral("https://example.org/docs/release-notes.pdf"));
     finished->file = dir.filePath(QStringLiteral("release-notes.pdf"));
     QVERIFY(writeFile(finished->file, "%PDF-1.7"));

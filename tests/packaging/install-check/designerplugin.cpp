@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString file = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(
-        QStringLiteral("VelmoraUI.dll"));
+        QStringLiteral(VELMORAUI_DLL_NAME));
     QPluginLoader loader(file);
     QObject *plugin = loader.instance();
     if (!plugin) {
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     }
     const QString native = QDir::toNativeSeparators(file);
     const HMODULE byPath = GetModuleHandleW(reinterpret_cast<const wchar_t *>(native.utf16()));
-    const HMODULE byName = GetModuleHandleW(L"VelmoraUI.dll");
+    const HMODULE byName = GetModuleHandleW(L"" VELMORAUI_DLL_NAME);
     const bool ok = plugin == qt_plugin_instance() && byPath && byPath == byName
         && plugin->metaObject()->className() == QByteArray("MyQDownloadTablePlugin");
     std::printf("designerplugin: %s\n", ok ? "ok" : "FAILED");

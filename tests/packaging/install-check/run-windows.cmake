@@ -8,6 +8,7 @@
 # the build tree in reach: the DLL comes from the archive's plugin folder.
 # One of them also loads that DLL as its Designer plugin.
 #   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DGENERATOR=<generator>
+#   -DPACKAGE=<VelmoraUI or VelmoraUI-qt5: the name of every file installed>
 #   -DCXX=<compiler> -DTOOLCHAIN=<toolchain file> -DWINDOWS_QT_PREFIX=<Qt for Windows>
 #   -DEMULATOR=<emulator command, its arguments joined by |> -DLIBRARY=<built DLL>
 cmake_minimum_required(VERSION 3.16)
@@ -41,12 +42,13 @@ if(NOT top STREQUAL prefix)
     message(FATAL_ERROR "the archive should hold the one folder ${name}, holds: ${top}")
 endif()
 
+set(dll plugins/designer/${PACKAGE}.dll)
 foreach(file
-        plugins/designer/VelmoraUI.dll lib/libVelmoraUI.dll.a
-        include/VelmoraUI/MyQDownloadTable.h include/VelmoraUI/velmoraui_export.h
-        lib/cmake/VelmoraUI/VelmoraUIConfig.cmake lib/cmake/VelmoraUI/VelmoraUIConfigVersion.cmake
-        lib/cmake/VelmoraUI/VelmoraUITargets.cmake lib/pkgconfig/VelmoraUI.pc
-        share/doc/VelmoraUI/LICENSE)
+        ${dll} lib/lib${PACKAGE}.dll.a
+        include/${PACKAGE}/MyQDownloadTable.h include/${PACKAGE}/velmoraui_export.h
+        lib/cmake/${PACKAGE}/${PACKAGE}Config.cmake lib/cmake/${PACKAGE}/${PACKAGE}ConfigVersion.cmake
+        lib/cmake/${PACKAGE}/${PACKAGE}Targets.cmake lib/pkgconfig/${PACKAGE}.pc
+        share/doc/${PACKAGE}/LICENSE)
     if(NOT EXISTS ${prefix}/${file})
         message(FATAL_ERROR "the archive lacks ${file}")
     endif()
@@ -54,11 +56,11 @@ endforeach()
 # One DLL, the one built: an application that links it and loads it as a
 # Designer plugin must not find a second copy.
 file(GLOB_RECURSE dlls RELATIVE ${prefix} ${prefix}/*.dll)
-if(NOT dlls STREQUAL "plugins/designer/VelmoraUI.dll")
-    message(FATAL_ERROR "the archive should hold one DLL, plugins/designer/VelmoraUI.dll: ${dlls}")
+if(NOT dlls STREQUAL dll)
+    message(FATAL_ERROR "the archive should hold one DLL, ${dll}: ${dlls}")
 endif()
-foreach(pair "${prefix}/plugins/designer/VelmoraUI.dll|${LIBRARY}"
-             "${prefix}/share/doc/VelmoraUI/LICENSE|${src}/../../../LICENSE")
+foreach(pair "${prefix}/${dll}|${LIBRARY}"
+             "${prefix}/share/doc/${PACKAGE}/LICENSE|${src}/../../../LICENSE")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 packed)
     list(GET pair 1 original)
@@ -76,7 +78,7 @@ set(ENV{QT_QPA_PLATFORM} offscreen)
 
 run(${CMAKE_COMMAND} -S ${src} -B ${WORK_DIR}/cmake-client -G ${GENERATOR}
     -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DVELMORAUI_WINDOWS_QT_PREFIX=${WINDOWS_QT_PREFIX}
-    -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_PREFIX_PATH=${prefix} -DVELMORAUI_PACKAGE=${PACKAGE})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-client)
 run(${emulator} ${WORK_DIR}/cmake-client/install-check.exe)
 run(${emulator} ${WORK_DIR}/cmake-client/designerplugin.exe ${prefix}/plugins/designer)
@@ -85,15 +87,15 @@ find_program(PKG_CONFIG pkg-config REQUIRED)
 set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig:${WINDOWS_QT_PREFIX}/lib/pkgconfig")
 # Only the Windows packages: none of the Linux system's.
 set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig:${WINDOWS_QT_PREFIX}/lib/pkgconfig")
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs VelmoraUI
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ${PACKAGE}
                 OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know VelmoraUI")
+    message(FATAL_ERROR "pkg-config does not know ${PACKAGE}")
 endif()
-run(${PKG_CONFIG} --validate VelmoraUI)
-file(STRINGS ${prefix}/lib/pkgconfig/VelmoraUI.pc license_line REGEX "^License:")
+run(${PKG_CONFIG} --validate ${PACKAGE})
+file(STRINGS ${prefix}/lib/pkgconfig/${PACKAGE}.pc license_line REGEX "^License:")
 if(NOT license_line STREQUAL "License: MIT")
-    message(FATAL_ERROR "VelmoraUI.pc names the licence as '${license_line}'")
+    message(FATAL_ERROR "${PACKAGE}.pc names the licence as '${license_line}'")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${CXX} -std=c++17 ${src}/pkgconfig.cpp ${flags} -o ${WORK_DIR}/pkgconfig-client.exe)

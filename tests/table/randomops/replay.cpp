@@ -20,10 +20,11 @@ namespace RandomOps {
 namespace {
 
 // Every role a cell is inspected under; only its column's role may hold data
-// (and EditRole, which QTableWidgetItem keeps as the same value as DisplayRole).
+// (and EditRole, which QTableWidgetItem keeps as the same value as DisplayRole;
+// and the progress cell's accessible text).
 const int InspectedRoles[] = { Qt::DisplayRole, Qt::DecorationRole, Qt::EditRole,
-                               Qt::ToolTipRole, Qt::CheckStateRole, Qt::UserRole,
-                               Qt::UserRole + 1 };
+                               Qt::ToolTipRole, Qt::CheckStateRole, Qt::AccessibleTextRole,
+                               Qt::UserRole,    Qt::UserRole + 1 };
 
 QString variantText(const QVariant &v)
 {
@@ -413,7 +414,10 @@ private:
                 for (const int role : InspectedRoles) {
                     const bool held = role == CellRole[c]
                         || (role == Qt::EditRole && CellRole[c] == Qt::DisplayRole);
-                    const QVariant expected = held ? value : QVariant();
+                    QVariant expected = held ? value : QVariant();
+                    // The bar's text, for screen readers, beside the percent.
+                    if (c == ProgressColumn && role == Qt::AccessibleTextRole && value.isValid())
+                        expected = QStringLiteral("%1%").arg(value.toInt());
                     const QVariant got = cell->data(role);
                     if (!sameVariant(got, expected))
                         return fail(QStringLiteral("cell (%1, %2) role %3: got %4, expected %5")

@@ -4,9 +4,10 @@
 #include "MyQDownloadTable.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 #include "downloadtestsupport.h"
+#include "savedlist.h"
 #include "simulatedtransfer.h"
 #include "statefile.h"
 #include "statustext.h"
@@ -17,8 +18,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
-// DownloadList: the client's download -> row mapping over a real table.
-class tst_DownloadList : public QObject
+// DownloadTableBinding: the client's download -> row mapping over a real table.
+class tst_DownloadTableBinding : public QObject
 {
     Q_OBJECT
 
@@ -26,15 +27,17 @@ private Q_SLOTS:
     void removeFinishedKeepsRemainingRowsRight();
     void simulatedRowPausesResumesAndLocksWhileFinishing();
     void retryShowsInTheRow();
+    void twoRowsOfOneDownload_data();
+    void twoRowsOfOneDownload();
     void windowRestoresTheSavedList_data();
     void windowRestoresTheSavedList();
 
 private:
-    static void verifyRows(MyQDownloadTable &table, DownloadList &list,
+    static void verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                            const QList<Transfer *> &expected);
 };
 
-void tst_DownloadList::verifyRows(MyQDownloadTable &table, DownloadList &list,
+void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                                   const QList<Transfer *> &expected)
 {
     QCOMPARE(table.rowCount(), expected.size());
@@ -64,7 +67,7 @@ void tst_DownloadList::verifyRows(MyQDownloadTable &table, DownloadList &list,
     QCOMPARE(table.GetOperation(expected.size()), -1);
 }
 
-void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
+void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -79,7 +82,7 @@ void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
     manager.setMaxActive(10);
     manager.setInactivityTimeoutMs(30000);
     MyQDownloadTable table;
-    DownloadList list(&table);
+    DownloadTableBinding list(&table);
 
     const QStringList paths = {
         QStringLiteral("/file/f0.bin"),       QStringLiteral("/hang"),
@@ -128,10 +131,10 @@ void tst_DownloadList::removeFinishedKeepsRemainingRowsRight()
     verifyRows(table, list, { hanging, failed, stalled });
 }
 
-void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
+void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
 {
     MyQDownloadTable table;
-    DownloadList list(&table);
+    DownloadTableBinding list(&table);
     SimulatedTransfer::Plan plan;
     plan.name = QStringLiteral("demo.bin");
     plan.size = 512 * 1024;
@@ -165,7 +168,7 @@ void tst_DownloadList::simulatedRowPausesResumesAndLocksWhileFinishing()
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
-void tst_DownloadList::retryShowsInTheRow()
+void tst_DownloadTableBinding::retryShowsInTheRow()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -176,7 +179,7 @@ void tst_DownloadList::retryShowsInTheRow()
     manager.setRetryDelayMs(4000);
     manager.setRetryTimeScale(0.1);
     MyQDownloadTable table;
-    DownloadList list(&table);
+    DownloadTableBinding list(&table);
     Download *download = manager.create(server.url(QStringLiteral("/flaky/503/1/r.bin")));
     list.add(download);
 
@@ -192,7 +195,108 @@ void tst_DownloadList::retryShowsInTheRow()
     QVERIFY(fileContents(download->filePath()) == server.body);
 }
 
-void tst_DownloadList::windowRestoresTheSavedList_data()
+void tst_DownloadTableBinding::twoRowsOfOneDownload_data()
+{
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("first finishes") << QStringLiteral("finish");
+    QTest::newRow("first paused, second takes over") << QStringLiteral("pause");
+    QTest::newRow("first removed with its .part") << QStringLiteral("remove first");
+    QTest::newRow("waiting row removed") << QStringLiteral("remove second");
+}
+
+void tst_DownloadTableBinding::twoRowsOfOneDownload()
+{
+    // Two rows of one window on one URL and folder, the second added while
+    // the first is in the middle of the file (the server holds it there):
+    // two descriptors of one process, which the .part's lock tells apart.
+    QFETCH(QString, action);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    TestHttpServer server;
+    QVERIFY(server.isListening());
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    DownloadManager manager;
+    manager.setOutputDirectory(out);
+    manager.setStateFile(tmp.filePath(QStringLiteral("state.json")));
+    MyQDownloadTable table;
+    DownloadTableBinding list(&table);
+    const QUrl url = server.url(QStringLiteral("/gate/w.bin"));
+    const QString part = QDir(out).filePath(QStringLiteral("w.bin.part"));
+    const qint64 half = server.body.size() / 2;
+
+    Download *first = manager.create(url);
+    list.add(first);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 10000);
+    Download *second = manager.create(url);
+    list.add(second);
+    const QString waiting =
+        QStringLiteral("Waiting: already being downloaded by another row of this window");
+    QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
+    QCOMPARE(table.item(1, 5)->text(), waiting);
+    QCOMPARE(table.item(1, 1)->text(), QStringLiteral("w.bin"));
+    // The waiting row asked for nothing and wrote nothing.
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(QFileInfo(part).size(), half);
+
+    Download *survivor = first;
+    if (action == QLatin1String("finish")) {
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
+        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(second->statusText(),
+                 QStringLiteral("Finished (completed by another row of this window)"));
+        QCOMPARE(second->filePath(), first->filePath());
+        QCOMPARE(server.requests.size(), 1);
+    } else if (action == QLatin1String("pause")) {
+        // A paused row lets go of its .part: the waiting one continues it,
+        // and the first, resumed, waits in turn.
+        list.toggle(0);
+        QCOMPARE(first->state(), Transfer::State::Paused);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
+        QCOMPARE(server.requests.last().headers.value("range"),
+                 "bytes=" + QByteArray::number(half) + '-');
+        list.toggle(0);
+        QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
+        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(first->statusText(),
+                 QStringLiteral("Finished (completed by another row of this window)"));
+        QCOMPARE(server.requests.size(), 2);
+        survivor = second;
+    } else if (action == QLatin1String("remove first")) {
+        // Its .part deleted, the waiting row starts afresh.
+        QString error;
+        QVERIFY2(first->discardPartial(&error), qPrintable(error));
+        list.remove(first);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
+        QCOMPARE(server.requests.last().headers.value("range"), QByteArray());
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), 10000);
+        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        survivor = second;
+    } else {
+        // The waiting row does not own the .part: removing it deletes
+        // nothing.
+        QString error;
+        QVERIFY(!second->discardPartial(&error));
+        QCOMPARE(error,
+                 QStringLiteral("w.bin.part is being downloaded by another row of this window; "
+                                "left alone"));
+        list.remove(second);
+        QCOMPARE(QFileInfo(part).size(), half);
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone(), 10000);
+        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(server.requests.size(), 1);
+    }
+    // One file, the server's bytes.
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList() << QStringLiteral("w.bin"));
+    QVERIFY(fileContents(survivor->filePath()) == server.body);
+}
+
+void tst_DownloadTableBinding::windowRestoresTheSavedList_data()
 {
     QTest::addColumn<bool>("damaged");
 
@@ -200,7 +304,7 @@ void tst_DownloadList::windowRestoresTheSavedList_data()
     QTest::newRow("damaged") << true;
 }
 
-void tst_DownloadList::windowRestoresTheSavedList()
+void tst_DownloadTableBinding::windowRestoresTheSavedList()
 {
     QFETCH(bool, damaged);
     QTemporaryDir tmp;
@@ -220,9 +324,12 @@ void tst_DownloadList::windowRestoresTheSavedList()
                               QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
     }
 
-    DownloaderWindow window;
+    DownloadManager manager;
     QString error;
-    window.manager()->setStateFile(path, &error);
+    manager.setStateFile(path, &error);
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
     QCOMPARE(error.isEmpty(), !damaged);
     const QString message = window.restoreList(error);
     MyQDownloadTable *table = window.table();
@@ -249,5 +356,5 @@ void tst_DownloadList::windowRestoresTheSavedList()
     QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
 }
 
-QTEST_MAIN(tst_DownloadList)
-#include "tst_downloadlist.moc"
+QTEST_MAIN(tst_DownloadTableBinding)
+#include "tst_downloadtablebinding.moc"

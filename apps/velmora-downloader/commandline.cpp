@@ -1,0 +1,179 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "commandline.h"
+
+#include "downloadmanager.h"
+#include "tls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <utility>
+
+namespace {
+// A message that quotes an argument (or QUrl's reason, which quotes a
+// character of it): one line, and nothing a terminal would take for a
+// command ("\x1b[2J"), so control characters are written as escapes.
+QString shown(const QString &argument)
+{
+    QString text;
+    for (const QChar c : argument) {
+        const ushort u = c.unicode();
+        if (u == '\n')
+            text += QLatin1String("\\n");
+        else if (u == '\r')
+            text += QLatin1String("\\r");
+        else if (u == '\t')
+            text += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            text += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+} // namespace
+
+CommandLine::CommandLine()
+    : m_outputDirOption(QStringLiteral("output-dir"),
+                        QStringLiteral("Save files in <dir> (default: %1).")
+                            .arg(QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())),
+                        QStringLiteral("dir"))
+    , m_quitOption(
+          QStringLiteral("quit-when-done"),
+          QStringLiteral("Exit once every download has finished or failed: 0 if all finished, 1 if "
+                         "any failed, 3 if the server stated no size for some, so that their "
+                         "completeness cannot be known. With URLs, deals with those alone: the "
+                         "saved list is neither shown nor changed."))
+    , m_retriesOption(
+          QStringLiteral("retries"),
+          QStringLiteral("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
+                         "502, 503 and 504 up to <n> times, continuing where the file ends "
+                         "(default: 5)."),
+          QStringLiteral("n"))
+    , m_parallelOption(QStringLiteral("parallel"),
+                       QStringLiteral("Run up to <n> downloads at once (default: 4)."),
+                       QStringLiteral("n"))
+    , m_screenshotOption(
+          QStringLiteral("screenshot"),
+          QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
+          QStringLiteral("file"))
+    , m_proxyOption(
+          QStringLiteral("proxy"),
+          QStringLiteral("Send every request through the proxy <url> (http://, socks5:// or "
+                         "socks5h://; port 1080 unless given) instead of the one http_proxy, "
+                         "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
+                         "none."),
+          QStringLiteral("url"))
+    , m_caCertificateOption(
+          QStringLiteral("ca-certificate"),
+          QStringLiteral("Also trust the certificate authorities in <file> (PEM, one or more) "
+                         "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
+                         "replace the system's authorities, as in OpenSSL."),
+          QStringLiteral("file"))
+{
+    m_parser.setApplicationDescription(
+        QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
+                       "A URL without a scheme is taken as http, unless it names an existing "
+                       "local file.\n"
+                       "Without a URL it shows the saved list, or a simulated demo."));
+    m_parser.addHelpOption();
+    m_parser.addVersionOption();
+    m_parser.addOption(m_outputDirOption);
+    m_parser.addOption(m_quitOption);
+    m_parser.addOption(m_retriesOption);
+    m_parser.addOption(m_parallelOption);
+    m_parser.addOption(m_screenshotOption);
+    m_parser.addOption(m_proxyOption);
+    m_parser.addOption(m_caCertificateOption);
+    m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
+                                   QStringLiteral("[URL...]"));
+}
+
+bool CommandLine::process(const QCoreApplication &app)
+{
+    m_parser.process(app);
+    return check();
+}
+
+bool CommandLine::parse(const QStringList &arguments)
+{
+    if (!m_parser.parse(arguments)) {
+        m_errors = QStringList { m_parser.errorText() };
+        return false;
+    }
+    return check();
+}
+
+bool CommandLine::check()
+{
+    m_errors.clear();
+    if (!readCount(m_retriesOption, 0, 100, &m_retries)
+        || !readCount(m_parallelOption, 1, 100, &m_parallel))
+        return false;
+    if (m_parser.isSet(m_outputDirOption)) {
+        m_outputDirectory = m_parser.value(m_outputDirOption);
+        if (m_outputDirectory.trimmed().isEmpty()) {
+            m_errors << QStringLiteral("--output-dir needs a folder; it is empty");
+            return false;
+        }
+    }
+    m_proxies = ProxyRules::fromEnvironment(m_environment);
+    if (m_parser.isSet(m_proxyOption))
+        m_proxies.setProxyForAll(m_parser.value(m_proxyOption));
+    QString proxyError;
+    if (!m_proxies.check(&proxyError)) {
+        m_errors << shown(proxyError);
+        return false;
+    }
+    QString tlsError;
+    if (!Tls::trustedAuthorities(m_environment, m_parser.values(m_caCertificateOption),
+                                 &m_authorities, &m_replacesAuthorities, &tlsError)) {
+        m_errors << tlsError;
+        return false;
+    }
+    m_quitWhenDone = m_parser.isSet(m_quitOption);
+    m_screenshot = m_parser.value(m_screenshotOption);
+
+    // Every URL is checked before anything starts, and every bad one is
+    // reported.
+    m_urls = m_parser.positionalArguments();
+    for (const QString &argument : std::as_const(m_urls)) {
+        QString error;
+        if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
+            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
+    }
+    return m_errors.isEmpty();
+}
+
+// A whole number from min to max, or a message saying what is wrong.
+bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, int *value)
+{
+    if (!m_parser.isSet(option))
+        return true;
+    bool ok = false;
+    const QString text = m_parser.value(option);
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number < min || number > max) {
+        m_errors << QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                        .arg(option.names().constFirst())
+                        .arg(min)
+                        .arg(max)
+                        .arg(shown(text));
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+void CommandLine::configure(DownloadManager *manager) const
+{
+    if (!m_outputDirectory.isEmpty())
+        manager->setOutputDirectory(m_outputDirectory);
+    manager->setMaxRetries(m_retries);
+    manager->setMaxActive(m_parallel);
+    manager->setProxyRules(m_proxies);
+    if (m_replacesAuthorities)
+        manager->setTrustedAuthorities(m_authorities);
+}

@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#ifndef COMMANDLINE_H
+#define COMMANDLINE_H
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QSslCertificate>
+#include <QStringList>
+
+#include "proxyrules.h"
+
+class DownloadManager;
+class QCoreApplication;
+
+/*
+ * The program's command line: its options and their defaults, and the checks
+ * that turn bad input into a message before anything starts. Kept apart from
+ * main() so that the tests can read a command line without starting the
+ * program, and so that an option is added in one place.
+ *
+ * Every option is checked in turn and the first bad one ends the checks;
+ * every unusable URL is then named, not just the first, because a user who
+ * pasted ten needs to know which of them to fix.
+ */
+class CommandLine
+{
+public:
+    // The exit statuses of the program.
+    enum ExitStatus {
+        ExitAllFinished = 0, // with --quit-when-done: every row finished
+        ExitSomeFailed = 1, // some row failed (also QCommandLineParser's own failure)
+        ExitUsage = 2, // a bad option value or URL; nothing was started
+        ExitSomeUnconfirmed = 3, // all finished, but some without a stated size
+    };
+
+    CommandLine();
+
+    // Where http_proxy and the like are read from: the process's own
+    // environment unless a test sets another before parse().
+    void setEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
+
+    // As QCommandLineParser::process(): --help and --version print their text
+    // and exit, and so does an unknown option (with status 1); otherwise
+    // checks the values, false (see errors()) when one is unusable.
+    bool process(const QCoreApplication &app);
+    // The same checks on arguments (the program's name first), for the
+    // tests: false when the parser or a check refused them.
+    bool parse(const QStringList &arguments);
+    // What is wrong, one line each, without the program's name.
+    QStringList errors() const { return m_errors; }
+    QString helpText() const { return m_parser.helpText(); }
+
+    // Empty unless --output-dir was given.
+    QString outputDirectory() const { return m_outputDirectory; }
+    int retries() const { return m_retries; }
+    int parallel() const { return m_parallel; }
+    bool quitWhenDone() const { return m_quitWhenDone; }
+    // Empty unless --screenshot was given.
+    QString screenshot() const { return m_screenshot; }
+    // The URLs as given, each checked by DownloadManager::urlFromUserInput().
+    QStringList urls() const { return m_urls; }
+
+    // The authorities https servers are checked against, when they differ
+    // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
+    // every --ca-certificate on top.
+    bool replacesAuthorities() const { return m_replacesAuthorities; }
+    QList<QSslCertificate> authorities() const { return m_authorities; }
+
+    // The proxies of the environment, with --proxy in their place if given.
+    ProxyRules proxies() const { return m_proxies; }
+
+    // Gives the manager the folder, retries, parallel downloads and proxies
+    // asked for.
+    void configure(DownloadManager *manager) const;
+
+private:
+    bool check();
+    bool readCount(const QCommandLineOption &option, int min, int max, int *value);
+
+    QCommandLineParser m_parser;
+    QCommandLineOption m_outputDirOption;
+    QCommandLineOption m_quitOption;
+    QCommandLineOption m_retriesOption;
+    QCommandLineOption m_parallelOption;
+    QCommandLineOption m_screenshotOption;
+    QCommandLineOption m_proxyOption;
+    QCommandLineOption m_caCertificateOption;
+
+    QStringList m_errors;
+    QString m_outputDirectory;
+    int m_retries = 5;
+    int m_parallel = 4;
+    bool m_quitWhenDone = false;
+    QString m_screenshot;
+    QStringList m_urls;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    ProxyRules m_proxies;
+    bool m_replacesAuthorities = false;
+    QList<QSslCertificate> m_authorities;
+};
+
+#endif // COMMANDLINE_H

@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "retryschedule.h"
+
+#include <cmath>
+#include <limits>
+
+namespace RetrySchedule {
+
+bool mayRetry(HttpResponse::Outcome outcome, int used, int max)
+{
+    return outcome == HttpResponse::Outcome::Transient && used < max;
+}
+
+qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs)
+{
+    if (retryAfterMs >= 0)
+        return retryAfterMs;
+    const qint64 first = qMax(qint64(0), firstPauseMs);
+    // Beyond 2^20 times the first pause the cap has long been reached, and
+    // the shift stays far from overflowing.
+    const int doublings = qBound(0, retry - 1, 20);
+    return qMin(MaxPauseMs, first << doublings);
+}
+
+int timerMs(qint64 pauseMs, double scale)
+{
+    const double real = std::ceil(double(qMax(qint64(0), pauseMs)) * qMax(0.0, scale));
+    return int(qMin(real, double(std::numeric_limits<int>::max())));
+}
+
+QString waitingText(qint64 remainingMs, int retry, int max, const QString &reason)
+{
+    const qint64 secondsLeft = qMax(qint64(1), (remainingMs + 999) / 1000);
+    return QStringLiteral("Retrying in %1 s (%2 of %3): %4")
+        .arg(secondsLeft)
+        .arg(retry)
+        .arg(max)
+        .arg(reason);
+}
+
+QString failureText(const QString &reason, int used)
+{
+    return used > 0 ? QStringLiteral("%1 (after %2 retries)").arg(reason).arg(used) : reason;
+}
+
+} // namespace RetrySchedule

@@ -1,0 +1,248 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "commandline.h"
+#include "downloadmanager.h"
+
+#include <QtTest>
+
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+// The program's command line read as main() reads it, without starting the
+// program: the values, the defaults, and the message for each bad input.
+// tst_client runs the program itself for its exit status and output.
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaults();
+    void valuesReachTheManager();
+    void badInputIsNamed_data();
+    void badInputIsNamed();
+    void helpNamesEveryOption();
+    void authorities_data();
+    void authorities();
+
+private:
+    static QStringList program(const QStringList &arguments)
+    {
+        return QStringList { QStringLiteral("velmora-downloader") } + arguments;
+    }
+};
+
+void tst_CommandLine::defaults()
+{
+    CommandLine commandLine;
+    QVERIFY(commandLine.parse(program({})));
+    QVERIFY(commandLine.errors().isEmpty());
+    QCOMPARE(commandLine.retries(), 5);
+    QCOMPARE(commandLine.parallel(), 4);
+    QVERIFY(!commandLine.quitWhenDone());
+    QVERIFY(commandLine.outputDirectory().isEmpty());
+    QVERIFY(commandLine.screenshot().isEmpty());
+    QVERIFY(commandLine.urls().isEmpty());
+
+    // Without --output-dir the manager keeps its own default folder.
+    DownloadManager manager;
+    manager.setOutputDirectory(QStringLiteral("/somewhere"));
+    commandLine.configure(&manager);
+    QCOMPARE(manager.outputDirectory(), QStringLiteral("/somewhere"));
+    QCOMPARE(manager.maxRetries(), 5);
+    QCOMPARE(manager.maxActive(), 4);
+}
+
+void tst_CommandLine::valuesReachTheManager()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    CommandLine commandLine;
+    const QStringList urls = { QStringLiteral("http://127.0.0.1:1/a.bin"),
+                               QStringLiteral("example.org/b.iso") };
+    QVERIFY2(commandLine.parse(program(QStringList {
+                 QStringLiteral("--output-dir"), dir.path(), QStringLiteral("--retries"),
+                 QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
+                 QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
+                 QStringLiteral("shot.png") } + urls)),
+             qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(commandLine.outputDirectory(), dir.path());
+    QCOMPARE(commandLine.retries(), 0);
+    QCOMPARE(commandLine.parallel(), 100);
+    QVERIFY(commandLine.quitWhenDone());
+    QCOMPARE(commandLine.screenshot(), QStringLiteral("shot.png"));
+    // As given: the program parses each again where it adds the row.
+    QCOMPARE(commandLine.urls(), urls);
+
+    DownloadManager manager;
+    commandLine.configure(&manager);
+    QCOMPARE(manager.outputDirectory(), dir.path());
+    QCOMPARE(manager.maxRetries(), 0);
+    QCOMPARE(manager.maxActive(), 100);
+}
+
+void tst_CommandLine::badInputIsNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("errors");
+
+    const QString url = QStringLiteral("http://127.0.0.1:1/x.bin");
+    QTest::newRow("empty output folder")
+        << QStringList { QStringLiteral("--output-dir"), QString(), url }
+        << QStringList { QStringLiteral("--output-dir needs a folder; it is empty") };
+    QTest::newRow("blank output folder")
+        << QStringList { QStringLiteral("--output-dir"), QStringLiteral("  "), url }
+        << QStringList { QStringLiteral("--output-dir needs a folder; it is empty") };
+    QTest::newRow("retries below range")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("-1") }
+        << QStringList { QStringLiteral("--retries takes a whole number from 0 to 100, not \"-1\"") };
+    QTest::newRow("retries above range")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("101") }
+        << QStringList { QStringLiteral("--retries takes a whole number from 0 to 100, not \"101\"") };
+    QTest::newRow("retries not a number")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("many"), url }
+        << QStringList { QStringLiteral("--retries takes a whole number from 0 to 100, not \"many\"") };
+    QTest::newRow("no parallel downloads")
+        << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), url }
+        << QStringList { QStringLiteral("--parallel takes a whole number from 1 to 100, not \"0\"") };
+    QTest::newRow("parallel a fraction")
+        << QStringList { QStringLiteral("--parallel"), QStringLiteral("2.5") }
+        << QStringList { QStringLiteral("--parallel takes a whole number from 1 to 100, not \"2.5\"") };
+    // The first bad option ends the checks; the URLs are not looked at.
+    QTest::newRow("first bad option only")
+        << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), QStringLiteral("--retries"),
+                         QStringLiteral("x"), QStringLiteral("ftp://a/b") }
+        << QStringList { QStringLiteral("--retries takes a whole number from 0 to 100, not \"x\"") };
+    QTest::newRow("port out of range")
+        << QStringList { QStringLiteral("http://127.0.0.1:99999/x.bin") }
+        << QStringList { QStringLiteral("cannot download \"http://127.0.0.1:99999/x.bin\": "
+                                        "invalid port or port number out of range") };
+    QTest::newRow("no host") << QStringList { QStringLiteral("http:///x.bin") }
+                             << QStringList { QStringLiteral(
+                                    "cannot download \"http:///x.bin\": no host name") };
+    QTest::newRow("every bad URL is named")
+        << QStringList { QStringLiteral("gopher://a/b"), url, QStringLiteral("  ") }
+        << QStringList { QStringLiteral("cannot download \"gopher://a/b\": unsupported scheme "
+                                        "\"gopher\" (http, https and file are supported)"),
+                         QStringLiteral("cannot download \"  \": empty URL") };
+    QTest::newRow("unusable proxy")
+        << QStringList { QStringLiteral("--proxy"), QStringLiteral("ftp://p:21"), url }
+        << QStringList { QStringLiteral("--proxy \"ftp://p:21\": ftp proxies are not supported "
+                                        "(http, socks5 and socks5h are)") };
+    QTest::newRow("CA file missing")
+        << QStringList { QStringLiteral("--ca-certificate"), QStringLiteral("/nonexistent/ca.pem"),
+                         url }
+        << QStringList { QStringLiteral("--ca-certificate: cannot read /nonexistent/ca.pem: No "
+                                        "such file or directory") };
+    QTest::newRow("CA file without a certificate")
+        << QStringList { QStringLiteral("--ca-certificate"),
+                         QStringLiteral(VELMORA_TEST_TLS_DIR "/make-certificates.sh"), url }
+        << QStringList { QStringLiteral("--ca-certificate: " VELMORA_TEST_TLS_DIR
+                                        "/make-certificates.sh holds no PEM certificate "
+                                        "(\"-----BEGIN CERTIFICATE-----\")") };
+    // Found by fuzz_command_line: a message stays one line, and a terminal
+    // gets no escape sequence from it.
+    QTest::newRow("line break in a URL")
+        << QStringList { QStringLiteral("hrtp://h/a\nb") }
+        << QStringList { QStringLiteral("cannot download \"hrtp://h/a\\nb\": unsupported scheme "
+                                        "\"hrtp\" (http, https and file are supported)") };
+    QTest::newRow("escape sequence in a count")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("\x1b[2J") }
+        << QStringList { QStringLiteral(
+               "--retries takes a whole number from 0 to 100, not \"\\x1b[2J\"") };
+    QTest::newRow("colon first")
+        << QStringList { QStringLiteral(":4/x") }
+        << QStringList { QStringLiteral("cannot download \":4/x\": neither a URL nor an existing file") };
+    QTest::newRow("unknown option")
+        << QStringList { QStringLiteral("--fast"), url }
+        << QStringList { QStringLiteral("Unknown option 'fast'.") };
+    QTest::newRow("option without its value")
+        << QStringList { QStringLiteral("--parallel") }
+        << QStringList { QStringLiteral("Missing value after '--parallel'.") };
+}
+
+void tst_CommandLine::badInputIsNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, errors);
+    CommandLine commandLine;
+    QVERIFY(!commandLine.parse(program(arguments)));
+    QCOMPARE(commandLine.errors(), errors);
+}
+
+void tst_CommandLine::helpNamesEveryOption()
+{
+    CommandLine commandLine;
+    const QString help = commandLine.helpText();
+    for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
+                                "--parallel <n>", "--screenshot <file>", "--proxy <url>",
+                                "--ca-certificate <file>", "--help", "--version",
+                                "[URL...]" })
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    QVERIFY(help.contains(
+        QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())));
+}
+
+void tst_CommandLine::authorities_data()
+{
+    QTest::addColumn<QStringList>("environment"); // name=value
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("replaces");
+    QTest::addColumn<bool>("systemAuthorities"); // the system's are among them
+    QTest::addColumn<bool>("testAuthority"); // support/tls/ca.pem is among them
+
+    const QString ca = QStringLiteral(VELMORA_TEST_TLS_DIR "/ca.pem");
+    const QString dir = QStringLiteral(VELMORA_TEST_TLS_DIR);
+    const QStringList option = { QStringLiteral("--ca-certificate"), ca };
+    QTest::newRow("Qt's defaults") << QStringList() << QStringList() << false << false << false;
+    QTest::newRow("--ca-certificate adds") << QStringList() << option << true << true << true;
+    QTest::newRow("SSL_CERT_FILE replaces") << QStringList { QStringLiteral("SSL_CERT_FILE=") + ca }
+                                            << QStringList() << true << false << true;
+    QTest::newRow("SSL_CERT_DIR replaces")
+        << QStringList { QStringLiteral("SSL_CERT_DIR=/nonexistent:") + dir } << QStringList()
+        << true << false << true;
+    QTest::newRow("SSL_CERT_FILE missing trusts nothing")
+        << QStringList { QStringLiteral("SSL_CERT_FILE=/nonexistent/ca.pem") } << QStringList()
+        << true << false << false;
+    QTest::newRow("SSL_CERT_FILE and --ca-certificate")
+        << QStringList { QStringLiteral("SSL_CERT_FILE=/nonexistent/ca.pem") } << option << true
+        << false << true;
+}
+
+void tst_CommandLine::authorities()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, replaces);
+    QFETCH(bool, systemAuthorities);
+    QFETCH(bool, testAuthority);
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    CommandLine commandLine;
+    commandLine.setEnvironment(env);
+    QVERIFY2(commandLine.parse(program(arguments)),
+             qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(commandLine.replacesAuthorities(), replaces);
+    const QList<QSslCertificate> authorities = commandLine.authorities();
+    const QList<QSslCertificate> test =
+        QSslCertificate::fromPath(QStringLiteral(VELMORA_TEST_TLS_DIR "/ca.pem"));
+    QCOMPARE(test.size(), 1);
+    QCOMPARE(authorities.contains(test.first()), testAuthority);
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    if (systemAuthorities && system.isEmpty())
+        QSKIP("this system trusts no authority of its own");
+    bool allOfSystem = !system.isEmpty();
+    for (const QSslCertificate &certificate : system)
+        allOfSystem = allOfSystem && authorities.contains(certificate);
+    QCOMPARE(allOfSystem, systemAuthorities);
+
+    DownloadManager manager;
+    commandLine.configure(&manager);
+    QCOMPARE(manager.hasTlsConfiguration(), replaces);
+    if (replaces)
+        QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"
