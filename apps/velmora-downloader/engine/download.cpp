@@ -158,8 +158,8 @@ bool Download::checkPartOwner()
         // The .part that was being written elsewhere is gone. If its file now
         // has the final name, the one that held it completed it: it renames
         // only a .part whose size matched what the server stated.
-        const QPair<quint64, quint64> final = PartFile::identity(filePath());
-        if (final.second != 0 && final == qMakePair(m_owner.device, m_owner.inode)) {
+        const QPair<quint64, quint64> named = PartFile::identity(filePath());
+        if (named.second != 0 && named == qMakePair(m_owner.device, m_owner.inode)) {
             const QString by = ownerText();
             m_owner = PartFile::Owner();
             m_recorded = false;
