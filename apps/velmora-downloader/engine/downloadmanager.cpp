@@ -273,8 +273,15 @@ Download *DownloadManager::add(Download *download)
     m_downloads.append(download);
     // A download that stops frees a slot.
     connect(download, &Transfer::changed, this, &DownloadManager::schedule);
-    // Let the caller add the row before anything happens to it.
-    QTimer::singleShot(0, this, &DownloadManager::schedule);
+    // Let the caller add the row before anything happens to it; one turn
+    // for all the downloads added in this one, not a timer each.
+    if (!m_schedulePending) {
+        m_schedulePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_schedulePending = false;
+            schedule();
+        });
+    }
     return download;
 }
 

@@ -161,6 +161,7 @@ private:
     QList<Download *> m_downloads;
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
+    bool m_schedulePending = false;
 };
 
 #endif // DOWNLOADMANAGER_H
