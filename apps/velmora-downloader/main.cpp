@@ -98,6 +98,10 @@ int main(int argc, char *argv[])
     SavedList savedList(&manager);
 
     DownloaderWindow window(&manager);
+    // Nobody is there to answer a password dialog: a server that wants a
+    // password the URL and ~/.netrc do not have fails the row, saying so.
+    if (commandLine.quitWhenDone())
+        manager.setCredentialsPrompt(nullptr);
     if (keepList) {
         window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);

@@ -50,7 +50,11 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
 {
     const QString fromUrl = FileNames::fromUrl(url);
-    setName(fromUrl.isEmpty() ? url.toDisplayString() : FileNames::sanitize(fromUrl));
+    // Until the server names the file, the row shows where it comes from,
+    // without what may be secret: user name, password, a signed query.
+    setName(fromUrl.isEmpty() ? url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                    | QUrl::RemoveFragment)
+                              : FileNames::sanitize(fromUrl));
 
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
