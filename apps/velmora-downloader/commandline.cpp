@@ -4,11 +4,36 @@
 #include "commandline.h"
 
 #include "downloadmanager.h"
+#include "tls.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <utility>
+
+namespace {
+// A message that quotes an argument (or QUrl's reason, which quotes a
+// character of it): one line, and nothing a terminal would take for a
+// command ("\x1b[2J"), so control characters are written as escapes.
+QString shown(const QString &argument)
+{
+    QString text;
+    for (const QChar c : argument) {
+        const ushort u = c.unicode();
+        if (u == '\n')
+            text += QLatin1String("\\n");
+        else if (u == '\r')
+            text += QLatin1String("\\r");
+        else if (u == '\t')
+            text += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            text += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+} // namespace
 
 CommandLine::CommandLine()
     : m_outputDirOption(QStringLiteral("output-dir"),
@@ -41,6 +66,12 @@ CommandLine::CommandLine()
                          "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
                          "none."),
           QStringLiteral("url"))
+    , m_caCertificateOption(
+          QStringLiteral("ca-certificate"),
+          QStringLiteral("Also trust the certificate authorities in <file> (PEM, one or more) "
+                         "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
+                         "replace the system's authorities, as in OpenSSL."),
+          QStringLiteral("file"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
@@ -55,6 +86,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
+    m_parser.addOption(m_caCertificateOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
@@ -97,7 +129,13 @@ bool CommandLine::check()
         m_proxies.setProxyForAll(m_parser.value(m_proxyOption));
     QString proxyError;
     if (!m_proxies.check(&proxyError)) {
-        m_errors << proxyError;
+        m_errors << shown(proxyError);
+        return false;
+    }
+    QString tlsError;
+    if (!Tls::trustedAuthorities(m_environment, m_parser.values(m_caCertificateOption),
+                                 &m_authorities, &m_replacesAuthorities, &tlsError)) {
+        m_errors << tlsError;
         return false;
     }
     m_quitWhenDone = m_parser.isSet(m_quitOption);
@@ -109,7 +147,7 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(argument, error);
+            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
 }
@@ -127,7 +165,7 @@ bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, 
                         .arg(option.names().constFirst())
                         .arg(min)
                         .arg(max)
-                        .arg(text);
+                        .arg(shown(text));
         return false;
     }
     *value = number;
@@ -141,4 +179,6 @@ void CommandLine::configure(DownloadManager *manager) const
     manager->setMaxRetries(m_retries);
     manager->setMaxActive(m_parallel);
     manager->setProxyRules(m_proxies);
+    if (m_replacesAuthorities)
+        manager->setTrustedAuthorities(m_authorities);
 }

@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QSslCertificate>
 #include <QStringList>
 
 #include "proxyrules.h"
@@ -66,6 +67,12 @@ public:
     // The URLs as given, each checked by DownloadManager::urlFromUserInput().
     QStringList urls() const { return m_urls; }
 
+    // The authorities https servers are checked against, when they differ
+    // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
+    // every --ca-certificate on top.
+    bool replacesAuthorities() const { return m_replacesAuthorities; }
+    QList<QSslCertificate> authorities() const { return m_authorities; }
+
     // The proxies of the environment, with --proxy in their place if given.
     ProxyRules proxies() const { return m_proxies; }
 
@@ -84,6 +91,7 @@ private:
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
+    QCommandLineOption m_caCertificateOption;
 
     QStringList m_errors;
     QString m_outputDirectory;
@@ -94,6 +102,8 @@ private:
     QStringList m_urls;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     ProxyRules m_proxies;
+    bool m_replacesAuthorities = false;
+    QList<QSslCertificate> m_authorities;
 };
 
 #endif // COMMANDLINE_H

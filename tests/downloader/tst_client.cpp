@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -33,9 +35,14 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void continuesWhatAnEarlierRunLeft_data();
     void continuesWhatAnEarlierRunLeft();
     void proxies_data();
     void proxies();
+    void https_data();
+    void https();
+    void credentials_data();
+    void credentials();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
@@ -223,8 +230,20 @@ void tst_Client::exitStatus()
     }
 }
 
+void tst_Client::continuesWhatAnEarlierRunLeft_data()
+{
+    QTest::addColumn<bool>("stateDeleted");
+
+    QTest::newRow("from the state file") << false;
+    // The .part's own attribute says what it is.
+    QTest::newRow("state file deleted between the runs") << true;
+}
+
 void tst_Client::continuesWhatAnEarlierRunLeft()
 {
+    QFETCH(bool, stateDeleted);
+    if (stateDeleted && !hasUserAttributes(out()))
+        QSKIP("the temporary folder's file system has no user extended attributes");
     // The first run loses the connection after a third and gives up.
     const QString url = m_server->url(QStringLiteral("/flaky/drop/1/c.bin")).toString();
     const ClientRun first =
@@ -238,6 +257,8 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     // Usually one; Qt's HTTP channel can send a request once more on its own
     // when the server closes early (see tst_download).
     const int firstRunRequests = m_server->requests.size();
+    if (stateDeleted)
+        QVERIFY(QFile::remove(ClientRun::statePath(home())));
 
     // The second run with the same URL and folder continues that .part.
     const ClientRun second =
@@ -333,6 +354,194 @@ void tst_Client::proxies()
         QCOMPARE(proxy.requestLines.last(), line);
         QCOMPARE(proxy.authorizations.last(), proxy.requiredAuthorization);
     }
+}
+
+void tst_Client::https_data()
+{
+    // %C is support/tls/ca.pem, %D a folder that holds a copy of it, %P the
+    // logging proxy.
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<QStringList>("environment"); // name=value
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error"); // what the client says; "" for success
+
+    const QStringList trust = { QStringLiteral("--ca-certificate"), QStringLiteral("%C") };
+    const QString server = QStringLiteral("server.pem");
+    QTest::newRow("unknown authority")
+        << server << QStringList() << QStringList()
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+    QTest::newRow("--ca-certificate") << server << QStringList() << trust << QString();
+    QTest::newRow("SSL_CERT_FILE")
+        << server << QStringList { QStringLiteral("SSL_CERT_FILE=%C") } << QStringList()
+        << QString();
+    QTest::newRow("SSL_CERT_DIR")
+        << server << QStringList { QStringLiteral("SSL_CERT_DIR=%D") } << QStringList()
+        << QString();
+    QTest::newRow("self-signed, even with a CA file")
+        << QStringLiteral("selfsigned.pem") << QStringList() << trust
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is self-signed");
+    QTest::newRow("expired") << QStringLiteral("expired.pem") << QStringList() << trust
+                             << QStringLiteral("TLS: the certificate of host 127.0.0.1 has "
+                                               "expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("through https_proxy")
+        << server << QStringList { QStringLiteral("https_proxy=%P") } << trust << QString();
+    QTest::newRow("through https_proxy, unknown authority")
+        << server << QStringList { QStringLiteral("HTTPS_PROXY=%P") } << QStringList()
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+}
+
+void tst_Client::https()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    QString why;
+    if (!m_server->useTls(certificate, &why))
+        QSKIP(qPrintable(why));
+    TestHttpProxy proxy;
+    QVERIFY(proxy.isListening());
+    const QString ca = testTlsFile(QStringLiteral("ca.pem"));
+    const QString dir = m_tmp->filePath(QStringLiteral("authorities"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::copy(ca, dir + QStringLiteral("/test-ca.pem")));
+    const auto expand = [&](QString text) {
+        return text.replace(QLatin1String("%C"), ca)
+            .replace(QLatin1String("%D"), dir)
+            .replace(QLatin1String("%P"), proxy.url());
+    };
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), expand(pair.section(QLatin1Char('='), 1)));
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                            out() };
+    for (const QString &option : options)
+        command << expand(option);
+    const QUrl url = m_server->url(QStringLiteral("/file/s.bin?signature=s3cret"));
+    command << url.toString();
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    const bool viaProxy = !environment.isEmpty()
+        && environment.first().contains(QLatin1String("_proxy"), Qt::CaseInsensitive);
+    QCOMPARE(proxy.requestLines.size(), viaProxy ? 1 : 0);
+    if (viaProxy)
+        QCOMPARE(proxy.requestLines.first(),
+                 QByteArray("CONNECT 127.0.0.1:") + QByteArray::number(m_server->port())
+                     + " HTTP/1.1");
+    if (error.isEmpty()) {
+        QCOMPARE(client.errors, QString());
+        QCOMPARE(client.exitCode, 0);
+        QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("s.bin"))) == m_server->body);
+        return;
+    }
+    QCOMPARE(client.exitCode, 1);
+    QCOMPARE(client.errors, QStringLiteral("velmora-downloader: s.bin: Failed: %1\n").arg(error));
+    QVERIFY(finalFilesIn(out()).isEmpty());
+    QVERIFY(m_server->requests.isEmpty());
+}
+
+void tst_Client::credentials_data()
+{
+    // %S is the server, "127.0.0.1:port".
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("netrc"); // ~/.netrc; empty: none
+    QTest::addColumn<int>("netrcMode");
+    QTest::addColumn<bool>("restored"); // the URL is a row of the saved list
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors"); // %N: the path of ~/.netrc
+
+    const QString right = QStringLiteral("http://alice:s3cret@%S/auth/file/c.bin");
+    const QString bare = QStringLiteral("http://%S/auth/file/c.bin");
+    const QByteArray netrc("machine 127.0.0.1 login alice password s3cret\n");
+    const QString failed = QStringLiteral("velmora-downloader: c.bin: Failed: HTTP 401 Unauthorized: ");
+    QTest::newRow("in the URL") << right << QByteArray() << 0600 << false << 0 << QString();
+    QTest::newRow("refused")
+        << QStringLiteral("http://alice:wrong@%S/auth/file/c.bin") << QByteArray()
+        << 0600 << false << 1 << failed + QStringLiteral("the user name or password was refused\n");
+    QTest::newRow("none anywhere")
+        << bare << QByteArray() << 0600 << false << 1
+        << failed
+            + QStringLiteral("the server wants a user name and password; none was in the URL or "
+                             "~/.netrc\n");
+    QTest::newRow("~/.netrc") << bare << netrc << 0600 << false << 0 << QString();
+    QTest::newRow("~/.netrc, quoted, after another machine")
+        << bare
+        << QByteArray("machine example.org login bob password x\n"
+                      "machine 127.0.0.1\n  login \"alice\" password \"s3cret\"\n")
+        << 0600 << false << 0 << QString();
+    QTest::newRow("~/.netrc default")
+        << bare << QByteArray("machine example.org login bob password x\ndefault login alice "
+                              "password s3cret\n")
+        << 0400 << false << 0 << QString();
+    QTest::newRow("~/.netrc readable by others")
+        << bare << netrc << 0644 << false << 1
+        << QStringLiteral("velmora-downloader: %N can be read or changed by others (mode 0644); "
+                          "not used: \"chmod 600 %N\" makes it private\n")
+            + failed
+            + QStringLiteral("the server wants a user name and password; none was in the URL or "
+                             "~/.netrc\n");
+    QTest::newRow("restored row that had them")
+        << right << QByteArray() << 0600 << true << 1
+        << failed
+            + QStringLiteral("the user name and password of this URL are not kept between runs; "
+                             "give the URL with them again, or put them in ~/.netrc\n");
+    QTest::newRow("restored row, ~/.netrc has them")
+        << right << netrc << 0600 << true << 0 << QString();
+    // Interrupted: the .part and its record stay, the password does not.
+    QTest::newRow("interrupted")
+        << QStringLiteral("http://alice:s3cret@%S/auth/flaky/drop/1/c.bin")
+        << QByteArray() << 0600 << false << 1
+        << QStringLiteral("velmora-downloader: c.bin: Failed: (connection closed by the "
+                          "server|incomplete: .*)\n");
+}
+
+void tst_Client::credentials()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, netrc);
+    QFETCH(int, netrcMode);
+    QFETCH(bool, restored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+    const QUrl target(url.replace(QLatin1String("%S"), server));
+    const QString netrcPath = QDir(home()).filePath(QStringLiteral(".netrc"));
+    if (!netrc.isEmpty()) {
+        QVERIFY(writeFile(netrcPath, netrc));
+        QCOMPARE(::chmod(QFile::encodeName(netrcPath).constData(), mode_t(netrcMode)), 0);
+    }
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home());
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--retries"),
+                            QStringLiteral("0") };
+    if (restored) {
+        StateFile state(ClientRun::statePath(home()));
+        QVERIFY(state.setRows({ { target, out(), QString(), QStringLiteral("Downloading"),
+                                  QStringLiteral("Downloading"), -1, 0 } }));
+    } else {
+        command << QStringLiteral("--output-dir") << out() << target.toString();
+    }
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    if (errors.contains(QLatin1String("(connection"))) {
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(errors));
+        QVERIFY2(expected.match(client.errors).hasMatch(), qPrintable(client.errors));
+    } else {
+        QCOMPARE(client.errors, errors.replace(QLatin1String("%N"), netrcPath));
+    }
+    QCOMPARE(client.exitCode, exitCode);
+    if (exitCode == 0)
+        QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("c.bin"))) == m_server->body);
+    // Whatever is left on disk, the password is not in it.
+    const QByteArray state = fileContents(ClientRun::statePath(home()));
+    QVERIFY2(!state.contains("s3cret"), state.constData());
+    // A row that had them is marked, so that the next run asks again.
+    if (restored && exitCode != 0)
+        QVERIFY2(state.contains("\"credentials\": true"), state.constData());
 }
 
 void tst_Client::leaveSavedList()
@@ -438,12 +647,17 @@ void tst_Client::damagedStateIsReportedAndReplaced()
 void tst_Client::twoClientsOnOneDownload_data()
 {
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("sameHome");
 
     // The first finishes; the second, which waited, finds its file done.
-    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes");
+    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes") << true;
     // The first dies; the second takes its .part over and finishes first.
-    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed");
-    QTest::newRow("second killed while waiting") << QStringLiteral("second killed");
+    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed") << true;
+    QTest::newRow("second killed while waiting") << QStringLiteral("second killed") << true;
+    // No shared state file: the second learns what the .part is from the
+    // .part itself.
+    QTest::newRow("separate homes, first finishes") << QStringLiteral("first finishes") << false;
+    QTest::newRow("separate homes, first killed") << QStringLiteral("first killed") << false;
 }
 
 void tst_Client::twoClientsOnOneDownload()
@@ -452,6 +666,10 @@ void tst_Client::twoClientsOnOneDownload()
     // started while the first is in the middle of the file (the server
     // holds its response there).
     QFETCH(QString, ending);
+    QFETCH(bool, sameHome);
+    if (!sameHome && !hasUserAttributes(out()))
+        QSKIP("the temporary folder's file system has no user extended attributes");
+    const QString secondHome = sameHome ? home() : m_tmp->filePath(QStringLiteral("home2"));
     const QString url = m_server->url(QStringLiteral("/gate/t.bin")).toString();
     const QStringList arguments = { QStringLiteral("--quit-when-done"),
                                     QStringLiteral("--output-dir"), out(), url };
@@ -460,7 +678,7 @@ void tst_Client::twoClientsOnOneDownload()
 
     ClientProcess first(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 30000);
-    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, secondHome);
     const QString waiting =
         QStringLiteral("velmora-downloader: t.bin: Waiting: already being downloaded by another "
                        "velmora-downloader, process %1\n")
@@ -502,9 +720,16 @@ void tst_Client::twoClientsOnOneDownload()
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
              QStringList() << QStringLiteral("t.bin"));
     QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("t.bin"))) == m_server->body);
-    StateFile state(ClientRun::statePath(home()));
-    QVERIFY(state.load());
-    QVERIFY(state.parts().isEmpty());
+    // (A killed first run's own record, in its own home, is for its next
+    // run to find gone.)
+    QStringList homes = { secondHome };
+    if (sameHome || ending != QLatin1String("first killed"))
+        homes << home();
+    for (const QString &each : homes) {
+        StateFile state(ClientRun::statePath(each));
+        QVERIFY(state.load());
+        QVERIFY(state.parts().isEmpty());
+    }
 }
 
 void tst_Client::diskErrorsNameTheirCause_data()

@@ -9,13 +9,14 @@
 #include "resumedecision.h"
 #include "retryschedule.h"
 #include "statefile.h"
+#include "tls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
 
 namespace {
 const int RateSampleMs = 250;
@@ -333,7 +334,20 @@ void Download::sendRequest()
             request.setRawHeader("If-Range", m_validator);
     }
 
+    if (m_manager->hasTlsConfiguration())
+        request.setSslConfiguration(m_manager->tlsConfiguration());
+    m_tlsErrors.clear();
+    m_tlsPeer = QSslCertificate();
+
     m_reply = m_manager->network()->get(request);
+    // Never ignored: the reply fails with SslHandshakeFailedError, and the
+    // row names each cause.
+    connect(m_reply.data(), &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) {
+                m_tlsErrors = errors;
+                if (m_reply)
+                    m_tlsPeer = m_reply->sslConfiguration().peerCertificate();
+            });
     // Without a bound Qt's network thread hands everything it can read to
     // this thread at once: memory then grows with the gap between network
     // and disk speed. With it, a slow disk stops the reading, and TCP's own
@@ -368,8 +382,11 @@ bool Download::handleHeaders()
         return true;
     m_headersHandled = true;
     if (status >= 300 && !(status == 416 && m_offset > 0)) {
-        const QString text = HttpResponse::statusText(
-            status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        const QString text =
+            HttpResponse::statusText(
+                status,
+                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+            + authenticationHint(status);
         const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
                                                              QDateTime::currentDateTimeUtc());
         failOrRetry(text,
@@ -461,6 +478,22 @@ bool Download::handleHeaders()
     return true;
 }
 
+QString Download::authenticationHint(int status) const
+{
+    if (status == 407)
+        return QStringLiteral(": the proxy wants a user name and password (give them in the proxy "
+                              "URL: http://user:password@host:port)");
+    if (status != 401)
+        return QString();
+    if (!m_url.userName().isEmpty())
+        return QStringLiteral(": the user name or password was refused");
+    if (m_credentialsForgotten)
+        return QStringLiteral(": the user name and password of this URL are not kept between "
+                              "runs; give the URL with them again, or put them in ~/.netrc");
+    return QStringLiteral(": the server wants a user name and password; none was in the URL or "
+                          "~/.netrc");
+}
+
 bool Download::openPartFile(PartFile::Mode mode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -544,6 +577,21 @@ void Download::onFinished()
             fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
             return;
         }
+        if (error == QNetworkReply::SslHandshakeFailedError) {
+            // The host of the request that failed, which after a redirect
+            // is not the one the user gave.
+            const QUrl url = m_reply->url();
+            const QString text = m_reply->errorString();
+            // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
+            // failed"): only asking again tells an old server.
+            if (m_tlsErrors.isEmpty()) {
+                probeOldProtocol(url, text);
+                return;
+            }
+            fail(m_tlsErrors.isEmpty() ? Tls::describeHandshakeFailure(text, url.host())
+                                       : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer));
+            return;
+        }
         failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
                     HttpResponse::classifyError(error));
         return;
@@ -560,6 +608,22 @@ void Download::onFinished()
         return;
     }
     complete();
+}
+
+void Download::probeOldProtocol(const QUrl &url, const QString &text)
+{
+    stopActivity();
+    dropReply();
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (QNetworkProxyFactory *factory = m_manager ? m_manager->network()->proxyFactory() : nullptr)
+        proxy = factory->queryProxy(QNetworkProxyQuery(url)).value(0, proxy);
+    auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
+    m_tlsProbe = probe;
+    connect(probe, &Tls::OldProtocolProbe::finished, this,
+            [this, probe, url, text](const QString &protocol) {
+                probe->deleteLater();
+                fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
+            });
 }
 
 void Download::complete(const QString &note)
@@ -703,6 +767,7 @@ void Download::onRetryTick()
 
 void Download::pause()
 {
+    delete m_tlsProbe;
     if (state() == State::Waiting) {
         m_retryTimer.stop();
         m_retryTick.stop();
@@ -745,6 +810,7 @@ void Download::resume()
 
 bool Download::discardPartial(QString *error)
 {
+    delete m_tlsProbe;
     stopActivity();
     m_retryTimer.stop();
     m_retryTick.stop();
@@ -775,11 +841,13 @@ bool Download::discardPartial(QString *error)
         } else if (m_part.isOpen() && !m_part.remove()) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error =
+                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         } else if (result == PartFile::Result::Failed) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error =
+                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
         m_part.close();
         // The record belongs to whoever holds the .part now.

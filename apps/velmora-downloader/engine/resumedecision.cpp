@@ -71,8 +71,7 @@ Decision decide(const Request &request, const Response &response)
         decision.total = range.total;
         // A 206 without a validator of its own does not unset the one the
         // part was written under.
-        decision.validator =
-            response.validator.isEmpty() ? request.validator : response.validator;
+        decision.validator = response.validator.isEmpty() ? request.validator : response.validator;
         return decision;
     }
     if (request.offset > 0) {

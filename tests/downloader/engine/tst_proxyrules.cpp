@@ -58,12 +58,12 @@ void tst_ProxyRules::proxyFor_data()
     row("http_proxy is not for https", QStringLiteral("http_proxy=") + p, Unset, https, QString());
     row("https_proxy", QStringLiteral("https_proxy=") + p, Unset, https, p);
     row("HTTPS_PROXY", QStringLiteral("HTTPS_PROXY=") + p, Unset, https, p);
-    row("lower case first", QStringLiteral("HTTPS_PROXY=%1|https_proxy=%2").arg(q, p), Unset,
-        https, p);
+    row("lower case first", QStringLiteral("HTTPS_PROXY=%1|https_proxy=%2").arg(q, p), Unset, https,
+        p);
     row("all_proxy for http", QStringLiteral("all_proxy=") + p, Unset, http, p);
     row("ALL_PROXY for https", QStringLiteral("ALL_PROXY=") + p, Unset, https, p);
-    row("own proxy before all_proxy", QStringLiteral("all_proxy=%1|http_proxy=%2").arg(q, p),
-        Unset, http, p);
+    row("own proxy before all_proxy", QStringLiteral("all_proxy=%1|http_proxy=%2").arg(q, p), Unset,
+        http, p);
     row("empty own proxy, all_proxy", QStringLiteral("all_proxy=%1|http_proxy=").arg(p), Unset,
         http, p);
     row("no scheme, no port", QStringLiteral("http_proxy=p"), Unset, http,
@@ -72,20 +72,20 @@ void tst_ProxyRules::proxyFor_data()
         QStringLiteral("file:///tmp/x"), QString());
 
     row("no_proxy *", QStringLiteral("http_proxy=%1|no_proxy=*").arg(p), Unset, http, QString());
-    row("no_proxy address", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.1").arg(p), Unset,
-        http, QString());
+    row("no_proxy address", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.1").arg(p), Unset, http,
+        QString());
     row("NO_PROXY", QStringLiteral("http_proxy=%1|NO_PROXY=127.0.0.1").arg(p), Unset, http,
         QString());
-    row("no_proxy other address", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.2").arg(p),
-        Unset, http, p);
+    row("no_proxy other address", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.2").arg(p), Unset,
+        http, p);
     row("no_proxy network", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.0/8").arg(p), Unset,
         http, QString());
-    row("no_proxy other network", QStringLiteral("http_proxy=%1|no_proxy=10.0.0.0/8").arg(p),
-        Unset, http, p);
+    row("no_proxy other network", QStringLiteral("http_proxy=%1|no_proxy=10.0.0.0/8").arg(p), Unset,
+        http, p);
     row("no_proxy same port", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.1:8").arg(p), Unset,
         http, QString());
-    row("no_proxy other port", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.1:9").arg(p),
-        Unset, http, p);
+    row("no_proxy other port", QStringLiteral("http_proxy=%1|no_proxy=127.0.0.1:9").arg(p), Unset,
+        http, p);
     row("no_proxy default port", QStringLiteral("http_proxy=%1|no_proxy=example.com:80").arg(p),
         Unset, QStringLiteral("http://example.com/f"), QString());
     row("no_proxy list with spaces",
@@ -96,12 +96,12 @@ void tst_ProxyRules::proxyFor_data()
     row("no_proxy IPv6 in brackets with port",
         QStringLiteral("http_proxy=%1|no_proxy=[::1]:8").arg(p), Unset,
         QStringLiteral("http://[::1]:8/f"), QString());
-    row("no_proxy name itself", QStringLiteral("http_proxy=%1|no_proxy=example.com").arg(p),
-        Unset, QStringLiteral("http://example.com/f"), QString());
-    row("no_proxy name below", QStringLiteral("http_proxy=%1|no_proxy=example.com").arg(p),
-        Unset, QStringLiteral("http://www.Example.COM/f"), QString());
-    row("no_proxy leading dot", QStringLiteral("http_proxy=%1|no_proxy=.example.com").arg(p),
-        Unset, QStringLiteral("http://example.com/f"), QString());
+    row("no_proxy name itself", QStringLiteral("http_proxy=%1|no_proxy=example.com").arg(p), Unset,
+        QStringLiteral("http://example.com/f"), QString());
+    row("no_proxy name below", QStringLiteral("http_proxy=%1|no_proxy=example.com").arg(p), Unset,
+        QStringLiteral("http://www.Example.COM/f"), QString());
+    row("no_proxy leading dot", QStringLiteral("http_proxy=%1|no_proxy=.example.com").arg(p), Unset,
+        QStringLiteral("http://example.com/f"), QString());
     row("no_proxy is no substring", QStringLiteral("http_proxy=%1|no_proxy=example.com").arg(p),
         Unset, QStringLiteral("http://notexample.com/f"), p);
     row("no_proxy name is no address", QStringLiteral("http_proxy=%1|no_proxy=localhost").arg(p),
@@ -139,12 +139,10 @@ void tst_ProxyRules::networkProxy_data()
 
     QTest::newRow("http") << QStringLiteral("http://p:3128") << int(QNetworkProxy::HttpProxy)
                           << QStringLiteral("p") << 3128 << QString() << QString();
-    QTest::newRow("curl's default port")
-        << QStringLiteral("p") << int(QNetworkProxy::HttpProxy) << QStringLiteral("p") << 1080
-        << QString() << QString();
-    QTest::newRow("socks5") << QStringLiteral("socks5://p:1081")
-                            << int(QNetworkProxy::Socks5Proxy) << QStringLiteral("p") << 1081
-                            << QString() << QString();
+    QTest::newRow("curl's default port") << QStringLiteral("p") << int(QNetworkProxy::HttpProxy)
+                                         << QStringLiteral("p") << 1080 << QString() << QString();
+    QTest::newRow("socks5") << QStringLiteral("socks5://p:1081") << int(QNetworkProxy::Socks5Proxy)
+                            << QStringLiteral("p") << 1081 << QString() << QString();
     QTest::newRow("socks5h") << QStringLiteral("socks5h://p") << int(QNetworkProxy::Socks5Proxy)
                              << QStringLiteral("p") << 1080 << QString() << QString();
     QTest::newRow("credentials, encoded")

@@ -30,6 +30,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
+
 // The contents of a file, or "<unreadable>".
 inline QByteArray fileContents(const QString &path)
 {
@@ -160,25 +164,27 @@ struct ClientRun
     }
 };
 
-// A tmpfs mounted over dir for as long as it lives (mount -o options), for
-// a full or read-only disk; root only. isMounted() false with the reason
-// when it cannot be had.
+// A file system of the given type (tmpfs by default) mounted over dir for
+// as long as it lives (mount -o options), for a full or read-only disk, or
+// one without extended attributes (ramfs); root only. isMounted() false
+// with the reason when it cannot be had.
 class ScratchMount
 {
 public:
-    ScratchMount(const QString &dir, const QString &options)
+    ScratchMount(const QString &dir, const QString &options,
+                 const QString &type = QStringLiteral("tmpfs"))
         : m_dir(dir)
     {
         QDir().mkpath(dir);
         QProcess mount;
         mount.start(QStringLiteral("mount"),
-                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
-                      QStringLiteral("tmpfs"), dir });
+                    { QStringLiteral("-t"), type, QStringLiteral("-o"), options, type, dir });
         m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
             && mount.exitCode() == 0;
         if (!m_mounted)
-            m_reason = QStringLiteral("cannot mount a tmpfs (%1) here: %2")
-                           .arg(options, QString::fromLocal8Bit(mount.readAllStandardError()));
+            m_reason = QStringLiteral("cannot mount a %1 (%2) here: %3")
+                           .arg(type, options,
+                                QString::fromLocal8Bit(mount.readAllStandardError()).trimmed());
     }
     ~ScratchMount()
     {
@@ -193,6 +199,47 @@ private:
     QString m_reason;
     bool m_mounted = false;
 };
+
+// A user extended attribute of path as the system reads it, or
+// "<none>".
+inline QByteArray userAttribute(const QString &path, const char *name)
+{
+#ifdef Q_OS_LINUX
+    QByteArray value(65536, Qt::Uninitialized);
+    const ssize_t size =
+        ::lgetxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    if (size >= 0)
+        return value.left(int(size));
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(name);
+#endif
+    return QByteArrayLiteral("<none>");
+}
+
+inline bool setUserAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+#ifdef Q_OS_LINUX
+    return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                       size_t(value.size()), 0)
+        == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(name);
+    Q_UNUSED(value);
+    return false;
+#endif
+}
+
+// Whether files in dir can carry user extended attributes.
+inline bool hasUserAttributes(const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QString probe = QDir(dir).filePath(QStringLiteral(".attribute-probe"));
+    const bool ok = writeFile(probe, "probe") && setUserAttribute(probe, "user.probe", "1");
+    QFile::remove(probe);
+    return ok;
+}
 
 // The client program running beside the test, for tests of several at once:
 // started, watched through its messages, killed or waited for.

@@ -82,8 +82,9 @@ private:
 
         const QList<QByteArray> words = requestLine.split(' ');
         const bool tunnel = words.value(0) == "CONNECT";
-        const QUrl target = tunnel ? QUrl(QStringLiteral("//") + QString::fromLatin1(words.value(1)))
-                                   : QUrl(QString::fromLatin1(words.value(1)));
+        const QUrl target = tunnel
+            ? QUrl(QStringLiteral("//") + QString::fromLatin1(words.value(1)))
+            : QUrl(QString::fromLatin1(words.value(1)));
         if (words.size() != 3 || target.host() != QLatin1String("127.0.0.1")) {
             client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"
                           "Connection: close\r\n\r\n");

@@ -6,7 +6,10 @@
 #include "download.h"
 #include "downloaderwindow.h"
 #include "downloadmanager.h"
+#include "savedlist.h"
+#include "statefile.h"
 #include "downloadtablebinding.h"
+#include "rowactions.h"
 #include "tabletestsupport.h"
 #include "testhttpserver.h"
 
@@ -27,7 +30,6 @@
 #include <memory>
 
 namespace {
-const qint64 MiB = 1024 * 1024;
 const int NetworkTimeoutMs = 15000;
 } // namespace
 
@@ -67,16 +69,12 @@ private Q_SLOTS:
     void menuKeyOpensMenuAtCurrentRow();
     void contextMenuActions();
 
-    // Rows
-    void statusShowsProgressAndTimeLeft();
-    void statusColoursTellFailedAndPausedApart_data();
-    void statusColoursTellFailedAndPausedApart();
-    void tooltipsHoldNameUrlAndPath();
-
     // Window
     void titleShowsOverallProgressAndDone();
     void closingWhileRunningAsks();
     void settingsKeepGeometryAndColumns();
+    void restoresTheSavedList_data();
+    void restoresTheSavedList();
 
     // Adding
     void emptyAndBadInput();
@@ -335,7 +333,8 @@ void tst_DownloaderWindow::keysAndDoubleClickShareOnePath()
 
 void tst_DownloaderWindow::lockedAndFinishedRowsIgnoreKeys()
 {
-    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), -1, Transfer::State::Connecting);
+    // Finishing is the one locked state: the file is being completed.
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), 10, Transfer::State::Finishing, 10);
     FakeTransfer *finished = addFake(QStringLiteral("f.bin"), 10, Transfer::State::Finished, 10);
     selectAll();
     QCOMPARE(m_table->GetOperation(0), 0);
@@ -384,13 +383,19 @@ void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile()
 
     QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("removePrompt")));
     QCOMPARE(m_table->rowCount(), rowStays ? 1 : 0);
-    QCOMPARE(QFileInfo::exists(part), partStays);
-    if (partStays)
-        QCOMPARE(QFileInfo(part).size(), qint64(1000));
+    // Whatever the choice, the .part stays while the removal can be undone.
+    QCOMPARE(QFileInfo(part).size(), qint64(1000));
     if (rowStays) {
         QCOMPARE(download->state(), Transfer::State::Downloading);
+        QVERIFY(!m_window->rowActions()->canUndo());
     } else {
-        QTRY_VERIFY(download.isNull()); // stopped and gone, not running on
+        QVERIFY(m_window->rowActions()->canUndo());
+        QCOMPARE(download->state(), Transfer::State::Paused); // stopped, not running on
+        m_window->rowActions()->commitRemoval();
+        QVERIFY(download.isNull());
+        QCOMPARE(QFileInfo::exists(part), partStays);
+        if (partStays)
+            QCOMPARE(QFileInfo(part).size(), qint64(1000));
         QVERIFY(QDir(m_tmp->path()).entryList(QDir::Files).size() == (partStays ? 1 : 0));
     }
 }
@@ -602,103 +607,6 @@ void tst_DownloaderWindow::contextMenuActions()
     QVERIFY(QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("done.bin"))));
 }
 
-void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
-{
-    qint64 now = 0;
-    m_window->binding()->setClock([&now] { return now; });
-    FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
-    FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));
-
-    // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
-    qint64 received = 0;
-    for (int step = 1; step <= 96; ++step) {
-        now += 250;
-        received += step % 2 ? MiB / 4 : 3 * MiB / 4;
-        known->progress(received, step % 2 ? MiB : 3 * MiB);
-        unknown->progress(received / 4, MiB);
-    }
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MB of 200 MB, 1 min left"));
-    QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MB received"));
-    QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
-
-    known->set(Transfer::State::Paused);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
-    QCOMPARE(cellText(m_table, 0, RateColumn), QString());
-
-    unknown->size(received / 4);
-    unknown->set(Transfer::State::Finished);
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
-    QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
-    QCOMPARE(cellText(m_table, 1, RateColumn), QString());
-    QCOMPARE(m_table->item(1, 3)->data(Qt::UserRole).toInt(), 100);
-}
-
-void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart_data()
-{
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light theme") << false;
-    QTest::newRow("dark theme, switched to") << true;
-}
-
-void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart()
-{
-    QFETCH(bool, dark);
-    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
-    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
-    addFake(QStringLiteral("running.bin"), 1000, Transfer::State::Downloading, 10);
-    const QColor lightFailed = m_table->item(0, StatusColumn)->foreground().color();
-    if (dark)
-        m_window->setPalette(darkPalette());
-
-    const QPalette palette = m_table->palette();
-    const QColor base = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
-    QCOMPARE(base, dark ? darkPalette().color(QPalette::Base) : QPalette().color(QPalette::Base));
-    const QColor failed = m_table->item(0, StatusColumn)->foreground().color();
-    const QColor paused = m_table->item(1, StatusColumn)->foreground().color();
-    QVERIFY2(contrast(failed, base) >= 4.5, qPrintable(failed.name()));
-    QVERIFY2(contrast(paused, base) >= 4.5, qPrintable(paused.name()));
-    // Red for failed, a muted text colour for paused, plain text otherwise.
-    QVERIFY2(failed.red() > failed.green() + 60 && failed.red() > failed.blue() + 60,
-             qPrintable(failed.name()));
-    QVERIFY2(qAbs(paused.red() - paused.green()) < 20 && qAbs(paused.green() - paused.blue()) < 20,
-             qPrintable(paused.name()));
-    QVERIFY(contrast(paused, text) > 1.5);
-    QVERIFY(!m_table->item(2, StatusColumn)->data(Qt::ForegroundRole).isValid());
-    if (dark)
-        QVERIFY(failed != lightFailed);
-    // The other cells keep the plain text colour.
-    QVERIFY(!m_table->item(0, NameColumn)->data(Qt::ForegroundRole).isValid());
-}
-
-void tst_DownloaderWindow::tooltipsHoldNameUrlAndPath()
-{
-    const QString name = QStringLiteral(
-        "a-very-long-file-name-that-fits-no-column-of-a-narrow-window-1.2.3.tar.xz");
-    Download *download = addDownload(QStringLiteral("/stall/") + name);
-    QVERIFY(download);
-    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
-    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KB")));
-    const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
-    const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
-    for (const int column : { NameColumn, StatusColumn }) {
-        const QStringList lines =
-            plainText(m_table->item(0, column)->toolTip()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.value(0), name);
-        QCOMPARE(lines.value(1), cellText(m_table, 0, StatusColumn));
-        QCOMPARE(lines.value(2), QStringLiteral("URL: ") + url);
-        QCOMPARE(lines.value(3), QStringLiteral("Saving to: ") + part);
-    }
-
-    // A name that looks like markup is shown as it is.
-    FakeTransfer *fake = addFake(QStringLiteral("<b>bold</b>.txt"), 10, Transfer::State::Failed);
-    Q_UNUSED(fake);
-    QCOMPARE(plainText(m_table->item(1, NameColumn)->toolTip()).split(QLatin1Char('\n')).value(0),
-             QStringLiteral("<b>bold</b>.txt"));
-}
-
 void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
@@ -709,13 +617,16 @@ void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
     FakeTransfer *e = addFake(QStringLiteral("e"), 100, Transfer::State::Paused);
     Q_UNUSED(a);
     Q_UNUSED(b);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("2 of 5, 45% \u2013 Velmora Downloader"));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("2 done, 1 running, 1 waiting, 1 paused \u2013 45% \u2013 Velmora Downloader"));
 
     c->progress(100);
     c->set(Transfer::State::Finished);
     d->progress(100);
     d->set(Transfer::State::Finished);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("4 of 5, 80% \u2013 Velmora Downloader"));
+    // Nothing runs: the title says so rather than hold a stale figure.
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("4 done, 1 paused \u2013 80%, paused \u2013 Velmora Downloader"));
     QCOMPARE(message(), QString());
     e->progress(100);
     e->set(Transfer::State::Finished);
@@ -723,7 +634,8 @@ void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
     QCOMPARE(message(), QStringLiteral("All 5 downloads have finished."));
 
     FakeTransfer *f = addFake(QStringLiteral("f"), 100, Transfer::State::Downloading);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("5 of 6, 83% \u2013 Velmora Downloader"));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("5 done, 1 running \u2013 83% \u2013 Velmora Downloader"));
     QCOMPARE(message(), QString()); // no longer true
     f->set(Transfer::State::Failed, QStringLiteral("Failed: timed out"));
     QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
@@ -815,6 +727,66 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     QCOMPARE(fourth.size(), size);
 }
 
+void tst_DownloaderWindow::restoresTheSavedList_data()
+{
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("sound") << false;
+    QTest::newRow("damaged") << true;
+}
+
+void tst_DownloaderWindow::restoresTheSavedList()
+{
+    QFETCH(bool, damaged);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("state.json"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    if (damaged) {
+        QVERIFY(writeFile(path, "{\"version\": 1, \"rows\": [{]"));
+    } else {
+        StateFile state(path);
+        QVERIFY(
+            state.setRows({ { url, tmp.path(), QStringLiteral("old.bin"),
+                              QStringLiteral("Finished"), QStringLiteral("Finished"), 1000, 1000 },
+                            { url, tmp.path(), QString(), QStringLiteral("Failed"),
+                              QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
+                            { url, tmp.path(), QStringLiteral("later.bin"),
+                              QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
+    }
+
+    DownloadManager manager;
+    QString error;
+    manager.setStateFile(path, &error);
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
+    QCOMPARE(error.isEmpty(), !damaged);
+    const QString message = window.restoreList(error);
+    MyQDownloadTable *table = window.table();
+    if (damaged) {
+        QVERIFY2(message.startsWith(QStringLiteral("The saved download list could not be read: ")),
+                 qPrintable(message));
+        QVERIFY(message.endsWith(QStringLiteral(". Starting with an empty list.")));
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+        QCOMPARE(table->rowCount(), 0);
+        return;
+    }
+    QVERIFY(message.isEmpty());
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("old.bin"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Finished"));
+    QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("later.bin"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(2, 3)->data(Qt::UserRole).toInt(), 25);
+    // Nothing of these starts by itself.
+    QTest::qWait(200);
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+}
+
 void tst_DownloaderWindow::emptyAndBadInput()
 {
     m_window->setMessageTimeout(300);
@@ -839,9 +811,11 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    QVERIFY(!hint->isVisible());
+    // The message has a place of its own, left of the hint, which stays.
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
     QTRY_COMPARE(message(), QString());
-    QTRY_VERIFY(hint->isVisible());
+    QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
 }
 

@@ -3,20 +3,19 @@
 
 #include "MyQDownloadTable.h"
 #include "download.h"
-#include "downloaderwindow.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "downloadtestsupport.h"
-#include "savedlist.h"
 #include "simulatedtransfer.h"
-#include "statefile.h"
 #include "statustext.h"
+#include "tabletestsupport.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
-#include <QStatusBar>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // DownloadTableBinding: the client's download -> row mapping over a real table.
 class tst_DownloadTableBinding : public QObject
@@ -24,16 +23,81 @@ class tst_DownloadTableBinding : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
+
     void removeFinishedKeepsRemainingRowsRight();
     void simulatedRowPausesResumesAndLocksWhileFinishing();
     void retryShowsInTheRow();
-    void windowRestoresTheSavedList_data();
-    void windowRestoresTheSavedList();
+    void twoRowsOfOneDownload_data();
+    void twoRowsOfOneDownload();
+    void statusShowsProgressAndTimeLeft();
+    void statusColoursTellFailedAndPausedApart_data();
+    void statusColoursTellFailedAndPausedApart();
+    void tooltipsHoldNameUrlAndPath();
 
 private:
+    // Rows of the fixture's table: a transfer moved by hand, a real download.
+    FakeTransfer *addFake(const QString &name, qint64 size, Transfer::State state,
+                          qint64 received = 0);
+    Download *addDownload(const QString &path);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<DownloadManager> m_manager;
+    // The table in a window of its own, whose palette a theme change sets.
+    std::unique_ptr<QWidget> m_parent;
+    MyQDownloadTable *m_table = nullptr;
+    DownloadTableBinding *m_binding = nullptr;
+
     static void verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                            const QList<Transfer *> &expected);
 };
+
+namespace {
+const qint64 MiB = 1024 * 1024;
+const int NetworkTimeoutMs = 15000;
+} // namespace
+
+void tst_DownloadTableBinding::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    m_server.reset(new TestHttpServer);
+    QVERIFY(m_server->isListening());
+    m_manager.reset(new DownloadManager);
+    m_manager->setOutputDirectory(m_tmp->path());
+    m_parent.reset(new QWidget);
+    m_table = new MyQDownloadTable(m_parent.get());
+    m_binding = new DownloadTableBinding(m_table, m_parent.get());
+}
+
+void tst_DownloadTableBinding::cleanup()
+{
+    m_parent.reset();
+    m_table = nullptr;
+    m_binding = nullptr;
+    m_manager.reset();
+    m_server.reset();
+    m_tmp.reset();
+}
+
+FakeTransfer *tst_DownloadTableBinding::addFake(const QString &name, qint64 size,
+                                                Transfer::State state, qint64 received)
+{
+    auto *transfer = new FakeTransfer(name, size);
+    m_binding->add(transfer);
+    transfer->progress(received);
+    transfer->set(state);
+    return transfer;
+}
+
+Download *tst_DownloadTableBinding::addDownload(const QString &path)
+{
+    Download *download = m_manager->create(m_server->url(path));
+    m_binding->add(download);
+    return download;
+}
 
 void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                                   const QList<Transfer *> &expected)
@@ -113,7 +177,10 @@ void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
 
     QCOMPARE(list.removeFinished(), 4);
     verifyRows(table, list, { hanging, paused, failed, stalled });
-    QCOMPARE(table.GetOperation(0), 0); // still locked under its new number
+    // Still connecting under its new number, and that can be paused.
+    QCOMPARE(list.rowOf(hanging), 0);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Connecting"));
+    QCOMPARE(table.GetOperation(0), 1);
 
     // The rows still lead to their own downloads: starting row 1 resumes the
     // paused one, and its updates land in its new row.
@@ -154,7 +221,7 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
 
     Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
     QCOMPARE(transfer->state(), Transfer::State::Connecting);
-    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.GetOperation(0), 1); // a pause cancels the connecting
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
@@ -193,64 +260,204 @@ void tst_DownloadTableBinding::retryShowsInTheRow()
     QVERIFY(fileContents(download->filePath()) == server.body);
 }
 
-void tst_DownloadTableBinding::windowRestoresTheSavedList_data()
+void tst_DownloadTableBinding::twoRowsOfOneDownload_data()
 {
-    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("action");
 
-    QTest::newRow("sound") << false;
-    QTest::newRow("damaged") << true;
+    QTest::newRow("first finishes") << QStringLiteral("finish");
+    QTest::newRow("first paused, second takes over") << QStringLiteral("pause");
+    QTest::newRow("first removed with its .part") << QStringLiteral("remove first");
+    QTest::newRow("waiting row removed") << QStringLiteral("remove second");
 }
 
-void tst_DownloadTableBinding::windowRestoresTheSavedList()
+void tst_DownloadTableBinding::twoRowsOfOneDownload()
 {
-    QFETCH(bool, damaged);
+    // Two rows of one window on one URL and folder, the second added while
+    // the first is in the middle of the file (the server holds it there):
+    // two descriptors of one process, which the .part's lock tells apart.
+    QFETCH(QString, action);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString path = tmp.filePath(QStringLiteral("state.json"));
-    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
-    if (damaged) {
-        QVERIFY(writeFile(path, "{\"version\": 1, \"rows\": [{]"));
+    TestHttpServer server;
+    QVERIFY(server.isListening());
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    DownloadManager manager;
+    manager.setOutputDirectory(out);
+    manager.setStateFile(tmp.filePath(QStringLiteral("state.json")));
+    MyQDownloadTable table;
+    DownloadTableBinding list(&table);
+    const QUrl url = server.url(QStringLiteral("/gate/w.bin"));
+    const QString part = QDir(out).filePath(QStringLiteral("w.bin.part"));
+    const qint64 half = server.body.size() / 2;
+
+    Download *first = manager.create(url);
+    list.add(first);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 10000);
+    Download *second = manager.create(url);
+    list.add(second);
+    const QString waiting =
+        QStringLiteral("Waiting: already being downloaded by another row of this window");
+    QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
+    QCOMPARE(table.item(1, 5)->text(), waiting);
+    QCOMPARE(table.item(1, 1)->text(), QStringLiteral("w.bin"));
+    // The waiting row asked for nothing and wrote nothing.
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(QFileInfo(part).size(), half);
+
+    Download *survivor = first;
+    if (action == QLatin1String("finish")) {
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
+        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(second->statusText(),
+                 QStringLiteral("Finished (completed by another row of this window)"));
+        QCOMPARE(second->filePath(), first->filePath());
+        QCOMPARE(server.requests.size(), 1);
+    } else if (action == QLatin1String("pause")) {
+        // A paused row lets go of its .part: the waiting one continues it,
+        // and the first, resumed, waits in turn.
+        list.toggle(0);
+        QCOMPARE(first->state(), Transfer::State::Paused);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
+        QCOMPARE(server.requests.last().headers.value("range"),
+                 "bytes=" + QByteArray::number(half) + '-');
+        // Holding the .part once its answer has come.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), Transfer::State::Downloading, 10000);
+        list.toggle(0);
+        QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
+        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(first->statusText(),
+                 QStringLiteral("Finished (completed by another row of this window)"));
+        QCOMPARE(server.requests.size(), 2);
+        survivor = second;
+    } else if (action == QLatin1String("remove first")) {
+        // Its .part deleted, the waiting row starts afresh.
+        QString error;
+        QVERIFY2(first->discardPartial(&error), qPrintable(error));
+        list.remove(first);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
+        QCOMPARE(server.requests.last().headers.value("range"), QByteArray());
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), 10000);
+        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        survivor = second;
     } else {
-        StateFile state(path);
-        QVERIFY(
-            state.setRows({ { url, tmp.path(), QStringLiteral("old.bin"),
-                              QStringLiteral("Finished"), QStringLiteral("Finished"), 1000, 1000 },
-                            { url, tmp.path(), QString(), QStringLiteral("Failed"),
-                              QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
-                            { url, tmp.path(), QStringLiteral("later.bin"),
-                              QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
+        // The waiting row does not own the .part: removing it deletes
+        // nothing.
+        QString error;
+        QVERIFY(!second->discardPartial(&error));
+        QCOMPARE(error,
+                 QStringLiteral("w.bin.part is being downloaded by another row of this window; "
+                                "left alone"));
+        list.remove(second);
+        QCOMPARE(QFileInfo(part).size(), half);
+        server.releaseGate();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isDone(), 10000);
+        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(server.requests.size(), 1);
+    }
+    // One file, the server's bytes.
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList() << QStringLiteral("w.bin"));
+    QVERIFY(fileContents(survivor->filePath()) == server.body);
+}
+
+void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
+{
+    qint64 now = 0;
+    m_binding->setClock([&now] { return now; });
+    FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
+    FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MiB"));
+
+    // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
+    qint64 received = 0;
+    for (int step = 1; step <= 96; ++step) {
+        now += 250;
+        received += step % 2 ? MiB / 4 : 3 * MiB / 4;
+        known->progress(received, step % 2 ? MiB : 3 * MiB);
+        unknown->progress(received / 4, MiB);
+    }
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MiB of 200 MiB, 1 min left"));
+    QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MiB received"));
+    QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
+
+    known->set(Transfer::State::Paused);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
+    QCOMPARE(cellText(m_table, 0, RateColumn), QString());
+
+    unknown->size(received / 4);
+    unknown->set(Transfer::State::Finished);
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
+    QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
+    QCOMPARE(cellText(m_table, 1, RateColumn), QString());
+    QCOMPARE(m_table->item(1, 3)->data(Qt::UserRole).toInt(), 100);
+}
+
+void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme, switched to") << true;
+}
+
+void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart()
+{
+    QFETCH(bool, dark);
+    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    addFake(QStringLiteral("running.bin"), 1000, Transfer::State::Downloading, 10);
+    const QColor lightFailed = m_table->item(0, StatusColumn)->foreground().color();
+    if (dark)
+        m_parent->setPalette(darkPalette());
+
+    const QPalette palette = m_table->palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QCOMPARE(base, dark ? darkPalette().color(QPalette::Base) : QPalette().color(QPalette::Base));
+    const QColor failed = m_table->item(0, StatusColumn)->foreground().color();
+    const QColor paused = m_table->item(1, StatusColumn)->foreground().color();
+    QVERIFY2(contrast(failed, base) >= 4.5, qPrintable(failed.name()));
+    QVERIFY2(contrast(paused, base) >= 4.5, qPrintable(paused.name()));
+    // Red for failed, a muted text colour for paused, plain text otherwise.
+    QVERIFY2(failed.red() > failed.green() + 60 && failed.red() > failed.blue() + 60,
+             qPrintable(failed.name()));
+    QVERIFY2(qAbs(paused.red() - paused.green()) < 20 && qAbs(paused.green() - paused.blue()) < 20,
+             qPrintable(paused.name()));
+    QVERIFY(contrast(paused, text) > 1.5);
+    QVERIFY(!m_table->item(2, StatusColumn)->data(Qt::ForegroundRole).isValid());
+    if (dark)
+        QVERIFY(failed != lightFailed);
+    // The other cells keep the plain text colour.
+    QVERIFY(!m_table->item(0, NameColumn)->data(Qt::ForegroundRole).isValid());
+}
+
+void tst_DownloadTableBinding::tooltipsHoldNameUrlAndPath()
+{
+    const QString name = QStringLiteral(
+        "a-very-long-file-name-that-fits-no-column-of-a-narrow-window-1.2.3.tar.xz");
+    Download *download = addDownload(QStringLiteral("/stall/") + name);
+    QVERIFY(download);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KiB")));
+    const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
+    const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
+    for (const int column : { NameColumn, StatusColumn }) {
+        const QStringList lines =
+            plainText(m_table->item(0, column)->toolTip()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), name);
+        QCOMPARE(lines.value(1), cellText(m_table, 0, StatusColumn));
+        QCOMPARE(lines.value(2), QStringLiteral("URL: ") + url);
+        QCOMPARE(lines.value(3), QStringLiteral("Saving to: ") + part);
     }
 
-    DownloadManager manager;
-    QString error;
-    manager.setStateFile(path, &error);
-    SavedList saved(&manager);
-    DownloaderWindow window(&manager);
-    window.setSavedList(&saved);
-    QCOMPARE(error.isEmpty(), !damaged);
-    const QString message = window.restoreList(error);
-    MyQDownloadTable *table = window.table();
-    if (damaged) {
-        QVERIFY2(message.startsWith(QStringLiteral("The saved download list could not be read: ")),
-                 qPrintable(message));
-        QVERIFY(message.endsWith(QStringLiteral(". Starting with an empty list.")));
-        QCOMPARE(window.statusBar()->currentMessage(), message);
-        QCOMPARE(table->rowCount(), 0);
-        return;
-    }
-    QVERIFY(message.isEmpty());
-    QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("old.bin"));
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Finished"));
-    QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toInt(), 100);
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
-    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("later.bin"));
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
-    QCOMPARE(table->item(2, 3)->data(Qt::UserRole).toInt(), 25);
-    // Nothing of these starts by itself.
-    QTest::qWait(200);
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    // A name that looks like markup is shown as it is.
+    FakeTransfer *fake = addFake(QStringLiteral("<b>bold</b>.txt"), 10, Transfer::State::Failed);
+    Q_UNUSED(fake);
+    QCOMPARE(plainText(m_table->item(1, NameColumn)->toolTip()).split(QLatin1Char('\n')).value(0),
+             QStringLiteral("<b>bold</b>.txt"));
 }
 
 QTEST_MAIN(tst_DownloadTableBinding)
