@@ -58,6 +58,9 @@ public:
     // URL moves no real data: it is neither kept between runs nor a
     // duplicate of anything.
     virtual QUrl url() const { return QUrl(); }
+    // The URL had a user name or password that the saved list does not
+    // keep: they are asked for again (see StateFile).
+    virtual bool credentialsNotKept() const { return false; }
     virtual QString filePath() const { return QString(); }
     virtual QString partFilePath() const { return QString(); }
     // The folder the file goes to (absolute).

@@ -32,7 +32,6 @@
 #include <memory>
 
 namespace {
-const qint64 MiB = 1024 * 1024;
 const int NetworkTimeoutMs = 15000;
 } // namespace
 

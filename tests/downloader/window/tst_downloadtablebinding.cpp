@@ -321,6 +321,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
         QCOMPARE(server.requests.last().headers.value("range"),
                  "bytes=" + QByteArray::number(half) + '-');
+        // Holding the .part once its answer has come.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), Transfer::State::Downloading, 10000);
         list.toggle(0);
         QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
         server.releaseGate();
