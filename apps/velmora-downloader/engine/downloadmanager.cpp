@@ -258,8 +258,10 @@ Download *DownloadManager::add(Download *download)
 {
     m_position.insert(download, int(m_downloads.size()));
     m_downloads.append(download);
-    // A download that stops frees a slot.
-    connect(download, &Transfer::changed, this, &DownloadManager::schedule);
+    // A download that stops frees a slot, taken on the next turn: a look
+    // over the whole list at every change of every row would make pausing
+    // 10,000 rows quadratic.
+    connect(download, &Transfer::changed, this, &DownloadManager::scheduleSoon);
     // Let the caller add the row before anything happens to it.
     scheduleSoon();
     return download;
