@@ -808,8 +808,9 @@ void Download::resume()
     m_retriesUsed = 0;
     m_restarts = 0;
     setState(State::Waiting);
+    // On the next turn, with every other row resumed in this one.
     if (m_manager)
-        m_manager->schedule();
+        m_manager->scheduleSoon();
 }
 
 bool Download::discardPartial(QString *error)
