@@ -13,12 +13,8 @@
 #include "downloadmanager.h"
 #include "fuzzcheck.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
-QTemporaryDir *folder = nullptr;
-
 bool isProxyVariable(const QString &argument)
 {
     static const char *const names[] = { "http_proxy=", "https_proxy=", "HTTPS_PROXY=",
@@ -31,15 +27,6 @@ bool isProxyVariable(const QString &argument)
     return false;
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // As for fuzz_user_url: relative paths name nothing.
-    folder = new QTemporaryDir;
-    if (!folder->isValid() || !QDir::setCurrent(folder->path()))
-        std::abort();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
