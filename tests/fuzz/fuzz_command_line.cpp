@@ -13,7 +13,6 @@
 #include "downloadmanager.h"
 #include "fuzzcheck.h"
 
-
 namespace {
 bool isProxyVariable(const QString &argument)
 {
@@ -84,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         QString why;
         ProxyRules::networkProxy(proxy, &why);
-        FUZZ_CHECK(why.isEmpty(), what + "\n    the proxy for " + FuzzCheck::quoted(url.toString())
-                                      + " is " + FuzzCheck::quoted(proxy.toString()) + ": "
-                                      + why.toUtf8());
+        FUZZ_CHECK(why.isEmpty(),
+                   what + "\n    the proxy for " + FuzzCheck::quoted(url.toString()) + " is "
+                       + FuzzCheck::quoted(proxy.toString()) + ": " + why.toUtf8());
     }
     return 0;
 }

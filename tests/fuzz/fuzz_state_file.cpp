@@ -67,8 +67,8 @@ QByteArray describe(const StateFile &state)
     QByteArray out;
     for (const StateFile::Part &part : state.parts())
         out += "\n    part " + FuzzCheck::quoted(part.partPath) + ' '
-            + FuzzCheck::quoted(part.url.toString()) + ' ' + FuzzCheck::quoted(part.validator)
-            + ' ' + QByteArray::number(part.total) + (part.hadCredentials ? " credentials" : "");
+            + FuzzCheck::quoted(part.url.toString()) + ' ' + FuzzCheck::quoted(part.validator) + ' '
+            + QByteArray::number(part.total) + (part.hadCredentials ? " credentials" : "");
     for (const StateFile::Row &row : state.rows())
         out += "\n    row " + FuzzCheck::quoted(row.url.toString()) + ' '
             + FuzzCheck::quoted(row.directory) + ' ' + FuzzCheck::quoted(row.fileName) + ' '
@@ -123,14 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile::remove(damaged);
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(input) != input.size())
             std::abort();
     }
 
     StateFile state(path);
     const bool accepted = state.load();
-    const QByteArray what = FuzzCheck::quoted(input) + (accepted ? " accepted as" : " refused")
-        + describe(state);
+    const QByteArray what =
+        FuzzCheck::quoted(input) + (accepted ? " accepted as" : " refused") + describe(state);
     if (!accepted) {
         FUZZ_CHECK(state.parts().isEmpty() && state.rows().isEmpty(), what);
         FUZZ_CHECK(state.errorString().startsWith(QDir::toNativeSeparators(path)
@@ -146,13 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(state.setRows(state.rows()), what + "\n    " + state.errorString().toUtf8());
     const QByteArray written = contents(path);
     StateFile reread(path);
-    FUZZ_CHECK(reread.load(), what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    "
-                                  + reread.errorString().toUtf8());
+    FUZZ_CHECK(reread.load(),
+               what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    "
+                   + reread.errorString().toUtf8());
     FUZZ_CHECK(same(state.parts(), reread.parts()) && same(state.rows(), reread.rows()),
                what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    which reads as"
                    + describe(reread));
     FUZZ_CHECK(reread.setRows(reread.rows()), what);
-    FUZZ_CHECK(contents(path) == written, what + "\n    wrote " + FuzzCheck::quoted(written)
-                                              + "\n    then " + FuzzCheck::quoted(contents(path)));
+    FUZZ_CHECK(contents(path) == written,
+               what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    then "
+                   + FuzzCheck::quoted(contents(path)));
     return 0;
 }

@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString againError;
     const QUrl again = DownloadManager::urlFromUserInput(QString::fromUtf8(encoded), &againError);
-    FUZZ_CHECK(again == url, what + ", given again as " + FuzzCheck::quoted(encoded) + " gave "
-                                 + FuzzCheck::quoted(again.toString()) + " ("
-                                 + FuzzCheck::quoted(againError) + ')');
+    FUZZ_CHECK(again == url,
+               what + ", given again as " + FuzzCheck::quoted(encoded) + " gave "
+                   + FuzzCheck::quoted(again.toString()) + " (" + FuzzCheck::quoted(againError)
+                   + ')');
 
     const QString name = FileNames::fromUrl(url);
     if (!name.isEmpty())
