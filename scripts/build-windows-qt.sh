@@ -64,7 +64,7 @@ fi
 packages=(
     mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
-    dpkg-dev xz-utils cmake ninja-build perl python3 make
+    dpkg-dev xz-utils cmake ninja-build perl python3 make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qttools5-dev qt6-tools-dev
     fonts-dejavu-core
 )
