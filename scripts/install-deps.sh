@@ -18,6 +18,9 @@ packages=(
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
     curl
+    # The client as a desktop application: its manual page is written from
+    # --help, and its desktop entry and AppStream file are validated.
+    help2man desktop-file-utils appstream
     # The PyQt bindings: sip-build with PyQt-builder, PyQt's .sip files, its
     # form compilers, and the Python headers the module compiles against.
     python3-dev sip-tools python3-pyqtbuild

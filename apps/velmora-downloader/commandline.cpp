@@ -106,6 +106,11 @@ bool CommandLine::parse(const QStringList &arguments)
     return check();
 }
 
+bool CommandLine::onlyPrints() const
+{
+    return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("version"));
+}
+
 bool CommandLine::check()
 {
     m_errors.clear();

@@ -53,6 +53,9 @@ public:
     // What is wrong, one line each, without the program's name.
     QStringList errors() const { return m_errors; }
     QString helpText() const { return m_parser.helpText(); }
+    // After a successful parse(): --help or --version asks for a text and
+    // nothing else.
+    bool onlyPrints() const;
 
     // Empty unless --output-dir was given.
     QString outputDirectory() const { return m_outputDirectory; }

@@ -35,13 +35,39 @@ bool saveScreenshot(QWidget *window, const QString &file)
     complain(QStringLiteral("cannot write %1").arg(file));
     return false;
 }
+
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
+}
+
+// --help and --version print a text and exit. They need no display, so that
+// they work where there is none: over ssh, in scripts, for help2man.
+bool onlyPrints(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    return commandLine.parse(arguments) && commandLine.onlyPrints();
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setNames();
+        CommandLine commandLine;
+        commandLine.process(app); // prints, and exits
+        return CommandLine::ExitUsage;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora-downloader"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    setNames();
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
     CommandLine commandLine;
     if (!commandLine.process(app)) {
@@ -53,6 +79,7 @@ int main(int argc, char *argv[])
 
     DownloadManager manager;
     commandLine.configure(&manager);
+    QObject::connect(&manager, &DownloadManager::notice, &manager, complain);
     // For tests of the program itself: they need the pauses, not the wait.
     bool scaled = false;
     const double scale = qEnvironmentVariable("VELMORA_DOWNLOADER_RETRY_SCALE").toDouble(&scaled);
@@ -72,6 +99,10 @@ int main(int argc, char *argv[])
     SavedList savedList(&manager);
 
     DownloaderWindow window(&manager);
+    // Nobody is there to answer a password dialog: a server that wants a
+    // password the URL and ~/.netrc do not have fails the row, saying so.
+    if (commandLine.quitWhenDone())
+        manager.setCredentialsPrompt(nullptr);
     if (keepList) {
         window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);

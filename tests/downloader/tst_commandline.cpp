@@ -24,6 +24,8 @@ private Q_SLOTS:
     void helpNamesEveryOption();
     void authorities_data();
     void authorities();
+    void onlyPrints_data();
+    void onlyPrints();
 
 private:
     static QStringList program(const QStringList &arguments)
@@ -242,6 +244,38 @@ void tst_CommandLine::authorities()
     QCOMPARE(manager.hasTlsConfiguration(), replaces);
     if (replaces)
         QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
+}
+
+// Which command lines main() runs without a display (as a QCoreApplication).
+void tst_CommandLine::onlyPrints_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onlyPrints");
+
+    QTest::newRow("--version") << QStringList { QStringLiteral("--version") } << true;
+    QTest::newRow("-v") << QStringList { QStringLiteral("-v") } << true;
+    QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << true;
+    QTest::newRow("-h") << QStringList { QStringLiteral("-h") } << true;
+    QTest::newRow("--help with a URL")
+        << QStringList { QStringLiteral("http://127.0.0.1:1/a"), QStringLiteral("--help") } << true;
+    // Qt's own options are listed by a QApplication only.
+    QTest::newRow("--help-all") << QStringList { QStringLiteral("--help-all") } << false;
+    QTest::newRow("a URL") << QStringList { QStringLiteral("http://127.0.0.1:1/a") } << false;
+    QTest::newRow("--version as a folder's name")
+        << QStringList { QStringLiteral("--output-dir"), QStringLiteral("--version") } << false;
+    // Qt's -platform is not the client's option: QApplication takes it.
+    QTest::newRow("-platform before --version")
+        << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                         QStringLiteral("--version") }
+        << false;
+}
+
+void tst_CommandLine::onlyPrints()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onlyPrints);
+    CommandLine commandLine;
+    QCOMPARE(commandLine.parse(program(arguments)) && commandLine.onlyPrints(), onlyPrints);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

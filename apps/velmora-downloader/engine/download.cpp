@@ -50,7 +50,11 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
 {
     const QString fromUrl = FileNames::fromUrl(url);
-    setName(fromUrl.isEmpty() ? url.toDisplayString() : FileNames::sanitize(fromUrl));
+    // Until the server names the file, the row shows where it comes from,
+    // without what may be secret: user name, password, a signed query.
+    setName(fromUrl.isEmpty() ? url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                    | QUrl::RemoveFragment)
+                              : FileNames::sanitize(fromUrl));
 
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
@@ -158,8 +162,8 @@ bool Download::checkPartOwner()
         // The .part that was being written elsewhere is gone. If its file now
         // has the final name, the one that held it completed it: it renames
         // only a .part whose size matched what the server stated.
-        const QPair<quint64, quint64> final = PartFile::identity(filePath());
-        if (final.second != 0 && final == qMakePair(m_owner.device, m_owner.inode)) {
+        const QPair<quint64, quint64> named = PartFile::identity(filePath());
+        if (named.second != 0 && named == qMakePair(m_owner.device, m_owner.inode)) {
             const QString by = ownerText();
             m_owner = PartFile::Owner();
             m_recorded = false;
@@ -382,8 +386,11 @@ bool Download::handleHeaders()
         return true;
     m_headersHandled = true;
     if (status >= 300 && !(status == 416 && m_offset > 0)) {
-        const QString text = HttpResponse::statusText(
-            status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        const QString text =
+            HttpResponse::statusText(
+                status,
+                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+            + authenticationHint(status);
         const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
                                                              QDateTime::currentDateTimeUtc());
         failOrRetry(text,
@@ -473,6 +480,22 @@ bool Download::handleHeaders()
     setState(State::Downloading, QStringLiteral("Downloading") + m_note);
     m_rateTimer.start();
     return true;
+}
+
+QString Download::authenticationHint(int status) const
+{
+    if (status == 407)
+        return QStringLiteral(": the proxy wants a user name and password (give them in the proxy "
+                              "URL: http://user:password@host:port)");
+    if (status != 401)
+        return QString();
+    if (!m_url.userName().isEmpty())
+        return QStringLiteral(": the user name or password was refused");
+    if (m_credentialsForgotten)
+        return QStringLiteral(": the user name and password of this URL are not kept between "
+                              "runs; give the URL with them again, or put them in ~/.netrc");
+    return QStringLiteral(": the server wants a user name and password; none was in the URL or "
+                          "~/.netrc");
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -785,8 +808,9 @@ void Download::resume()
     m_retriesUsed = 0;
     m_restarts = 0;
     setState(State::Waiting);
+    // On the next turn, with every other row resumed in this one.
     if (m_manager)
-        m_manager->schedule();
+        m_manager->scheduleSoon();
 }
 
 bool Download::discardPartial(QString *error)
@@ -822,11 +846,13 @@ bool Download::discardPartial(QString *error)
         } else if (m_part.isOpen() && !m_part.remove()) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error =
+                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         } else if (result == PartFile::Result::Failed) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error =
+                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
         m_part.close();
         // The record belongs to whoever holds the .part now.

@@ -4,11 +4,15 @@
 #include "downloadmanager.h"
 
 #include "download.h"
+#include "netrc.h"
 
+#include <QAuthenticator>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -38,15 +42,22 @@ DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_outputDirectory(defaultOutputDirectory())
+    , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
 {
+    connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
+            &DownloadManager::onAuthenticationRequired);
+    connect(m_network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            &DownloadManager::onProxyAuthenticationRequired);
 }
 
 DownloadManager::~DownloadManager()
 {
     // Downloads may outlive the manager (their list owns them); they must
     // not reach back into it.
-    for (Download *download : std::as_const(m_downloads))
-        download->m_manager = nullptr;
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download)
+            download->m_manager = nullptr;
+    }
 }
 
 QString DownloadManager::defaultOutputDirectory()
@@ -65,6 +76,96 @@ void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &author
     m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
     m_tlsConfiguration.setCaCertificates(authorities);
     m_hasTlsConfiguration = true;
+}
+
+namespace {
+// Asking more often than this for one request means the user cannot
+// answer it; the request fails with 401 (407) then.
+const int MaxCredentialAttempts = 3;
+
+QString serverKey(const QUrl &url, const QString &realm)
+{
+    return QStringLiteral("%1://%2:%3 %4")
+        .arg(url.scheme(), url.host())
+        .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80))
+        .arg(realm);
+}
+} // namespace
+
+void DownloadManager::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    const int attempt = reply->property("velmora.credentialAttempts").toInt();
+    reply->setProperty("velmora.credentialAttempts", attempt + 1);
+    CredentialsRequest request;
+    request.url = reply->url();
+    request.realm = authenticator->realm();
+    // The URL's own user name and password were refused, if it had any.
+    request.retry = attempt > 0 || !request.url.userName().isEmpty();
+    fillCredentials(request, serverKey(request.url, request.realm), attempt, authenticator);
+}
+
+void DownloadManager::onProxyAuthenticationRequired(const QNetworkProxy &proxy,
+                                                    QAuthenticator *authenticator)
+{
+    CredentialsRequest request;
+    request.url.setScheme(QStringLiteral("http"));
+    request.url.setHost(proxy.hostName());
+    request.url.setPort(proxy.port());
+    request.realm = authenticator->realm();
+    request.proxy = true;
+    const QString key = QStringLiteral("proxy ") + serverKey(request.url, request.realm);
+    const int attempt = m_proxyAttempts.value(key);
+    m_proxyAttempts[key] = attempt + 1;
+    request.retry = attempt > 0 || !proxy.user().isEmpty();
+    fillCredentials(request, key, attempt, authenticator);
+}
+
+bool DownloadManager::fillCredentials(const CredentialsRequest &request, const QString &key,
+                                      int attempt, QAuthenticator *authenticator)
+{
+    if (attempt >= MaxCredentialAttempts)
+        return false;
+    const auto fill = [authenticator](const QString &user, const QString &password) {
+        authenticator->setUser(user);
+        authenticator->setPassword(password);
+        return true;
+    };
+    if (attempt == 0 && m_sessionCredentials.contains(key)) {
+        const auto known = m_sessionCredentials.value(key);
+        return fill(known.first, known.second);
+    }
+    if (attempt == 0 && !request.proxy && !m_netrcPath.isEmpty()) {
+        if (!m_netrcRead) {
+            m_netrcRead = true;
+            QString warning;
+            if (!Netrc::read(m_netrcPath, &m_netrc, &warning))
+                Q_EMIT notice(warning);
+        }
+        const Netrc::Credentials found = Netrc::lookup(m_netrc, request.url.host());
+        if (found.found && !found.login.isEmpty())
+            return fill(found.login, found.password);
+    }
+    QString user;
+    QString password;
+    if (!m_prompt)
+        return false;
+    // The user may take a while to answer: no download times out meanwhile.
+    QList<QPointer<Download>> waiting;
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download->m_inactivity.isActive()) {
+            download->m_inactivity.stop();
+            waiting << download;
+        }
+    }
+    const bool answered = m_prompt(request, &user, &password);
+    for (const QPointer<Download> &download : std::as_const(waiting)) {
+        if (download && download->m_reply)
+            download->m_inactivity.start();
+    }
+    if (!answered)
+        return false;
+    m_sessionCredentials.insert(key, qMakePair(user, password));
+    return fill(user, password);
 }
 
 bool DownloadManager::setStateFile(const QString &path, QString *error)
@@ -154,6 +255,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
         state = Transfer::State::Paused;
     }
     download->restore(row.fileName, state, text, row.total, row.received);
+    download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
     return add(download);
 }
 
@@ -161,7 +263,7 @@ bool DownloadManager::isPartInUse(const QString &partPath, const Download *excep
 {
     const QString path = QFileInfo(partPath).absoluteFilePath();
     for (const Download *download : m_downloads) {
-        if (download != except && !download->partFilePath().isEmpty()
+        if (download && download != except && !download->partFilePath().isEmpty()
             && QFileInfo(download->partFilePath()).absoluteFilePath() == path)
             return true;
     }
@@ -170,18 +272,45 @@ bool DownloadManager::isPartInUse(const QString &partPath, const Download *excep
 
 Download *DownloadManager::add(Download *download)
 {
+    m_position.insert(download, int(m_downloads.size()));
     m_downloads.append(download);
-    // A download that stops frees a slot.
-    connect(download, &Transfer::changed, this, &DownloadManager::schedule);
+    // A download that stops frees a slot, taken on the next turn: a look
+    // over the whole list at every change of every row would make pausing
+    // 10,000 rows quadratic.
+    connect(download, &Transfer::changed, this, &DownloadManager::scheduleSoon);
     // Let the caller add the row before anything happens to it.
-    QTimer::singleShot(0, this, &DownloadManager::schedule);
+    scheduleSoon();
     return download;
+}
+
+void DownloadManager::scheduleSoon()
+{
+    // One turn for all the downloads added or gone in this one, not a
+    // timer each: a list of 100,000 comes and goes at once.
+    if (m_schedulePending)
+        return;
+    m_schedulePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_schedulePending = false;
+        schedule();
+    });
 }
 
 void DownloadManager::forget(Download *download)
 {
-    m_downloads.removeAll(download);
-    QTimer::singleShot(0, this, &DownloadManager::schedule);
+    // A gap where it was, closed up once the gaps are many: the whole list
+    // goes one download at a time when the window closes.
+    const auto position = m_position.find(download);
+    if (position == m_position.end())
+        return;
+    m_downloads[position.value()] = nullptr;
+    m_position.erase(position);
+    if (m_position.size() < m_downloads.size() / 2) {
+        m_downloads.removeAll(nullptr);
+        for (int i = 0; i < m_downloads.size(); ++i)
+            m_position[m_downloads.at(i)] = i;
+    }
+    scheduleSoon();
 }
 
 void DownloadManager::schedule()
@@ -203,6 +332,8 @@ void DownloadManager::startWaiting()
 {
     int active = 0;
     for (const Download *download : std::as_const(m_downloads)) {
+        if (!download)
+            continue;
         const Transfer::State state = download->state();
         if (state == Transfer::State::Connecting || state == Transfer::State::Downloading
             || state == Transfer::State::Finishing)
@@ -210,7 +341,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting && !download->isOnHold()) {
+        if (download && download->state() == Transfer::State::Waiting && !download->isOnHold()) {
             download->start();
             ++active;
         }

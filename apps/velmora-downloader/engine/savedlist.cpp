@@ -76,6 +76,7 @@ bool SavedList::save()
             continue; // the simulated demo is not kept
         StateFile::Row row;
         row.url = transfer->url();
+        row.hadCredentials = transfer->credentialsNotKept();
         row.directory = transfer->directory();
         row.fileName = QFileInfo(transfer->filePath()).fileName();
         row.state = QString::fromLatin1(states.valueToKey(int(transfer->state())));

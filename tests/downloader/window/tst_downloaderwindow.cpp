@@ -6,13 +6,18 @@
 #include "download.h"
 #include "downloaderwindow.h"
 #include "downloadmanager.h"
+#include "savedlist.h"
+#include "statefile.h"
 #include "downloadtablebinding.h"
+#include "rowactions.h"
 #include "tabletestsupport.h"
+#include "testhttpproxy.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +27,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QToolButton>
 
 #include <memory>
 
 namespace {
-const qint64 MiB = 1024 * 1024;
 const int NetworkTimeoutMs = 15000;
 } // namespace
 
@@ -58,6 +65,12 @@ private Q_SLOTS:
     void deleteStopsAndAsksAboutThePartFile_data();
     void deleteStopsAndAsksAboutThePartFile();
     void deleteFinishedRowKeepsFileWithoutAsking();
+    void connectingAndRetryingRowsPause();
+    void pauseAllResumeAllClearFailed();
+    void keyboardFocusShowsTheSelection();
+    void deleteSelectsTheNextRow();
+    void undoBringsRowsAndPartBack_data();
+    void undoBringsRowsAndPartBack();
     void shortcuts();
 
     // Context menu
@@ -67,22 +80,22 @@ private Q_SLOTS:
     void menuKeyOpensMenuAtCurrentRow();
     void contextMenuActions();
 
-    // Rows
-    void statusShowsProgressAndTimeLeft();
-    void statusColoursTellFailedAndPausedApart_data();
-    void statusColoursTellFailedAndPausedApart();
-    void tooltipsHoldNameUrlAndPath();
-
     // Window
     void titleShowsOverallProgressAndDone();
     void closingWhileRunningAsks();
     void settingsKeepGeometryAndColumns();
+    void restoresTheSavedList_data();
+    void restoresTheSavedList();
 
     // Adding
     void emptyAndBadInput();
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
     void newRowsAreScrolledIntoView();
+
+    // Passwords
+    void passwordsAreAskedFor_data();
+    void passwordsAreAskedFor();
 
 private:
     FakeTransfer *addFake(const QString &name, qint64 size, Transfer::State state,
@@ -135,6 +148,7 @@ void tst_DownloaderWindow::init()
     QGuiApplication::clipboard()->clear();
 
     m_manager.reset(new DownloadManager);
+    m_manager->setNetrcFile(QString()); // never the user's own
     m_window.reset(new DownloaderWindow(m_manager.get()));
     m_window->setOutputDirectory(m_tmp->path());
     m_table = m_window->table();
@@ -335,7 +349,8 @@ void tst_DownloaderWindow::keysAndDoubleClickShareOnePath()
 
 void tst_DownloaderWindow::lockedAndFinishedRowsIgnoreKeys()
 {
-    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), -1, Transfer::State::Connecting);
+    // Finishing is the one locked state: the file is being completed.
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), 10, Transfer::State::Finishing, 10);
     FakeTransfer *finished = addFake(QStringLiteral("f.bin"), 10, Transfer::State::Finished, 10);
     selectAll();
     QCOMPARE(m_table->GetOperation(0), 0);
@@ -384,13 +399,19 @@ void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile()
 
     QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("removePrompt")));
     QCOMPARE(m_table->rowCount(), rowStays ? 1 : 0);
-    QCOMPARE(QFileInfo::exists(part), partStays);
-    if (partStays)
-        QCOMPARE(QFileInfo(part).size(), qint64(1000));
+    // Whatever the choice, the .part stays while the removal can be undone.
+    QCOMPARE(QFileInfo(part).size(), qint64(1000));
     if (rowStays) {
         QCOMPARE(download->state(), Transfer::State::Downloading);
+        QVERIFY(!m_window->rowActions()->canUndo());
     } else {
-        QTRY_VERIFY(download.isNull()); // stopped and gone, not running on
+        QVERIFY(m_window->rowActions()->canUndo());
+        QCOMPARE(download->state(), Transfer::State::Paused); // stopped, not running on
+        m_window->rowActions()->commitRemoval();
+        QVERIFY(download.isNull());
+        QCOMPARE(QFileInfo::exists(part), partStays);
+        if (partStays)
+            QCOMPARE(QFileInfo(part).size(), qint64(1000));
         QVERIFY(QDir(m_tmp->path()).entryList(QDir::Files).size() == (partStays ? 1 : 0));
     }
 }
@@ -437,6 +458,223 @@ void tst_DownloaderWindow::shortcuts()
     QTest::keyClick(m_window.get(), Qt::Key_M, Qt::AltModifier);
     QTRY_COMPARE(m_table->rowCount(), 1);
     QCOMPARE(cellText(m_table, 0, NameColumn), QStringLiteral("failed.bin"));
+}
+
+void tst_DownloaderWindow::connectingAndRetryingRowsPause()
+{
+    // A server that never answers keeps a row connecting; a port nobody
+    // listens on makes one wait for its retry, a minute away.
+    m_manager->setRetryDelayMs(60000);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QPointer<Download> connecting = addDownload(QStringLiteral("/hang/slow.bin"));
+    QVERIFY(connecting);
+    QVERIFY(m_window->addUrl(QStringLiteral("http://127.0.0.1:%1/refused.bin").arg(port)));
+    QPointer<Download> retrying = qobject_cast<Download *>(m_window->binding()->transferAt(1));
+    QVERIFY(retrying);
+    QTRY_COMPARE_WITH_TIMEOUT(connecting->state(), Transfer::State::Connecting, NetworkTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(retrying->isRetryPending(), NetworkTimeoutMs);
+    QVERIFY(retrying->statusText().startsWith(QStringLiteral("Retrying in")));
+
+    leftClick(m_table, 0);
+    QTRY_VERIFY(button("toggleButton")->isEnabled());
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QCOMPARE(connecting->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+
+    // The retrying row by the mouse, with the Pause button.
+    leftClick(m_table, 1);
+    QTRY_COMPARE(button("toggleButton")->text(), QStringLiteral("&Pause"));
+    QTRY_VERIFY(button("toggleButton")->isEnabled());
+    QTest::mouseClick(button("toggleButton"), Qt::LeftButton);
+    QCOMPARE(retrying->state(), Transfer::State::Paused);
+    QVERIFY(!retrying->isRetryPending()); // the pause ended the wait
+    QCOMPARE(checkState(m_table, 1), int(Qt::Unchecked));
+    QTest::qWait(100);
+    QCOMPARE(retrying->state(), Transfer::State::Paused);
+    QCOMPARE(connecting->state(), Transfer::State::Paused);
+}
+
+void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
+{
+    FakeTransfer *downloading = addFake(QStringLiteral("d.bin"), 1000, Transfer::State::Downloading, 10);
+    FakeTransfer *waiting = addFake(QStringLiteral("w.bin"), 1000, Transfer::State::Waiting);
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), 1000, Transfer::State::Connecting);
+    FakeTransfer *paused = addFake(QStringLiteral("p.bin"), 1000, Transfer::State::Paused);
+    FakeTransfer *failed = addFake(QStringLiteral("f.bin"), 1000, Transfer::State::Failed);
+    FakeTransfer *finished = addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
+    m_field->setFocus();
+    QTRY_VERIFY(m_window->rowActions()->pauseAllAction()->isEnabled());
+
+    // Wherever the focus is: here in the URL field.
+    QTest::keyClick(m_field, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    for (FakeTransfer *row : { downloading, waiting, connecting, paused })
+        QCOMPARE(row->state(), Transfer::State::Paused);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+    QCOMPARE(finished->state(), Transfer::State::Finished);
+    QCOMPARE(paused->pauses, 0);
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("1 done, 4 paused, 1 failed \u2013 16%, paused \u2013 Velmora Downloader"));
+
+    QTRY_VERIFY(m_window->rowActions()->resumeAllAction()->isEnabled());
+    QTest::keyClick(m_field, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    for (FakeTransfer *row : { downloading, waiting, connecting, paused })
+        QCOMPARE(row->state(), Transfer::State::Downloading);
+    QCOMPARE(failed->state(), Transfer::State::Failed); // Retry is for these
+
+    // The Downloads menu, by its keys.
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QMenu *menu = openMenu();
+    QCOMPARE(menuEntries(menu),
+             QStringList({ QStringLiteral("Pause All"), QStringLiteral("Resume All (off)"),
+                           QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
+                           QStringLiteral("Undo Remove (off)") }));
+    QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    QTest::keyClick(menu, Qt::Key_C);
+    QTRY_COMPARE(m_table->rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY(cellText(m_table, row, NameColumn) != QStringLiteral("f.bin"));
+    QVERIFY(m_window->rowActions()->canUndo());
+}
+
+void tst_DownloaderWindow::keyboardFocusShowsTheSelection()
+{
+    // An empty table takes the focus and selects nothing; Delete does
+    // nothing there.
+    m_field->setFocus();
+    QTest::keyClick(m_field, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QVERIFY(!m_table->selectionModel()->hasSelection());
+
+    addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Paused);
+    addFake(QStringLiteral("b.bin"), 1000, Transfer::State::Paused);
+    addFake(QStringLiteral("c.bin"), 1000, Transfer::State::Paused);
+    // Ctrl+L, Tab, Tab: the table, with the row the keys act on selected.
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(focused(), m_field);
+    QTest::keyClick(m_field, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), m_table);
+    QTRY_COMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    const int current = m_table->currentIndex().row();
+    QVERIFY(current >= 0);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), current);
+    QVERIFY(m_table->viewport()->rect().intersects(
+        m_table->visualItemRect(m_table->item(current, NameColumn))));
+    // The row to act on is painted as selected.
+    QVERIFY(m_table->selectionModel()->isRowSelected(current, QModelIndex()));
+
+    // Coming back by Shift+Tab keeps what the user selected.
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QTest::keyClick(m_table, Qt::Key_Down, Qt::ShiftModifier);
+    const QModelIndexList chosen = m_table->selectionModel()->selectedRows();
+    QCOMPARE(chosen.size(), 2);
+    QTest::keyClick(m_table, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), m_table);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 2);
+}
+
+void tst_DownloaderWindow::deleteSelectsTheNextRow()
+{
+    for (const char *name : { "a.bin", "b.bin", "c.bin", "d.bin" })
+        addFake(QLatin1String(name), 1000, Transfer::State::Paused);
+    leftClick(m_table, 1);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 3);
+    // b went: c, which took its place, is selected, not a.
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("c.bin"));
+    QCOMPARE(message(), QStringLiteral("Removed 1 download."));
+    // At the end, the row before.
+    leftClick(m_table, 2);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("c.bin"));
+    // Delete again and again goes down the list.
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+}
+
+void tst_DownloaderWindow::undoBringsRowsAndPartBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+Z") << QStringLiteral("key");
+    QTest::newRow("the status bar's Undo") << QStringLiteral("button");
+    QTest::newRow("not undone") << QString();
+}
+
+void tst_DownloaderWindow::undoBringsRowsAndPartBack()
+{
+    QFETCH(QString, how);
+    QPointer<Download> download = addDownload(QStringLiteral("/stall/stalled.bin"));
+    QVERIFY(download);
+    addFake(QStringLiteral("other.bin"), 1000, Transfer::State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    const QString part = download->partFilePath();
+    QTRY_COMPARE(QFileInfo(part).size(), qint64(1000));
+    auto *undo = m_window->findChild<QToolButton *>(QStringLiteral("undoButton"));
+    QVERIFY(undo);
+    QVERIFY(!undo->isVisible());
+
+    // Removed with its .part, which the user asked to delete.
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QMessageBox *box = waitForPrompt("removePrompt");
+    QVERIFY(box);
+    QAbstractButton *deletePart = nullptr;
+    for (QAbstractButton *candidate : box->buttons()) {
+        if (candidate->text().remove(QLatin1Char('&')) == QLatin1String("Delete Partial File"))
+            deletePart = candidate;
+    }
+    QVERIFY(deletePart);
+    QTest::mouseClick(deletePart, Qt::LeftButton);
+    QTRY_COMPARE(m_table->rowCount(), 1);
+    QCOMPARE(QFileInfo(part).size(), qint64(1000)); // not yet
+    QVERIFY(undo->isVisible());
+    QCOMPARE(undo->text(), QStringLiteral("Undo"));
+
+    if (how.isEmpty()) {
+        // The undo's time runs out: now the .part goes, and the row for good.
+        m_window->rowActions()->setUndoTimeout(50);
+        QTest::keyClick(m_table, Qt::Key_Delete); // other.bin, restarting the time
+        QTRY_VERIFY(!QFileInfo::exists(part));
+        QTRY_VERIFY(download.isNull());
+        QTRY_VERIFY(!undo->isVisible());
+        QCOMPARE(m_table->rowCount(), 0);
+        return;
+    }
+    if (how == QLatin1String("key"))
+        QTest::keyClick(m_table, Qt::Key_Z, Qt::ControlModifier);
+    else
+        QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(m_table->rowCount(), 2);
+    QVERIFY(download);
+    QCOMPARE(m_window->binding()->rowOf(download), 1);
+    QCOMPARE(message(), QStringLiteral("Brought back 1 download."));
+    QVERIFY(!undo->isVisible());
+    // It runs again, from what it had.
+    QVERIFY(download->state() != Transfer::State::Paused);
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(download->received() >= 1000 && QFileInfo(part).size() >= 1000,
+                             NetworkTimeoutMs);
+    // Nothing is deleted later either.
+    m_window->rowActions()->commitRemoval();
+    QVERIFY(QFileInfo::exists(part));
+    QVERIFY(download);
 }
 
 void tst_DownloaderWindow::contextMenuOffersWhatApplies_data()
@@ -602,103 +840,6 @@ void tst_DownloaderWindow::contextMenuActions()
     QVERIFY(QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("done.bin"))));
 }
 
-void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
-{
-    qint64 now = 0;
-    m_window->binding()->setClock([&now] { return now; });
-    FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
-    FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));
-
-    // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
-    qint64 received = 0;
-    for (int step = 1; step <= 96; ++step) {
-        now += 250;
-        received += step % 2 ? MiB / 4 : 3 * MiB / 4;
-        known->progress(received, step % 2 ? MiB : 3 * MiB);
-        unknown->progress(received / 4, MiB);
-    }
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MB of 200 MB, 1 min left"));
-    QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MB received"));
-    QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
-
-    known->set(Transfer::State::Paused);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
-    QCOMPARE(cellText(m_table, 0, RateColumn), QString());
-
-    unknown->size(received / 4);
-    unknown->set(Transfer::State::Finished);
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
-    QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
-    QCOMPARE(cellText(m_table, 1, RateColumn), QString());
-    QCOMPARE(m_table->item(1, 3)->data(Qt::UserRole).toInt(), 100);
-}
-
-void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart_data()
-{
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light theme") << false;
-    QTest::newRow("dark theme, switched to") << true;
-}
-
-void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart()
-{
-    QFETCH(bool, dark);
-    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
-    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
-    addFake(QStringLiteral("running.bin"), 1000, Transfer::State::Downloading, 10);
-    const QColor lightFailed = m_table->item(0, StatusColumn)->foreground().color();
-    if (dark)
-        m_window->setPalette(darkPalette());
-
-    const QPalette palette = m_table->palette();
-    const QColor base = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
-    QCOMPARE(base, dark ? darkPalette().color(QPalette::Base) : QPalette().color(QPalette::Base));
-    const QColor failed = m_table->item(0, StatusColumn)->foreground().color();
-    const QColor paused = m_table->item(1, StatusColumn)->foreground().color();
-    QVERIFY2(contrast(failed, base) >= 4.5, qPrintable(failed.name()));
-    QVERIFY2(contrast(paused, base) >= 4.5, qPrintable(paused.name()));
-    // Red for failed, a muted text colour for paused, plain text otherwise.
-    QVERIFY2(failed.red() > failed.green() + 60 && failed.red() > failed.blue() + 60,
-             qPrintable(failed.name()));
-    QVERIFY2(qAbs(paused.red() - paused.green()) < 20 && qAbs(paused.green() - paused.blue()) < 20,
-             qPrintable(paused.name()));
-    QVERIFY(contrast(paused, text) > 1.5);
-    QVERIFY(!m_table->item(2, StatusColumn)->data(Qt::ForegroundRole).isValid());
-    if (dark)
-        QVERIFY(failed != lightFailed);
-    // The other cells keep the plain text colour.
-    QVERIFY(!m_table->item(0, NameColumn)->data(Qt::ForegroundRole).isValid());
-}
-
-void tst_DownloaderWindow::tooltipsHoldNameUrlAndPath()
-{
-    const QString name = QStringLiteral(
-        "a-very-long-file-name-that-fits-no-column-of-a-narrow-window-1.2.3.tar.xz");
-    Download *download = addDownload(QStringLiteral("/stall/") + name);
-    QVERIFY(download);
-    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
-    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KB")));
-    const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
-    const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
-    for (const int column : { NameColumn, StatusColumn }) {
-        const QStringList lines =
-            plainText(m_table->item(0, column)->toolTip()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.value(0), name);
-        QCOMPARE(lines.value(1), cellText(m_table, 0, StatusColumn));
-        QCOMPARE(lines.value(2), QStringLiteral("URL: ") + url);
-        QCOMPARE(lines.value(3), QStringLiteral("Saving to: ") + part);
-    }
-
-    // A name that looks like markup is shown as it is.
-    FakeTransfer *fake = addFake(QStringLiteral("<b>bold</b>.txt"), 10, Transfer::State::Failed);
-    Q_UNUSED(fake);
-    QCOMPARE(plainText(m_table->item(1, NameColumn)->toolTip()).split(QLatin1Char('\n')).value(0),
-             QStringLiteral("<b>bold</b>.txt"));
-}
-
 void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
@@ -709,13 +850,16 @@ void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
     FakeTransfer *e = addFake(QStringLiteral("e"), 100, Transfer::State::Paused);
     Q_UNUSED(a);
     Q_UNUSED(b);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("2 of 5, 45% \u2013 Velmora Downloader"));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("2 done, 1 running, 1 waiting, 1 paused \u2013 45% \u2013 Velmora Downloader"));
 
     c->progress(100);
     c->set(Transfer::State::Finished);
     d->progress(100);
     d->set(Transfer::State::Finished);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("4 of 5, 80% \u2013 Velmora Downloader"));
+    // Nothing runs: the title says so rather than hold a stale figure.
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("4 done, 1 paused \u2013 80%, paused \u2013 Velmora Downloader"));
     QCOMPARE(message(), QString());
     e->progress(100);
     e->set(Transfer::State::Finished);
@@ -723,7 +867,8 @@ void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
     QCOMPARE(message(), QStringLiteral("All 5 downloads have finished."));
 
     FakeTransfer *f = addFake(QStringLiteral("f"), 100, Transfer::State::Downloading);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("5 of 6, 83% \u2013 Velmora Downloader"));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("5 done, 1 running \u2013 83% \u2013 Velmora Downloader"));
     QCOMPARE(message(), QString()); // no longer true
     f->set(Transfer::State::Failed, QStringLiteral("Failed: timed out"));
     QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
@@ -815,6 +960,66 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     QCOMPARE(fourth.size(), size);
 }
 
+void tst_DownloaderWindow::restoresTheSavedList_data()
+{
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("sound") << false;
+    QTest::newRow("damaged") << true;
+}
+
+void tst_DownloaderWindow::restoresTheSavedList()
+{
+    QFETCH(bool, damaged);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("state.json"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    if (damaged) {
+        QVERIFY(writeFile(path, "{\"version\": 1, \"rows\": [{]"));
+    } else {
+        StateFile state(path);
+        QVERIFY(
+            state.setRows({ { url, tmp.path(), QStringLiteral("old.bin"),
+                              QStringLiteral("Finished"), QStringLiteral("Finished"), 1000, 1000 },
+                            { url, tmp.path(), QString(), QStringLiteral("Failed"),
+                              QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
+                            { url, tmp.path(), QStringLiteral("later.bin"),
+                              QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
+    }
+
+    DownloadManager manager;
+    QString error;
+    manager.setStateFile(path, &error);
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
+    QCOMPARE(error.isEmpty(), !damaged);
+    const QString message = window.restoreList(error);
+    MyQDownloadTable *table = window.table();
+    if (damaged) {
+        QVERIFY2(message.startsWith(QStringLiteral("The saved download list could not be read: ")),
+                 qPrintable(message));
+        QVERIFY(message.endsWith(QStringLiteral(". Starting with an empty list.")));
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+        QCOMPARE(table->rowCount(), 0);
+        return;
+    }
+    QVERIFY(message.isEmpty());
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("old.bin"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Finished"));
+    QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("later.bin"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(2, 3)->data(Qt::UserRole).toInt(), 25);
+    // Nothing of these starts by itself.
+    QTest::qWait(200);
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+}
+
 void tst_DownloaderWindow::emptyAndBadInput()
 {
     m_window->setMessageTimeout(300);
@@ -839,9 +1044,11 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    QVERIFY(!hint->isVisible());
+    // The message has a place of its own, left of the hint, which stays.
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
     QTRY_COMPARE(message(), QString());
-    QTRY_VERIFY(hint->isVisible());
+    QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
 }
 
@@ -955,6 +1162,109 @@ void tst_DownloaderWindow::newRowsAreScrolledIntoView()
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+void tst_DownloaderWindow::passwordsAreAskedFor_data()
+{
+    // What the user types into each dialog in turn, "user:password", or
+    // "" to cancel it.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("proxy"); // asked by a proxy (407), not the server
+    QTest::addColumn<bool>("finished");
+
+    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << true;
+    QTest::newRow("refused, then answered")
+        << QStringList { QStringLiteral("alice:wrong"), QStringLiteral("alice:s3cret") } << false
+        << true;
+    QTest::newRow("cancelled") << QStringList { QString() } << false << false;
+    QTest::newRow("proxy, answered") << QStringList { QStringLiteral("carol:pr0xy") } << true
+                                     << true;
+}
+
+void tst_DownloaderWindow::passwordsAreAskedFor()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(bool, proxy);
+    QFETCH(bool, finished);
+    TestHttpProxy logging;
+    QVERIFY(logging.isListening());
+    if (proxy) {
+        logging.requiredAuthorization = "Basic " + QByteArray("carol:pr0xy").toBase64();
+        ProxyRules rules;
+        rules.setProxyForAll(logging.url());
+        m_manager->setProxyRules(rules);
+    }
+
+    // The dialog runs its own event loop: it is answered from a timer,
+    // with keys, as a user answers it.
+    QStringList texts;
+    QStringList pending = answers;
+    QTimer typist;
+    connect(&typist, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || pending.isEmpty())
+            return;
+        QStringList labels;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        texts << dialog->windowTitle() + QLatin1String(" | ") + labels.join(QLatin1String(" | "));
+        const QString answer = pending.takeFirst();
+        if (answer.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        QWidget *field = QApplication::focusWidget();
+        QTest::keyClicks(field, answer.section(QLatin1Char(':'), 0, 0));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), answer.section(QLatin1Char(':'), 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    typist.start(20);
+
+    const QString via = proxy ? QStringLiteral("/file/") : QStringLiteral("/auth/file/");
+    Download *first = addDownload(via + QStringLiteral("p.bin"));
+    QVERIFY(first);
+    QSignalSpy done(first, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(texts.size(), answers.size());
+    const QString server = proxy
+        ? QStringLiteral("The proxy 127.0.0.1:%1 asks for a user name and password for "
+                         "\u201ctest proxy\u201d.")
+              .arg(logging.port())
+        : QStringLiteral("127.0.0.1:%1 asks for a user name and password for "
+                         "\u201cvelmora test\u201d.")
+              .arg(m_server->port());
+    const QString note =
+        QStringLiteral("They are kept until the program ends, and never written to disk.");
+    const QString title = proxy ? QStringLiteral("Proxy password") : QStringLiteral("Password");
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString refused = i > 0 ? QStringLiteral("\nThe last ones were refused.") : QString();
+        QCOMPARE(texts.at(i), title + QLatin1String(" | ") + server + refused + QLatin1String(" | ")
+                     + note + QLatin1String(" | &User name: | &Password:"));
+    }
+    if (!finished) {
+        QCOMPARE(first->statusText(),
+                 QStringLiteral("Failed: HTTP 401 Unauthorized: the server wants a user name and "
+                                "password; none was in the URL or ~/.netrc"));
+        QVERIFY(finalFilesIn(m_tmp->path()).isEmpty());
+        return;
+    }
+    QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(first->filePath()) == m_server->body);
+
+    // Kept for the session: the next download from there asks nobody.
+    Download *second = addDownload(via + QStringLiteral("q.bin"));
+    QVERIFY(second);
+    QSignalSpy secondDone(second, &Transfer::done);
+    QVERIFY(secondDone.wait(10000));
+    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(texts.size(), answers.size());
+    // And not in the window's settings.
+    m_window->close();
+    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+    settings.sync();
+    const QByteArray password = answers.last().section(QLatin1Char(':'), 1).toUtf8();
+    QVERIFY(!fileContents(settings.fileName()).contains(password));
 }
 
 QTEST_MAIN(tst_DownloaderWindow)

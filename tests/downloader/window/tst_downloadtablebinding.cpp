@@ -3,20 +3,19 @@
 
 #include "MyQDownloadTable.h"
 #include "download.h"
-#include "downloaderwindow.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "downloadtestsupport.h"
-#include "savedlist.h"
 #include "simulatedtransfer.h"
-#include "statefile.h"
 #include "statustext.h"
+#include "tabletestsupport.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
-#include <QStatusBar>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // DownloadTableBinding: the client's download -> row mapping over a real table.
 class tst_DownloadTableBinding : public QObject
@@ -24,18 +23,81 @@ class tst_DownloadTableBinding : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
+
     void removeFinishedKeepsRemainingRowsRight();
     void simulatedRowPausesResumesAndLocksWhileFinishing();
     void retryShowsInTheRow();
     void twoRowsOfOneDownload_data();
     void twoRowsOfOneDownload();
-    void windowRestoresTheSavedList_data();
-    void windowRestoresTheSavedList();
+    void statusShowsProgressAndTimeLeft();
+    void statusColoursTellFailedAndPausedApart_data();
+    void statusColoursTellFailedAndPausedApart();
+    void tooltipsHoldNameUrlAndPath();
 
 private:
+    // Rows of the fixture's table: a transfer moved by hand, a real download.
+    FakeTransfer *addFake(const QString &name, qint64 size, Transfer::State state,
+                          qint64 received = 0);
+    Download *addDownload(const QString &path);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<DownloadManager> m_manager;
+    // The table in a window of its own, whose palette a theme change sets.
+    std::unique_ptr<QWidget> m_parent;
+    MyQDownloadTable *m_table = nullptr;
+    DownloadTableBinding *m_binding = nullptr;
+
     static void verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                            const QList<Transfer *> &expected);
 };
+
+namespace {
+const qint64 MiB = 1024 * 1024;
+const int NetworkTimeoutMs = 15000;
+} // namespace
+
+void tst_DownloadTableBinding::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    m_server.reset(new TestHttpServer);
+    QVERIFY(m_server->isListening());
+    m_manager.reset(new DownloadManager);
+    m_manager->setOutputDirectory(m_tmp->path());
+    m_parent.reset(new QWidget);
+    m_table = new MyQDownloadTable(m_parent.get());
+    m_binding = new DownloadTableBinding(m_table, m_parent.get());
+}
+
+void tst_DownloadTableBinding::cleanup()
+{
+    m_parent.reset();
+    m_table = nullptr;
+    m_binding = nullptr;
+    m_manager.reset();
+    m_server.reset();
+    m_tmp.reset();
+}
+
+FakeTransfer *tst_DownloadTableBinding::addFake(const QString &name, qint64 size,
+                                                Transfer::State state, qint64 received)
+{
+    auto *transfer = new FakeTransfer(name, size);
+    m_binding->add(transfer);
+    transfer->progress(received);
+    transfer->set(state);
+    return transfer;
+}
+
+Download *tst_DownloadTableBinding::addDownload(const QString &path)
+{
+    Download *download = m_manager->create(m_server->url(path));
+    m_binding->add(download);
+    return download;
+}
 
 void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTableBinding &list,
                                   const QList<Transfer *> &expected)
@@ -47,10 +109,10 @@ void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTable
         QCOMPARE(list.transferAt(row), expected.at(row));
         QCOMPARE(list.rowOf(transfer), row);
         QCOMPARE(table.GetOperation(row), transfer->isBusy() ? 0 : 1);
-        QCOMPARE(table.item(row, 0)->data(Qt::CheckStateRole).toInt(),
+        QCOMPARE(table.item(row, OperationColumn)->data(Qt::CheckStateRole).toInt(),
                  int(transfer->isActive() ? Qt::Checked : Qt::Unchecked));
-        QCOMPARE(table.item(row, 1)->text(), transfer->name());
-        QCOMPARE(table.item(row, 3)->data(Qt::UserRole).toInt(), transfer->percent());
+        QCOMPARE(table.item(row, NameColumn)->text(), transfer->name());
+        QCOMPARE(table.item(row, ProgressColumn)->data(Qt::UserRole).toInt(), transfer->percent());
         if (transfer->state() == Transfer::State::Downloading) {
             // A running row tells how far it got instead of "Downloading";
             // progress reaches the text within a second.
@@ -58,10 +120,11 @@ void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTable
                 ? QStringLiteral("%1 of %2").arg(StatusText::bytes(transfer->received()),
                                                  StatusText::bytes(transfer->totalSize()))
                 : QStringLiteral("%1 received").arg(StatusText::bytes(transfer->received()));
-            QTRY_VERIFY2(table.item(row, 5)->text().startsWith(amount),
-                         qPrintable(table.item(row, 5)->text() + QStringLiteral(" / ") + amount));
+            QTRY_VERIFY2(table.item(row, StatusColumn)->text().startsWith(amount),
+                         qPrintable(table.item(row, StatusColumn)->text()
+                                    + QStringLiteral(" / ") + amount));
         } else {
-            QCOMPARE(table.item(row, 5)->text(), transfer->statusText());
+            QCOMPARE(table.item(row, StatusColumn)->text(), transfer->statusText());
         }
     }
     QCOMPARE(table.GetOperation(expected.size()), -1);
@@ -115,12 +178,15 @@ void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
 
     QCOMPARE(list.removeFinished(), 4);
     verifyRows(table, list, { hanging, paused, failed, stalled });
-    QCOMPARE(table.GetOperation(0), 0); // still locked under its new number
+    // Still connecting under its new number, and that can be paused.
+    QCOMPARE(list.rowOf(hanging), 0);
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Connecting"));
+    QCOMPARE(table.GetOperation(0), 1);
 
     // The rows still lead to their own downloads: starting row 1 resumes the
     // paused one, and its updates land in its new row.
     QSignalSpy resumed(paused, &Transfer::done);
-    Q_EMIT table.itemDoubleClicked(table.item(1, 5));
+    Q_EMIT table.itemDoubleClicked(table.item(1, StatusColumn));
     QVERIFY(resumed.wait(10000));
     QCOMPARE(paused->state(), Transfer::State::Finished);
     QCOMPARE(hanging->state(), Transfer::State::Connecting);
@@ -141,31 +207,31 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
     plan.bytesPerSecond = 512 * 1024;
     auto *transfer = new SimulatedTransfer(plan);
     list.add(transfer);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Waiting (simulated)"));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Waiting (simulated)"));
     transfer->start();
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Downloading, 5000);
     QCOMPARE(table.GetOperation(0), 1);
-    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // stop
+    Q_EMIT table.itemDoubleClicked(table.item(0, NameColumn)); // stop
     QCOMPARE(transfer->state(), Transfer::State::Paused);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Paused (simulated)"));
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Paused (simulated)"));
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     const qint64 pausedAt = transfer->received();
     QTest::qWait(1100); // past the table's double-click guard
     QCOMPARE(transfer->received(), pausedAt);
 
-    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
+    Q_EMIT table.itemDoubleClicked(table.item(0, NameColumn)); // start
     QCOMPARE(transfer->state(), Transfer::State::Connecting);
-    QCOMPARE(table.GetOperation(0), 0);
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(table.GetOperation(0), 1); // a pause cancels the connecting
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
     QCOMPARE(table.GetOperation(0), 0);
-    QCOMPARE(table.item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(table.item(0, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finished, 5000);
     QCOMPARE(table.GetOperation(0), 1);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Finished (simulated)"));
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Finished (simulated)"));
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 void tst_DownloadTableBinding::retryShowsInTheRow()
@@ -184,14 +250,14 @@ void tst_DownloadTableBinding::retryShowsInTheRow()
     list.add(download);
 
     QTRY_VERIFY_WITH_TIMEOUT(download->isRetryPending(), 10000);
-    QVERIFY(table.item(0, 5)->text().startsWith(QStringLiteral("Retrying in ")));
-    QVERIFY2(table.item(0, 5)->text().endsWith(
+    QVERIFY(table.item(0, StatusColumn)->text().startsWith(QStringLiteral("Retrying in ")));
+    QVERIFY2(table.item(0, StatusColumn)->text().endsWith(
                  QStringLiteral(" s (1 of 5): HTTP 503 Service Unavailable")),
-             qPrintable(table.item(0, 5)->text()));
+             qPrintable(table.item(0, StatusColumn)->text()));
     // A row waiting to retry can be paused, and is not busy meanwhile.
     QCOMPARE(table.GetOperation(0), 1);
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QTRY_COMPARE_WITH_TIMEOUT(table.item(0, 5)->text(), QStringLiteral("Finished"), 10000);
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTRY_COMPARE_WITH_TIMEOUT(table.item(0, StatusColumn)->text(), QStringLiteral("Finished"), 10000);
     QVERIFY(fileContents(download->filePath()) == server.body);
 }
 
@@ -233,8 +299,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     const QString waiting =
         QStringLiteral("Waiting: already being downloaded by another row of this window");
     QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
-    QCOMPARE(table.item(1, 5)->text(), waiting);
-    QCOMPARE(table.item(1, 1)->text(), QStringLiteral("w.bin"));
+    QCOMPARE(table.item(1, StatusColumn)->text(), waiting);
+    QCOMPARE(table.item(1, NameColumn)->text(), QStringLiteral("w.bin"));
     // The waiting row asked for nothing and wrote nothing.
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(QFileInfo(part).size(), half);
@@ -256,6 +322,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
         QCOMPARE(server.requests.last().headers.value("range"),
                  "bytes=" + QByteArray::number(half) + '-');
+        // Holding the .part once its answer has come.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), Transfer::State::Downloading, 10000);
         list.toggle(0);
         QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
         server.releaseGate();
@@ -296,64 +364,101 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     QVERIFY(fileContents(survivor->filePath()) == server.body);
 }
 
-void tst_DownloadTableBinding::windowRestoresTheSavedList_data()
+void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
 {
-    QTest::addColumn<bool>("damaged");
+    qint64 now = 0;
+    m_binding->setClock([&now] { return now; });
+    FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
+    FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MiB"));
 
-    QTest::newRow("sound") << false;
-    QTest::newRow("damaged") << true;
+    // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
+    qint64 received = 0;
+    for (int step = 1; step <= 96; ++step) {
+        now += 250;
+        received += step % 2 ? MiB / 4 : 3 * MiB / 4;
+        known->progress(received, step % 2 ? MiB : 3 * MiB);
+        unknown->progress(received / 4, MiB);
+    }
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MiB of 200 MiB, 1 min left"));
+    QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MiB received"));
+    QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
+
+    known->set(Transfer::State::Paused);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
+    QCOMPARE(cellText(m_table, 0, RateColumn), QString());
+
+    unknown->size(received / 4);
+    unknown->set(Transfer::State::Finished);
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
+    QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
+    QCOMPARE(cellText(m_table, 1, RateColumn), QString());
+    QCOMPARE(m_table->item(1, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
 }
 
-void tst_DownloadTableBinding::windowRestoresTheSavedList()
+void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart_data()
 {
-    QFETCH(bool, damaged);
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString path = tmp.filePath(QStringLiteral("state.json"));
-    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
-    if (damaged) {
-        QVERIFY(writeFile(path, "{\"version\": 1, \"rows\": [{]"));
-    } else {
-        StateFile state(path);
-        QVERIFY(
-            state.setRows({ { url, tmp.path(), QStringLiteral("old.bin"),
-                              QStringLiteral("Finished"), QStringLiteral("Finished"), 1000, 1000 },
-                            { url, tmp.path(), QString(), QStringLiteral("Failed"),
-                              QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
-                            { url, tmp.path(), QStringLiteral("later.bin"),
-                              QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme, switched to") << true;
+}
+
+void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart()
+{
+    QFETCH(bool, dark);
+    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
+    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
+    addFake(QStringLiteral("running.bin"), 1000, Transfer::State::Downloading, 10);
+    const QColor lightFailed = m_table->item(0, StatusColumn)->foreground().color();
+    if (dark)
+        m_parent->setPalette(darkPalette());
+
+    const QPalette palette = m_table->palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QCOMPARE(base, dark ? darkPalette().color(QPalette::Base) : QPalette().color(QPalette::Base));
+    const QColor failed = m_table->item(0, StatusColumn)->foreground().color();
+    const QColor paused = m_table->item(1, StatusColumn)->foreground().color();
+    QVERIFY2(contrast(failed, base) >= 4.5, qPrintable(failed.name()));
+    QVERIFY2(contrast(paused, base) >= 4.5, qPrintable(paused.name()));
+    // Red for failed, a muted text colour for paused, plain text otherwise.
+    QVERIFY2(failed.red() > failed.green() + 60 && failed.red() > failed.blue() + 60,
+             qPrintable(failed.name()));
+    QVERIFY2(qAbs(paused.red() - paused.green()) < 20 && qAbs(paused.green() - paused.blue()) < 20,
+             qPrintable(paused.name()));
+    QVERIFY(contrast(paused, text) > 1.5);
+    QVERIFY(!m_table->item(2, StatusColumn)->data(Qt::ForegroundRole).isValid());
+    if (dark)
+        QVERIFY(failed != lightFailed);
+    // The other cells keep the plain text colour.
+    QVERIFY(!m_table->item(0, NameColumn)->data(Qt::ForegroundRole).isValid());
+}
+
+void tst_DownloadTableBinding::tooltipsHoldNameUrlAndPath()
+{
+    const QString name = QStringLiteral(
+        "a-very-long-file-name-that-fits-no-column-of-a-narrow-window-1.2.3.tar.xz");
+    Download *download = addDownload(QStringLiteral("/stall/") + name);
+    QVERIFY(download);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KiB")));
+    const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
+    const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
+    for (const int column : { NameColumn, StatusColumn }) {
+        const QStringList lines =
+            plainText(m_table->item(0, column)->toolTip()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), name);
+        QCOMPARE(lines.value(1), cellText(m_table, 0, StatusColumn));
+        QCOMPARE(lines.value(2), QStringLiteral("URL: ") + url);
+        QCOMPARE(lines.value(3), QStringLiteral("Saving to: ") + part);
     }
 
-    DownloadManager manager;
-    QString error;
-    manager.setStateFile(path, &error);
-    SavedList saved(&manager);
-    DownloaderWindow window(&manager);
-    window.setSavedList(&saved);
-    QCOMPARE(error.isEmpty(), !damaged);
-    const QString message = window.restoreList(error);
-    MyQDownloadTable *table = window.table();
-    if (damaged) {
-        QVERIFY2(message.startsWith(QStringLiteral("The saved download list could not be read: ")),
-                 qPrintable(message));
-        QVERIFY(message.endsWith(QStringLiteral(". Starting with an empty list.")));
-        QCOMPARE(window.statusBar()->currentMessage(), message);
-        QCOMPARE(table->rowCount(), 0);
-        return;
-    }
-    QVERIFY(message.isEmpty());
-    QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("old.bin"));
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Finished"));
-    QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toInt(), 100);
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
-    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("later.bin"));
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
-    QCOMPARE(table->item(2, 3)->data(Qt::UserRole).toInt(), 25);
-    // Nothing of these starts by itself.
-    QTest::qWait(200);
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    // A name that looks like markup is shown as it is.
+    FakeTransfer *fake = addFake(QStringLiteral("<b>bold</b>.txt"), 10, Transfer::State::Failed);
+    Q_UNUSED(fake);
+    QCOMPARE(plainText(m_table->item(1, NameColumn)->toolTip()).split(QLatin1Char('\n')).value(0),
+             QStringLiteral("<b>bold</b>.txt"));
 }
 
 QTEST_MAIN(tst_DownloadTableBinding)

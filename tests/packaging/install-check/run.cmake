@@ -125,3 +125,9 @@ check_clients(${OTHER_PACKAGE})
 # And this build's clients still build and run beside the other's files.
 file(REMOVE_RECURSE ${WORK_DIR}/cmake-client-${PACKAGE})
 check_clients(${PACKAGE})
+
+# Each installed client starts from the shared prefix, with its own library.
+file(GLOB programs ${prefix}/bin/*)
+foreach(program IN LISTS programs)
+    run(${program} --version)
+endforeach()
