@@ -945,21 +945,26 @@ void tst_DownloaderWindow::passwordsAreAskedFor_data()
     // "" to cancel it.
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("proxy"); // asked by a proxy (407), not the server
+    QTest::addColumn<bool>("restored"); // a row of the saved list whose URL had them
     QTest::addColumn<bool>("finished");
 
-    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << true;
+    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << false
+                              << true;
     QTest::newRow("refused, then answered")
         << QStringList { QStringLiteral("alice:wrong"), QStringLiteral("alice:s3cret") } << false
-        << true;
-    QTest::newRow("cancelled") << QStringList { QString() } << false << false;
+        << false << true;
+    QTest::newRow("cancelled") << QStringList { QString() } << false << false << false;
     QTest::newRow("proxy, answered") << QStringList { QStringLiteral("carol:pr0xy") } << true
-                                     << true;
+                                     << false << true;
+    QTest::newRow("restored row asks again")
+        << QStringList { QStringLiteral("alice:s3cret") } << false << true << true;
 }
 
 void tst_DownloaderWindow::passwordsAreAskedFor()
 {
     QFETCH(QStringList, answers);
     QFETCH(bool, proxy);
+    QFETCH(bool, restored);
     QFETCH(bool, finished);
     TestHttpProxy logging;
     QVERIFY(logging.isListening());
@@ -997,7 +1002,23 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     typist.start(20);
 
     const QString via = proxy ? QStringLiteral("/file/") : QStringLiteral("/auth/file/");
-    Download *first = addDownload(via + QStringLiteral("p.bin"));
+    const QString statePath = m_tmp->filePath(QStringLiteral("state/state.json"));
+    Download *first = nullptr;
+    if (restored) {
+        QUrl url = m_server->url(via + QStringLiteral("p.bin"));
+        url.setUserInfo(QStringLiteral("alice:s3cret"));
+        QVERIFY(StateFile(statePath).setRows({ { url, m_tmp->path(), QString(),
+                                                 QStringLiteral("Downloading"),
+                                                 QStringLiteral("Downloading"), -1, 0 } }));
+        m_manager->setStateFile(statePath);
+        // Parented to the window, which uses it to the end of its destructor.
+        auto *saved = new SavedList(m_manager.get(), m_window.get());
+        m_window->setSavedList(saved);
+        QVERIFY(m_window->restoreList(QString()).isEmpty());
+        first = qobject_cast<Download *>(m_window->binding()->transferAt(0));
+    } else {
+        first = addDownload(via + QStringLiteral("p.bin"));
+    }
     QVERIFY(first);
     QSignalSpy done(first, &Transfer::done);
     QVERIFY(done.wait(10000));
@@ -1040,6 +1061,8 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     settings.sync();
     const QByteArray password = answers.last().section(QLatin1Char(':'), 1).toUtf8();
     QVERIFY(!fileContents(settings.fileName()).contains(password));
+    if (restored)
+        QVERIFY(!fileContents(statePath).contains(password));
 }
 
 QTEST_MAIN(tst_DownloaderWindow)
