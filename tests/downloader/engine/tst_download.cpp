@@ -1134,6 +1134,11 @@ void tst_Download::tlsFailuresAreNamed()
     QString why;
     if (!m_server->useTls(certificate, &why, onlyProtocol))
         QSKIP(qPrintable(why));
+    if (!onlyProtocol.isEmpty()) {
+        why = m_server->oldProtocolUnavailable(onlyProtocol);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
     if (trustTestAuthority) {
         QList<QSslCertificate> authorities;
         bool replaces = false;
