@@ -35,6 +35,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
     complain(QStringLiteral("cannot write %1").arg(file));
     return false;
 }
+
 void setNames()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));

@@ -5,6 +5,7 @@
 #define DOWNLOADMANAGER_H
 
 #include <QHash>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -138,6 +139,7 @@ private:
     void forget(Download *download);
     void startWaiting();
     Download *add(Download *download);
+    void scheduleSoon();
 
     QNetworkAccessManager *m_network;
     QString m_outputDirectory;
@@ -158,7 +160,8 @@ private:
     bool m_hasTlsConfiguration = false;
     QSslConfiguration m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
-    QList<Download *> m_downloads;
+    QList<Download *> m_downloads; // in order; null where one was forgotten
+    QHash<const Download *, int> m_position; // in m_downloads
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;

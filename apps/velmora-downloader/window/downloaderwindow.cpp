@@ -140,10 +140,10 @@ void DownloaderWindow::fitColumns()
                                              "double-click the row or press Space to pause or "
                                              "resume it"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
-    m_columns->setMinimumStretchWidth(12 * x);
+    m_columns->setMinimumStretchWidth(16 * x);
     // A long name wants room before the others have all of theirs.
     m_columns->setStretchWidth(28 * x);
-    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 16 * x });
+    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 18 * x });
     // Size and Rate give way first, the Name and the Operation label last;
     // the Status cell shortens its wording as it narrows.
     m_columns->setPriorities({ 4, 3, 0, 1, 0, 2 });
@@ -227,6 +227,8 @@ void DownloaderWindow::layOut()
     downloads->addAction(m_actions->clearFailedAction());
     downloads->addSeparator();
     downloads->addAction(m_actions->undoAction());
+    // What applies now, not at the last update.
+    connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
     // The menu's keys work wherever the focus is in the window.
     addActions(downloads->actions());
 }

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -63,6 +65,12 @@ private Q_SLOTS:
     void deleteStopsAndAsksAboutThePartFile_data();
     void deleteStopsAndAsksAboutThePartFile();
     void deleteFinishedRowKeepsFileWithoutAsking();
+    void connectingAndRetryingRowsPause();
+    void pauseAllResumeAllClearFailed();
+    void keyboardFocusShowsTheSelection();
+    void deleteSelectsTheNextRow();
+    void undoBringsRowsAndPartBack_data();
+    void undoBringsRowsAndPartBack();
     void shortcuts();
 
     // Context menu
@@ -450,6 +458,223 @@ void tst_DownloaderWindow::shortcuts()
     QTest::keyClick(m_window.get(), Qt::Key_M, Qt::AltModifier);
     QTRY_COMPARE(m_table->rowCount(), 1);
     QCOMPARE(cellText(m_table, 0, NameColumn), QStringLiteral("failed.bin"));
+}
+
+void tst_DownloaderWindow::connectingAndRetryingRowsPause()
+{
+    // A server that never answers keeps a row connecting; a port nobody
+    // listens on makes one wait for its retry, a minute away.
+    m_manager->setRetryDelayMs(60000);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QPointer<Download> connecting = addDownload(QStringLiteral("/hang/slow.bin"));
+    QVERIFY(connecting);
+    QVERIFY(m_window->addUrl(QStringLiteral("http://127.0.0.1:%1/refused.bin").arg(port)));
+    QPointer<Download> retrying = qobject_cast<Download *>(m_window->binding()->transferAt(1));
+    QVERIFY(retrying);
+    QTRY_COMPARE_WITH_TIMEOUT(connecting->state(), Transfer::State::Connecting, NetworkTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(retrying->isRetryPending(), NetworkTimeoutMs);
+    QVERIFY(retrying->statusText().startsWith(QStringLiteral("Retrying in")));
+
+    leftClick(m_table, 0);
+    QTRY_VERIFY(button("toggleButton")->isEnabled());
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QCOMPARE(connecting->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+
+    // The retrying row by the mouse, with the Pause button.
+    leftClick(m_table, 1);
+    QTRY_COMPARE(button("toggleButton")->text(), QStringLiteral("&Pause"));
+    QTRY_VERIFY(button("toggleButton")->isEnabled());
+    QTest::mouseClick(button("toggleButton"), Qt::LeftButton);
+    QCOMPARE(retrying->state(), Transfer::State::Paused);
+    QVERIFY(!retrying->isRetryPending()); // the pause ended the wait
+    QCOMPARE(checkState(m_table, 1), int(Qt::Unchecked));
+    QTest::qWait(100);
+    QCOMPARE(retrying->state(), Transfer::State::Paused);
+    QCOMPARE(connecting->state(), Transfer::State::Paused);
+}
+
+void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
+{
+    FakeTransfer *downloading = addFake(QStringLiteral("d.bin"), 1000, Transfer::State::Downloading, 10);
+    FakeTransfer *waiting = addFake(QStringLiteral("w.bin"), 1000, Transfer::State::Waiting);
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), 1000, Transfer::State::Connecting);
+    FakeTransfer *paused = addFake(QStringLiteral("p.bin"), 1000, Transfer::State::Paused);
+    FakeTransfer *failed = addFake(QStringLiteral("f.bin"), 1000, Transfer::State::Failed);
+    FakeTransfer *finished = addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
+    m_field->setFocus();
+    QTRY_VERIFY(m_window->rowActions()->pauseAllAction()->isEnabled());
+
+    // Wherever the focus is: here in the URL field.
+    QTest::keyClick(m_field, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    for (FakeTransfer *row : { downloading, waiting, connecting, paused })
+        QCOMPARE(row->state(), Transfer::State::Paused);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+    QCOMPARE(finished->state(), Transfer::State::Finished);
+    QCOMPARE(paused->pauses, 0);
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("1 done, 4 paused, 1 failed \u2013 16%, paused \u2013 Velmora Downloader"));
+
+    QTRY_VERIFY(m_window->rowActions()->resumeAllAction()->isEnabled());
+    QTest::keyClick(m_field, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    for (FakeTransfer *row : { downloading, waiting, connecting, paused })
+        QCOMPARE(row->state(), Transfer::State::Downloading);
+    QCOMPARE(failed->state(), Transfer::State::Failed); // Retry is for these
+
+    // The Downloads menu, by its keys.
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QMenu *menu = openMenu();
+    QCOMPARE(menuEntries(menu),
+             QStringList({ QStringLiteral("Pause All"), QStringLiteral("Resume All (off)"),
+                           QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
+                           QStringLiteral("Undo Remove (off)") }));
+    QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    QTest::keyClick(menu, Qt::Key_C);
+    QTRY_COMPARE(m_table->rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY(cellText(m_table, row, NameColumn) != QStringLiteral("f.bin"));
+    QVERIFY(m_window->rowActions()->canUndo());
+}
+
+void tst_DownloaderWindow::keyboardFocusShowsTheSelection()
+{
+    // An empty table takes the focus and selects nothing; Delete does
+    // nothing there.
+    m_field->setFocus();
+    QTest::keyClick(m_field, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QVERIFY(!m_table->selectionModel()->hasSelection());
+
+    addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Paused);
+    addFake(QStringLiteral("b.bin"), 1000, Transfer::State::Paused);
+    addFake(QStringLiteral("c.bin"), 1000, Transfer::State::Paused);
+    // Ctrl+L, Tab, Tab: the table, with the row the keys act on selected.
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(focused(), m_field);
+    QTest::keyClick(m_field, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), m_table);
+    QTRY_COMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    const int current = m_table->currentIndex().row();
+    QVERIFY(current >= 0);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), current);
+    QVERIFY(m_table->viewport()->rect().intersects(
+        m_table->visualItemRect(m_table->item(current, NameColumn))));
+    // The row to act on is painted as selected.
+    QVERIFY(m_table->selectionModel()->isRowSelected(current, QModelIndex()));
+
+    // Coming back by Shift+Tab keeps what the user selected.
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QTest::keyClick(m_table, Qt::Key_Down, Qt::ShiftModifier);
+    const QModelIndexList chosen = m_table->selectionModel()->selectedRows();
+    QCOMPARE(chosen.size(), 2);
+    QTest::keyClick(m_table, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), m_table);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 2);
+}
+
+void tst_DownloaderWindow::deleteSelectsTheNextRow()
+{
+    for (const char *name : { "a.bin", "b.bin", "c.bin", "d.bin" })
+        addFake(QLatin1String(name), 1000, Transfer::State::Paused);
+    leftClick(m_table, 1);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 3);
+    // b went: c, which took its place, is selected, not a.
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("c.bin"));
+    QCOMPARE(message(), QStringLiteral("Removed 1 download."));
+    // At the end, the row before.
+    leftClick(m_table, 2);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("c.bin"));
+    // Delete again and again goes down the list.
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+}
+
+void tst_DownloaderWindow::undoBringsRowsAndPartBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+Z") << QStringLiteral("key");
+    QTest::newRow("the status bar's Undo") << QStringLiteral("button");
+    QTest::newRow("not undone") << QString();
+}
+
+void tst_DownloaderWindow::undoBringsRowsAndPartBack()
+{
+    QFETCH(QString, how);
+    QPointer<Download> download = addDownload(QStringLiteral("/stall/stalled.bin"));
+    QVERIFY(download);
+    addFake(QStringLiteral("other.bin"), 1000, Transfer::State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    const QString part = download->partFilePath();
+    QTRY_COMPARE(QFileInfo(part).size(), qint64(1000));
+    auto *undo = m_window->findChild<QToolButton *>(QStringLiteral("undoButton"));
+    QVERIFY(undo);
+    QVERIFY(!undo->isVisible());
+
+    // Removed with its .part, which the user asked to delete.
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QMessageBox *box = waitForPrompt("removePrompt");
+    QVERIFY(box);
+    QAbstractButton *deletePart = nullptr;
+    for (QAbstractButton *candidate : box->buttons()) {
+        if (candidate->text().remove(QLatin1Char('&')) == QLatin1String("Delete Partial File"))
+            deletePart = candidate;
+    }
+    QVERIFY(deletePart);
+    QTest::mouseClick(deletePart, Qt::LeftButton);
+    QTRY_COMPARE(m_table->rowCount(), 1);
+    QCOMPARE(QFileInfo(part).size(), qint64(1000)); // not yet
+    QVERIFY(undo->isVisible());
+    QCOMPARE(undo->text(), QStringLiteral("Undo"));
+
+    if (how.isEmpty()) {
+        // The undo's time runs out: now the .part goes, and the row for good.
+        m_window->rowActions()->setUndoTimeout(50);
+        QTest::keyClick(m_table, Qt::Key_Delete); // other.bin, restarting the time
+        QTRY_VERIFY(!QFileInfo::exists(part));
+        QTRY_VERIFY(download.isNull());
+        QTRY_VERIFY(!undo->isVisible());
+        QCOMPARE(m_table->rowCount(), 0);
+        return;
+    }
+    if (how == QLatin1String("key"))
+        QTest::keyClick(m_table, Qt::Key_Z, Qt::ControlModifier);
+    else
+        QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(m_table->rowCount(), 2);
+    QVERIFY(download);
+    QCOMPARE(m_window->binding()->rowOf(download), 1);
+    QCOMPARE(message(), QStringLiteral("Brought back 1 download."));
+    QVERIFY(!undo->isVisible());
+    // It runs again, from what it had.
+    QVERIFY(download->state() != Transfer::State::Paused);
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(download->received() >= 1000 && QFileInfo(part).size() >= 1000,
+                             NetworkTimeoutMs);
+    // Nothing is deleted later either.
+    m_window->rowActions()->commitRemoval();
+    QVERIFY(QFileInfo::exists(part));
+    QVERIFY(download);
 }
 
 void tst_DownloaderWindow::contextMenuOffersWhatApplies_data()
