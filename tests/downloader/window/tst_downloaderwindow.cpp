@@ -1207,22 +1207,25 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     QTimer typist;
     connect(&typist, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || pending.isEmpty())
+        if (!dialog || !dialog->isVisible())
             return;
         QStringList labels;
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             labels << label->text();
         texts << dialog->windowTitle() + QLatin1String(" | ") + labels.join(QLatin1String(" | "));
-        const QString answer = pending.takeFirst();
+        // A dialog more than the row expects is counted, and cancelled
+        // rather than left open for ever.
+        const QString answer = pending.isEmpty() ? QString() : pending.takeFirst();
         if (answer.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
         }
-        QWidget *field = QApplication::focusWidget();
-        QTest::keyClicks(field, answer.section(QLatin1Char(':'), 0, 0));
-        QTest::keyClick(field, Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), answer.section(QLatin1Char(':'), 1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // User name, then password, in the order the dialog has them.
+        const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QTest::keyClicks(fields.at(0), answer.section(QLatin1Char(':'), 0, 0));
+        QTest::keyClicks(fields.at(1), answer.section(QLatin1Char(':'), 1));
+        QTest::keyClick(fields.at(1), Qt::Key_Return);
     });
     typist.start(20);
 
