@@ -17,7 +17,8 @@ packages=(
     fonts-dejavu-core xvfb xauth
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
-    curl
+    # The download benchmark's yardsticks (benchmarks/downloadbench).
+    curl aria2
     # The PyQt bindings: sip-build with PyQt-builder, PyQt's .sip files, its
     # form compilers, and the Python headers the module compiles against.
     python3-dev sip-tools python3-pyqtbuild
