@@ -16,8 +16,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -125,8 +125,9 @@ private:
                            [](unsigned char c) { return char(std::tolower(c)); });
             const bool close = lower.find("\r\nconnection: close") != std::string::npos
                 || lower.find(" http/1.0\r\n") != std::string::npos || !m_keepAlive;
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                      "Content-Length: "
+            const std::string reply =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Length: "
                 + std::to_string(size) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
             // A small file goes out with its head in one segment.
             const qint64 first = std::min<qint64>(size, 64 * 1024);
@@ -374,8 +375,9 @@ int main(int argc, char *argv[])
     }
     QList<QPair<int, qint64>> smallCases;
     if (!parseSmallCases(parser.value(smallOption), &smallCases)) {
-        std::fprintf(stderr, "downloadbench: --small takes COUNTxBYTES[,COUNTxBYTES...], not "
-                             "\"%s\"\n",
+        std::fprintf(stderr,
+                     "downloadbench: --small takes COUNTxBYTES[,COUNTxBYTES...], not "
+                     "\"%s\"\n",
                      qPrintable(parser.value(smallOption)));
         return 2;
     }
@@ -411,11 +413,23 @@ int main(int argc, char *argv[])
     LoopbackServer server(!parser.isSet(closeOption));
     QList<Case> cases;
     if (which != QLatin1String("small")) {
-        cases << Case { QStringLiteral("1 file of %1 MiB").arg(parser.value(sizeOption)), 1,
-                        parser.value(sizeOption).toLongLong() * MiB, 1, 64, 0, 1.1 };
+        cases << Case { QStringLiteral("1 file of %1 MiB").arg(parser.value(sizeOption)),
+                        1,
+                        parser.value(sizeOption).toLongLong() * MiB,
+                        1,
+                        64,
+                        0,
+                        1.1 };
         const int count = parser.value(countOption).toInt();
-        cases << Case { QStringLiteral("%1 x %2 MiB at once").arg(count).arg(parser.value(eachOption)),
-                        count, parser.value(eachOption).toLongLong() * MiB, count, 128, 0, 0 };
+        cases << Case {
+            QStringLiteral("%1 x %2 MiB at once").arg(count).arg(parser.value(eachOption)),
+            count,
+            parser.value(eachOption).toLongLong() * MiB,
+            count,
+            128,
+            0,
+            0
+        };
     }
     if (which != QLatin1String("large")) {
         for (const auto &small : std::as_const(smallCases)) {
@@ -425,7 +439,11 @@ int main(int argc, char *argv[])
                                 .arg(small.first)
                                 .arg(sizeText(small.second))
                                 .arg(qMin(parallel, small.first)),
-                            small.first, small.second, qMin(parallel, small.first), 0, 2.0,
+                            small.first,
+                            small.second,
+                            qMin(parallel, small.first),
+                            0,
+                            2.0,
                             timeGoal };
         }
     }
@@ -439,8 +457,8 @@ int main(int argc, char *argv[])
                 runs,
                 parser.isSet(closeOption) ? "closes after each response"
                                           : "keeps connections open (HTTP/1.1 keep-alive)");
-    std::printf("%-28s %9s %8s %8s %7s %10s %9s %9s  %s\n", "case", "client s", "curl s",
-                "aria2 s", "x curl", "client MiB", "curl MiB", "aria2 MiB", "goals");
+    std::printf("%-28s %9s %8s %8s %7s %10s %9s %9s  %s\n", "case", "client s", "curl s", "aria2 s",
+                "x curl", "client MiB", "curl MiB", "aria2 MiB", "goals");
 
     bool goalsMet = true;
     // Each run of each program writes into a folder of its own. Large files
@@ -468,12 +486,10 @@ int main(int argc, char *argv[])
             fresh();
             QStringList command =
                 parser.value(wrapOption).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            command << QStringList { client,
-                                    QStringLiteral("--quit-when-done"),
-                                    QStringLiteral("--output-dir"),
-                                    out,
-                                    QStringLiteral("--parallel"),
-                                    QString::number(c.parallel) };
+            command << QStringList {
+                client, QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                out,    QStringLiteral("--parallel"),       QString::number(c.parallel)
+            };
             for (int i = 0; i < c.count; ++i)
                 command << server.url(c.size, fileName(i));
             Measurement m = run(command, clientEnvironment);
@@ -501,8 +517,8 @@ int main(int argc, char *argv[])
                 QFile input(list);
                 if (input.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                     for (int i = 0; i < c.count; ++i)
-                        input.write(server.url(c.size, fileName(i)).toUtf8() + "\n  out="
-                                    + fileName(i).toUtf8() + '\n');
+                        input.write(server.url(c.size, fileName(i)).toUtf8()
+                                    + "\n  out=" + fileName(i).toUtf8() + '\n');
                     input.close();
                 }
                 command = QStringList { aria2,
@@ -522,9 +538,8 @@ int main(int argc, char *argv[])
         for (const QString &folder : std::as_const(written))
             QDir(folder).removeRecursively();
 
-        const double ratio = curlRuns.ran() && curlRuns.time() > 0
-            ? clientRuns.time() / curlRuns.time()
-            : 0;
+        const double ratio =
+            curlRuns.ran() && curlRuns.time() > 0 ? clientRuns.time() / curlRuns.time() : 0;
         QStringList goals;
         bool met = clientRuns.ok;
         if (!clientRuns.ok)
@@ -551,7 +566,8 @@ int main(int argc, char *argv[])
             if (!aria2Runs.ran()) {
                 goals << QStringLiteral("memory unchecked (no aria2)");
             } else {
-                const double over = double(clientRuns.peak) / double(qMax<qint64>(1, aria2Runs.peak));
+                const double over =
+                    double(clientRuns.peak) / double(qMax<qint64>(1, aria2Runs.peak));
                 const bool ok = over <= c.memoryGoalVsAria2;
                 met = met && ok;
                 goals << QStringLiteral("memory <= %1 x aria2 (%2 x): %3")
