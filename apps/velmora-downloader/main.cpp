@@ -63,6 +63,11 @@ int main(int argc, char *argv[])
     // run continues them; the list itself belongs to the window.
     QString stateError;
     manager.setStateFile(StateFile::defaultPath(), &stateError);
+    // Each write of the state file costs more than a small download; at
+    // most one a second, so that many small files do not wait on it, and a
+    // client killed outright loses at most the last second.
+    if (StateFile *state = manager.stateFile())
+        state->setWriteIntervalMs(1000);
 
     DownloaderWindow window(&manager);
     const bool quitWhenDone = commandLine.quitWhenDone();

@@ -276,12 +276,6 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DownloaderWindow::updateActions);
 
-    // Progress moves many times a second; the file is written once things
-    // have settled a little.
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(500);
-    connect(&m_saveTimer, &QTimer::timeout, this, &DownloaderWindow::saveList);
-
     showHint();
     updateState();
 
@@ -292,7 +286,10 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     m_urlField->setFocus();
 }
 
-DownloaderWindow::~DownloaderWindow() = default;
+DownloaderWindow::~DownloaderWindow()
+{
+    setKeepsList(false);
+}
 
 QAction *DownloaderWindow::makeAction(void (DownloaderWindow::*slot)())
 {
@@ -343,14 +340,41 @@ QString DownloaderWindow::restoreList(const QString &stateError)
 void DownloaderWindow::setKeepsList(bool keep)
 {
     m_keepsList = keep;
+    StateFile *state = m_manager->stateFile();
+    if (!state)
+        return;
+    if (!keep) {
+        state->setRowSource({});
+        state->setErrorHandler({});
+        return;
+    }
+    // The rows are built when the file is written, not at every change.
+    state->setRowSource([this] { return savedRows(); });
+    state->setErrorHandler([this](const QString &error) {
+        statusBar()->showMessage(
+            QStringLiteral("The download list could not be saved: %1").arg(error));
+    });
+}
+
+void DownloaderWindow::saveSoon()
+{
+    StateFile *state = m_manager->stateFile();
+    if (m_keepsList && state)
+        state->rowsChanged();
 }
 
 void DownloaderWindow::saveList()
 {
-    m_saveTimer.stop();
     StateFile *state = m_manager->stateFile();
     if (!m_keepsList || !state)
         return;
+    if (!state->setRows(savedRows()) || !state->flush())
+        statusBar()->showMessage(
+            QStringLiteral("The download list could not be saved: %1").arg(state->errorString()));
+}
+
+QList<StateFile::Row> DownloaderWindow::savedRows() const
+{
     const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
     QList<StateFile::Row> rows;
     for (Transfer *transfer : m_list->transfers()) {
@@ -367,9 +391,7 @@ void DownloaderWindow::saveList()
         row.received = download->received();
         rows.append(row);
     }
-    if (!state->setRows(rows))
-        statusBar()->showMessage(
-            QStringLiteral("The download list could not be saved: %1").arg(state->errorString()));
+    return rows;
 }
 
 void DownloaderWindow::setOutputDirectory(const QString &dir)
@@ -527,7 +549,7 @@ void DownloaderWindow::watch(Transfer *transfer)
                 if (transfer->state() == last || !m_keepsList)
                     return;
                 last = transfer->state();
-                m_saveTimer.start();
+                saveSoon();
             });
 }
 
@@ -798,8 +820,8 @@ void DownloaderWindow::removeTransfers(const QList<QPointer<Transfer>> &transfer
     if (current.isValid())
         m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
                                                        | QItemSelectionModel::Rows);
-    if (removed > 0 && m_keepsList)
-        m_saveTimer.start();
+    if (removed > 0)
+        saveSoon();
     if (!kept.isEmpty())
         showMessage(QStringLiteral("Removed, but %1").arg(kept.join(QStringLiteral("; "))));
     else
@@ -847,8 +869,8 @@ void DownloaderWindow::copySelectedUrls()
 void DownloaderWindow::removeFinished()
 {
     const int removed = m_list->removeFinished();
-    if (removed > 0 && m_keepsList)
-        m_saveTimer.start();
+    if (removed > 0)
+        saveSoon();
     showMessage(removed == 1 ? QStringLiteral("Removed 1 finished download; its file stays.")
                              : QStringLiteral("Removed %1 finished downloads; their files stay.")
                                    .arg(removed));

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "statefile.h"
+
 class ColumnFitter;
 class DownloadList;
 class DownloadManager;
@@ -70,7 +72,8 @@ public:
     // damaged file gives an empty list, never a refusal to start.
     QString restoreList(const QString &stateError = QString());
     // Keeps the list in the manager's state file: written soon after any
-    // row changes state, and by saveList(), which main() calls on quit.
+    // row changes state (within the state file's write interval), and at
+    // once by saveList(), which main() calls on quit.
     void setKeepsList(bool keep);
     bool keepsList() const { return m_keepsList; }
     void saveList();
@@ -100,6 +103,8 @@ private:
     void addFromField();
     // Saves the list soon after the transfer changes state.
     void watch(Transfer *transfer);
+    void saveSoon();
+    QList<StateFile::Row> savedRows() const;
     void showHint();
     QString baseTitle() const;
     void showMessage(const QString &text);
@@ -152,7 +157,6 @@ private:
     bool m_usesSettings = false;
     bool m_doneNoticeShown = false;
     bool m_keepsList = false;
-    QTimer m_saveTimer;
 };
 
 #endif // DOWNLOADERWINDOW_H

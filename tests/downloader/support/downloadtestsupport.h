@@ -80,10 +80,27 @@ public:
     QStringList texts;
 };
 
-// The client program, run to its end with its state under home (XDG
-// variables), so that no test reads or writes the user's own state, and with
-// the pauses between retries shortened a thousandfold. The event loop runs
-// meanwhile: the test's own server answers it.
+// The environment the client program runs in for a test: its state under
+// home (XDG variables), so that no test reads or writes the user's own
+// state, and the pauses between retries shortened a thousandfold.
+inline QProcessEnvironment clientEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), home + QStringLiteral("/downloads"));
+    env.insert(QStringLiteral("VELMORA_DOWNLOADER_RETRY_SCALE"), QStringLiteral("0.001"));
+    return env;
+}
+
+// The client program, run to its end in clientEnvironment(home). The event
+// loop runs meanwhile: the test's own server answers it.
 struct ClientRun
 {
     int exitCode = -1;
@@ -94,18 +111,7 @@ struct ClientRun
               const QString &workingDirectory = QString())
     {
         QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        const QString runtime = home + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), home + QStringLiteral("/downloads"));
-        env.insert(QStringLiteral("VELMORA_DOWNLOADER_RETRY_SCALE"), QStringLiteral("0.001"));
-        client.setProcessEnvironment(env);
+        client.setProcessEnvironment(clientEnvironment(home));
         if (!workingDirectory.isEmpty())
             client.setWorkingDirectory(workingDirectory);
         QSignalSpy done(&client, &QProcess::finished);
