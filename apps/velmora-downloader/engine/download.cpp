@@ -429,9 +429,49 @@ void Download::complete(const QString &note)
     dropReply();
     setReceived(m_bytes);
     setState(State::Finishing);
+    // Whoever watches may have removed the row on the way.
+    if (state() != State::Finishing)
+        return;
 
-    if (!m_part.close()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+    // The bytes are on the disk before the name says the file is whole: a
+    // crash or a power cut just after the rename must not leave a final
+    // name over a file of zeros or of nothing. One sync per finished file,
+    // never one per write. It can take a while, so it runs on one of the
+    // manager's disk threads while other downloads go on.
+    m_completeNote = note;
+    if (m_part.isOpen() && m_manager) {
+        m_manager->syncAndClose(this, std::move(m_part));
+        return;
+    }
+    if (m_part.isOpen()) {
+        const bool synced = m_part.sync();
+        QString error = synced ? QString() : m_part.errorString();
+        if (!m_part.close() && synced)
+            error = m_part.errorString();
+        finishComplete(error);
+        return;
+    }
+    // A .part an earlier run left, found whole.
+    if (PartFile::isLink(partFilePath())) {
+        fail(QStringLiteral("%1 was replaced by a link").arg(partName()));
+        return;
+    }
+    QString error;
+    if (!PartFile::sync(partFilePath(), &error)) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), error));
+        return;
+    }
+    finishComplete(QString());
+}
+
+void Download::finishComplete(const QString &syncError)
+{
+    if (state() != State::Finishing)
+        return;
+    const QString note = m_completeNote;
+    m_completeNote.clear();
+    if (!syncError.isEmpty()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
     if (PartFile::isLink(partFilePath())) {

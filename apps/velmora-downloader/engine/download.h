@@ -88,6 +88,9 @@ private:
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());
+    // The rest of complete(), once the .part is on the disk and closed; an
+    // empty error when it is.
+    void finishComplete(const QString &syncError);
     // Starts again from byte 0 with a fresh request, saying why.
     void restart(const QString &why);
     // Retries a transient failure while retries are left, else fails.
@@ -116,6 +119,7 @@ private:
     bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
     QString m_note; // added to "Downloading", e.g. when a resume restarted
+    QString m_completeNote; // added to "Finished" once the file is complete
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
 
     int m_retriesUsed = 0;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 DownloadManager::DownloadManager(QObject *parent)
@@ -18,6 +19,9 @@ DownloadManager::DownloadManager(QObject *parent)
     , m_network(new QNetworkAccessManager(this))
     , m_outputDirectory(defaultOutputDirectory())
 {
+    // Syncs of different files overlap on the disk; a few at a time is
+    // where more stop helping.
+    m_diskThreads.setMaxThreadCount(8);
 }
 
 DownloadManager::~DownloadManager()
@@ -133,8 +137,43 @@ Download *DownloadManager::add(Download *download)
     return download;
 }
 
+void DownloadManager::syncAndClose(Download *download, PartFile &&part)
+{
+    const quint64 job = ++m_lastSyncJob;
+    for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
+        // A download waits for one sync at most.
+        if (it.value() == download)
+            it = m_syncJobs.erase(it);
+        else
+            ++it;
+    }
+    m_syncJobs.insert(job, download);
+    auto file = std::make_shared<PartFile>(std::move(part));
+    m_diskThreads.start([this, job, file] {
+        const bool ok = file->sync();
+        QString error = ok ? QString() : file->errorString();
+        if (!file->close() && ok)
+            error = file->errorString();
+        QMetaObject::invokeMethod(
+            this, [this, job, error] { synced(job, error); }, Qt::QueuedConnection);
+    });
+}
+
+void DownloadManager::synced(quint64 job, const QString &error)
+{
+    Download *download = m_syncJobs.take(job);
+    if (download)
+        download->finishComplete(error);
+}
+
 void DownloadManager::forget(Download *download)
 {
+    for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
+        if (it.value() == download)
+            it = m_syncJobs.erase(it);
+        else
+            ++it;
+    }
     m_downloads.removeAll(download);
     QTimer::singleShot(0, this, &DownloadManager::schedule);
 }

@@ -4,13 +4,16 @@
 #ifndef DOWNLOADMANAGER_H
 #define DOWNLOADMANAGER_H
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
 
+#include "partfile.h"
 #include "statefile.h"
 
 class Download;
@@ -89,6 +92,11 @@ public:
 private:
     friend class Download;
     void forget(Download *download);
+    // Syncs and closes a finished download's .part on a disk thread, then
+    // hands the outcome back to the download on this thread (if it still
+    // waits for it).
+    void syncAndClose(Download *download, PartFile &&part);
+    void synced(quint64 job, const QString &error);
     void startWaiting();
     Download *add(Download *download);
 
@@ -105,6 +113,11 @@ private:
     QList<Download *> m_downloads;
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
+    QHash<quint64, Download *> m_syncJobs;
+    quint64 m_lastSyncJob = 0;
+    // Last, so that it goes first: its destructor waits for the syncs
+    // still running, while the manager can still take their answers.
+    QThreadPool m_diskThreads;
 };
 
 #endif // DOWNLOADMANAGER_H

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
@@ -17,6 +19,28 @@
 PartFile::~PartFile()
 {
     close();
+}
+
+PartFile::PartFile(PartFile &&other) noexcept
+    : m_fd(other.m_fd)
+    , m_file(other.m_file)
+    , m_error(std::move(other.m_error))
+{
+    other.m_fd = -1;
+    other.m_file = nullptr;
+}
+
+PartFile &PartFile::operator=(PartFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_file = other.m_file;
+        m_error = std::move(other.m_error);
+        other.m_fd = -1;
+        other.m_file = nullptr;
+    }
+    return *this;
 }
 
 void PartFile::setSystemError()
@@ -129,6 +153,70 @@ bool PartFile::write(const char *data, qint64 size)
         m_error = file->errorString();
         return false;
     }
+    return true;
+#endif
+}
+
+namespace {
+#ifdef Q_OS_UNIX
+int syncDescriptor(int fd)
+{
+    int result;
+    do {
+#if defined(Q_OS_LINUX)
+        // The data and what is needed to read it back; not the times.
+        result = ::fdatasync(fd);
+#else
+        result = ::fsync(fd);
+#endif
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+#endif
+} // namespace
+
+bool PartFile::sync()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0) {
+        m_error = QStringLiteral("the file is not open");
+        return false;
+    }
+    if (syncDescriptor(m_fd) != 0) {
+        setSystemError();
+        return false;
+    }
+    return true;
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    if (!file) {
+        m_error = QStringLiteral("the file is not open");
+        return false;
+    }
+    if (!file->flush()) {
+        m_error = file->errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool PartFile::sync(const QString &path, QString *error)
+{
+#ifdef Q_OS_UNIX
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    const bool ok = fd >= 0 && syncDescriptor(fd) == 0;
+    if (!ok && error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(error);
     return true;
 #endif
 }

@@ -27,11 +27,22 @@ public:
     ~PartFile();
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
+    // The open file moves along, e.g. to a thread that syncs and closes it;
+    // the one moved from is closed.
+    PartFile(PartFile &&other) noexcept;
+    PartFile &operator=(PartFile &&other) noexcept;
 
     Result open(const QString &path, Mode mode);
     bool isOpen() const;
     // Writes all of data or fails.
     bool write(const char *data, qint64 size);
+    // Puts what was written on the disk itself (fdatasync), so that the
+    // file can take its final name; false with the reason if the system
+    // reports an error.
+    bool sync();
+    // The same for a .part that is not open here, e.g. one an earlier run
+    // left; never through a link.
+    static bool sync(const QString &path, QString *error);
     // Closes the file; false if the system reports an error on the way.
     bool close();
     QString errorString() const { return m_error; }

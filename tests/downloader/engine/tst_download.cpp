@@ -63,6 +63,8 @@ private Q_SLOTS:
     void partReplacedByLinkIsNeverWrittenThrough_data();
     void partReplacedByLinkIsNeverWrittenThrough();
     void discardPartialDeletesOnlyThePart();
+    void removedWhileFinishing_data();
+    void removedWhileFinishing();
 
 private:
     Download *create(const QUrl &url);
@@ -874,6 +876,59 @@ void tst_Download::discardPartialDeletesOnlyThePart()
     QVERIFY(finished->discardPartial());
     QVERIFY(contents(finished->filePath()) == m_server->body);
     QCOMPARE(finished->state(), Transfer::State::Finished);
+}
+
+void tst_Download::removedWhileFinishing_data()
+{
+    QTest::addColumn<bool>("deleted"); // else discarded, as the window's Remove does
+    QTest::addColumn<bool>("queued"); // else at once, from within the change
+
+    QTest::newRow("discarded at once") << false << false;
+    QTest::newRow("discarded while the file is synced") << false << true;
+    QTest::newRow("deleted while the file is synced") << true << true;
+}
+
+void tst_Download::removedWhileFinishing()
+{
+    QFETCH(bool, deleted);
+    QFETCH(bool, queued);
+    Download *download = create(m_server->url(QStringLiteral("/file/w.bin")));
+    QPointer<Download> guard(download);
+    const QString part = QDir(m_out).filePath(QStringLiteral("w.bin.part"));
+    bool removed = false;
+    const auto remove = [this, guard, deleted] {
+        if (!guard)
+            return;
+        if (deleted) {
+            m_downloads.removeAll(guard.data());
+            delete guard.data();
+        } else {
+            QVERIFY(guard->discardPartial());
+        }
+    };
+    connect(download, &Transfer::changed, this, [&, download] {
+        if (removed || download->state() != Transfer::State::Finishing)
+            return;
+        removed = true;
+        // Posted now, it runs before the sync's answer comes back.
+        if (queued)
+            QMetaObject::invokeMethod(this, remove, Qt::QueuedConnection);
+        else
+            remove();
+    });
+    QTRY_VERIFY(removed);
+    // Whatever the disk thread still had to say has arrived by now.
+    QTest::qWait(200);
+    QCOMPARE(finalFiles(), QStringList());
+    if (deleted) {
+        QVERIFY(!guard);
+        // The .part stays, whole, for a later run.
+        QVERIFY(contents(part) == m_server->body);
+    } else {
+        QCOMPARE(download->state(), Transfer::State::Failed);
+        QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+        QVERIFY(!QFileInfo::exists(part));
+    }
 }
 
 QTEST_MAIN(tst_Download)
