@@ -63,7 +63,12 @@ function(velmoraui_add_designer_plugin target)
     set(plugin_dir "$CACHE{VELMORAUI_DESIGNER_PLUGIN_DIR}")
     message(STATUS "Qt Designer plugin folder: ${full_plugin_dir}")
 
-    set(plugin_file_name ${CMAKE_SHARED_LIBRARY_PREFIX}${target}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    # Named as the library file is (its OUTPUT_NAME, which may carry a suffix).
+    get_target_property(output_name ${target} OUTPUT_NAME)
+    if(NOT output_name)
+        set(output_name ${target})
+    endif()
+    set(plugin_file_name ${CMAKE_SHARED_LIBRARY_PREFIX}${output_name}${CMAKE_SHARED_LIBRARY_SUFFIX})
     if(WIN32)
         # No dependable symbolic links: the plugin folder gets its own copy.
         install(FILES $<TARGET_FILE:${target}> DESTINATION "${plugin_dir}")

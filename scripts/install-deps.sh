@@ -19,6 +19,9 @@ packages=(
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
     # The download benchmark's yardsticks (benchmarks/downloadbench).
     curl aria2
+    # The client as a desktop application: its manual page is written from
+    # --help, and its desktop entry and AppStream file are validated.
+    help2man desktop-file-utils appstream
     # The PyQt bindings: sip-build with PyQt-builder, PyQt's .sip files, its
     # form compilers, and the Python headers the module compiles against.
     python3-dev sip-tools python3-pyqtbuild

@@ -4,11 +4,36 @@
 #include "commandline.h"
 
 #include "downloadmanager.h"
+#include "tls.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <utility>
+
+namespace {
+// A message that quotes an argument (or QUrl's reason, which quotes a
+// character of it): one line, and nothing a terminal would take for a
+// command ("\x1b[2J"), so control characters are written as escapes.
+QString shown(const QString &argument)
+{
+    QString text;
+    for (const QChar c : argument) {
+        const ushort u = c.unicode();
+        if (u == '\n')
+            text += QLatin1String("\\n");
+        else if (u == '\r')
+            text += QLatin1String("\\r");
+        else if (u == '\t')
+            text += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            text += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+} // namespace
 
 CommandLine::CommandLine()
     : m_outputDirOption(QStringLiteral("output-dir"),
@@ -34,6 +59,19 @@ CommandLine::CommandLine()
           QStringLiteral("screenshot"),
           QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
           QStringLiteral("file"))
+    , m_proxyOption(
+          QStringLiteral("proxy"),
+          QStringLiteral("Send every request through the proxy <url> (http://, socks5:// or "
+                         "socks5h://; port 1080 unless given) instead of the one http_proxy, "
+                         "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
+                         "none."),
+          QStringLiteral("url"))
+    , m_caCertificateOption(
+          QStringLiteral("ca-certificate"),
+          QStringLiteral("Also trust the certificate authorities in <file> (PEM, one or more) "
+                         "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
+                         "replace the system's authorities, as in OpenSSL."),
+          QStringLiteral("file"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
@@ -47,6 +85,8 @@ CommandLine::CommandLine()
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_screenshotOption);
+    m_parser.addOption(m_proxyOption);
+    m_parser.addOption(m_caCertificateOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
@@ -66,6 +106,11 @@ bool CommandLine::parse(const QStringList &arguments)
     return check();
 }
 
+bool CommandLine::onlyPrints() const
+{
+    return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("version"));
+}
+
 bool CommandLine::check()
 {
     m_errors.clear();
@@ -79,6 +124,20 @@ bool CommandLine::check()
             return false;
         }
     }
+    m_proxies = ProxyRules::fromEnvironment(m_environment);
+    if (m_parser.isSet(m_proxyOption))
+        m_proxies.setProxyForAll(m_parser.value(m_proxyOption));
+    QString proxyError;
+    if (!m_proxies.check(&proxyError)) {
+        m_errors << shown(proxyError);
+        return false;
+    }
+    QString tlsError;
+    if (!Tls::trustedAuthorities(m_environment, m_parser.values(m_caCertificateOption),
+                                 &m_authorities, &m_replacesAuthorities, &tlsError)) {
+        m_errors << tlsError;
+        return false;
+    }
     m_quitWhenDone = m_parser.isSet(m_quitOption);
     m_screenshot = m_parser.value(m_screenshotOption);
 
@@ -88,7 +147,7 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(argument, error);
+            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
 }
@@ -106,7 +165,7 @@ bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, 
                         .arg(option.names().constFirst())
                         .arg(min)
                         .arg(max)
-                        .arg(text);
+                        .arg(shown(text));
         return false;
     }
     *value = number;
@@ -119,4 +178,7 @@ void CommandLine::configure(DownloadManager *manager) const
         manager->setOutputDirectory(m_outputDirectory);
     manager->setMaxRetries(m_retries);
     manager->setMaxActive(m_parallel);
+    manager->setProxyRules(m_proxies);
+    if (m_replacesAuthorities)
+        manager->setTrustedAuthorities(m_authorities);
 }

@@ -6,8 +6,12 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QSslCertificate>
 #include <QStringList>
+
+#include "proxyrules.h"
 
 class DownloadManager;
 class QCoreApplication;
@@ -35,6 +39,10 @@ public:
 
     CommandLine();
 
+    // Where http_proxy and the like are read from: the process's own
+    // environment unless a test sets another before parse().
+    void setEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
+
     // As QCommandLineParser::process(): --help and --version print their text
     // and exit, and so does an unknown option (with status 1); otherwise
     // checks the values, false (see errors()) when one is unusable.
@@ -45,6 +53,9 @@ public:
     // What is wrong, one line each, without the program's name.
     QStringList errors() const { return m_errors; }
     QString helpText() const { return m_parser.helpText(); }
+    // After a successful parse(): --help or --version asks for a text and
+    // nothing else.
+    bool onlyPrints() const;
 
     // Empty unless --output-dir was given.
     QString outputDirectory() const { return m_outputDirectory; }
@@ -56,7 +67,17 @@ public:
     // The URLs as given, each checked by DownloadManager::urlFromUserInput().
     QStringList urls() const { return m_urls; }
 
-    // Gives the manager the folder, retries and parallel downloads asked for.
+    // The authorities https servers are checked against, when they differ
+    // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
+    // every --ca-certificate on top.
+    bool replacesAuthorities() const { return m_replacesAuthorities; }
+    QList<QSslCertificate> authorities() const { return m_authorities; }
+
+    // The proxies of the environment, with --proxy in their place if given.
+    ProxyRules proxies() const { return m_proxies; }
+
+    // Gives the manager the folder, retries, parallel downloads and proxies
+    // asked for.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -69,6 +90,8 @@ private:
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_screenshotOption;
+    QCommandLineOption m_proxyOption;
+    QCommandLineOption m_caCertificateOption;
 
     QStringList m_errors;
     QString m_outputDirectory;
@@ -77,6 +100,10 @@ private:
     bool m_quitWhenDone = false;
     QString m_screenshot;
     QStringList m_urls;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    ProxyRules m_proxies;
+    bool m_replacesAuthorities = false;
+    QList<QSslCertificate> m_authorities;
 };
 
 #endif // COMMANDLINE_H

@@ -2,15 +2,15 @@
 // SPDX-License-Identifier: MIT
 
 #include "commandline.h"
+#include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
+#include "savedlist.h"
 #include "statefile.h"
 #include "transfer.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -35,13 +35,38 @@ bool saveScreenshot(QWidget *window, const QString &file)
     complain(QStringLiteral("cannot write %1").arg(file));
     return false;
 }
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
+}
+
+// --help and --version print a text and exit. They need no display, so that
+// they work where there is none: over ssh, in scripts, for help2man.
+bool onlyPrints(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    return commandLine.parse(arguments) && commandLine.onlyPrints();
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setNames();
+        CommandLine commandLine;
+        commandLine.process(app); // prints, and exits
+        return CommandLine::ExitUsage;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora-downloader"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    setNames();
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
     CommandLine commandLine;
     if (!commandLine.process(app)) {
@@ -60,7 +85,7 @@ int main(int argc, char *argv[])
         manager.setRetryTimeScale(scale);
 
     // Unfinished .part files are recorded in every run, so that any later
-    // run continues them; the list itself belongs to the window.
+    // run continues them; the list of rows is kept only as decided below.
     QString stateError;
     manager.setStateFile(StateFile::defaultPath(), &stateError);
     // Each write of the state file costs more than a small download; at
@@ -69,39 +94,35 @@ int main(int argc, char *argv[])
     if (StateFile *state = manager.stateFile())
         state->setWriteIntervalMs(1000);
 
-    DownloaderWindow window(&manager);
+    // The list of rows is kept for the window, unless the run is for a
+    // screenshot or for the URLs given alone.
     const bool quitWhenDone = commandLine.quitWhenDone();
     const QString screenshot = commandLine.screenshot();
     const bool keepList = screenshot.isEmpty() && !(quitWhenDone && !arguments.isEmpty());
+    SavedList savedList(&manager);
+
+    DownloaderWindow window(&manager);
     if (keepList) {
+        window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);
         if (!message.isEmpty())
             complain(message);
-        window.setKeepsList(true);
     } else if (!stateError.isEmpty()) {
         complain(
             QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
     }
 
-    DownloadList *list = window.list();
-    for (const QString &argument : arguments) {
-        // A URL that the restored list is already fetching into the same
-        // folder is not fetched twice.
-        const QUrl url = DownloaderWindow::parseUrl(argument);
-        bool present = false;
-        for (const Transfer *transfer : list->transfers()) {
-            present = present
-                || (transfer->url() == url && !transfer->isDone()
-                    && QFileInfo(transfer->filePath()).absolutePath()
-                        == QDir(manager.outputDirectory()).absolutePath());
-        }
-        if (!present)
-            window.addUrl(argument);
-    }
-    if (list->count() == 0 && arguments.isEmpty())
+    DownloadTableBinding *rows = window.binding();
+    // A URL already in the list, restored or given twice, is pointed out
+    // and not fetched again (Transfer::isSameUrl()).
+    for (const QString &argument : arguments)
+        window.addUrl(argument);
+    if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
-    window.saveList();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &DownloaderWindow::saveList);
+    if (keepList) {
+        savedList.save();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &savedList, &SavedList::save);
+    }
     // A screenshot shows the window as it first opens on a desktop, whatever
     // the screen it is rendered on and whatever size the user left it at.
     if (screenshot.isEmpty())
@@ -120,11 +141,11 @@ int main(int argc, char *argv[])
         screenshotFailed = !saveScreenshot(&window, screenshot);
     };
     const auto exitIfDone = [&] {
-        if (!list->allDone())
+        if (!rows->allDone())
             return;
         takeScreenshot();
         int status = CommandLine::ExitAllFinished;
-        for (const Transfer *transfer : list->transfers()) {
+        for (const Transfer *transfer : rows->transfers()) {
             if (transfer->state() != Transfer::State::Finished)
                 status = CommandLine::ExitSomeFailed;
             else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
@@ -143,7 +164,22 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
-        QObject::connect(list, &DownloadList::allTransfersDone, &window, exitIfDone);
+        // Without a window to look at, say what keeps a row waiting and why
+        // a row did not finish, as it happens.
+        for (Transfer *transfer : rows->transfers()) {
+            if (auto *download = qobject_cast<Download *>(transfer)) {
+                QObject::connect(download, &Download::heldElsewhere, &window,
+                                 [download](const QString &text) {
+                                     complain(QStringLiteral("%1: %2").arg(download->name(), text));
+                                 });
+            }
+            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+                if (transfer->state() != Transfer::State::Finished
+                    || transfer->statusText() != QLatin1String("Finished"))
+                    complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            });
+        }
+        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
     }

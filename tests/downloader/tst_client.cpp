@@ -3,6 +3,7 @@
 
 #include "downloadtestsupport.h"
 #include "statefile.h"
+#include "testhttpproxy.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 // The client program as a user runs it: its command line, its exit status
 // and what it leaves on disk and in its state file.
@@ -31,14 +36,24 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void continuesWhatAnEarlierRunLeft_data();
     void continuesWhatAnEarlierRunLeft();
+    void proxies_data();
+    void proxies();
+    void https_data();
+    void https();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
     void savedListSurvivesKill();
+    void twoClientsOnOneDownload_data();
+    void diskErrorsNameTheirCause_data();
+    void diskErrorsNameTheirCause();
+    void twoClientsOnOneDownload();
 
 private:
-    ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString());
+    ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString(),
+                  const QProcessEnvironment &environment = QProcessEnvironment());
     QString out() const { return m_tmp->filePath(QStringLiteral("out")); }
     QString home() const { return m_tmp->filePath(QStringLiteral("home")); }
     // Three rows as a window leaves them: finished, failed, and one that
@@ -64,9 +79,11 @@ void tst_Client::cleanup()
     m_tmp.reset();
 }
 
-ClientRun tst_Client::run(const QStringList &arguments, const QString &workingDirectory)
+ClientRun tst_Client::run(const QStringList &arguments, const QString &workingDirectory,
+                          const QProcessEnvironment &environment)
 {
-    return ClientRun(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home(), workingDirectory);
+    return ClientRun(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home(), workingDirectory,
+                     environment);
 }
 
 void tst_Client::badInputIsRefusedWithItsReason_data()
@@ -93,6 +110,10 @@ void tst_Client::badInputIsRefusedWithItsReason_data()
         << QStringList { QStringLiteral("ftp://example.org/x.bin") }
         << QStringLiteral("velmora-downloader: cannot download \"ftp://example.org/x.bin\": "
                           "unsupported scheme \"ftp\" (http, https and file are supported)\n");
+    // Found by fuzz_user_url: Qt takes it for a relative local file.
+    QTest::newRow("colon first") << QStringList { QStringLiteral(":4/x") }
+                                 << QStringLiteral("velmora-downloader: cannot download \":4/x\": "
+                                                   "neither a URL nor an existing file\n");
     QTest::newRow("every bad URL is named")
         << QStringList { QStringLiteral("gopher://a/b"), url, QStringLiteral("  ") }
         << QStringLiteral("velmora-downloader: cannot download \"gopher://a/b\": unsupported "
@@ -209,8 +230,20 @@ void tst_Client::exitStatus()
     }
 }
 
+void tst_Client::continuesWhatAnEarlierRunLeft_data()
+{
+    QTest::addColumn<bool>("stateDeleted");
+
+    QTest::newRow("from the state file") << false;
+    // The .part's own attribute says what it is.
+    QTest::newRow("state file deleted between the runs") << true;
+}
+
 void tst_Client::continuesWhatAnEarlierRunLeft()
 {
+    QFETCH(bool, stateDeleted);
+    if (stateDeleted && !hasUserAttributes(out()))
+        QSKIP("the temporary folder's file system has no user extended attributes");
     // The first run loses the connection after a third and gives up.
     const QString url = m_server->url(QStringLiteral("/flaky/drop/1/c.bin")).toString();
     const ClientRun first =
@@ -224,6 +257,8 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     // Usually one; Qt's HTTP channel can send a request once more on its own
     // when the server closes early (see tst_download).
     const int firstRunRequests = m_server->requests.size();
+    if (stateDeleted)
+        QVERIFY(QFile::remove(ClientRun::statePath(home())));
 
     // The second run with the same URL and folder continues that .part.
     const ClientRun second =
@@ -239,6 +274,173 @@ void tst_Client::continuesWhatAnEarlierRunLeft()
     StateFile state(ClientRun::statePath(home()));
     QVERIFY(state.load());
     QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Client::proxies_data()
+{
+    // "name=value|..." and options; %P is the logging proxy's URL, %A the
+    // same with user "me" and password "s3cret".
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<bool>("proxyWantsPassword");
+
+    const QString http = QStringLiteral("127.0.0.1");
+    const QStringList none;
+    const auto row = [](const char *name, const QString &environment, const QStringList &options,
+                        const QString &host, bool viaProxy, bool password = false) {
+        QTest::newRow(name) << environment << options << host << viaProxy << password;
+    };
+    row("nothing set", QString(), none, http, false);
+    // As with curl, loopback is not exempt by itself.
+    row("http_proxy, for 127.0.0.1 too", QStringLiteral("http_proxy=%P"), none, http, true);
+    row("HTTP_PROXY is not read", QStringLiteral("HTTP_PROXY=%P"), none, http, false);
+    row("https_proxy is not for http", QStringLiteral("https_proxy=%P"), none, http, false);
+    row("all_proxy", QStringLiteral("all_proxy=%P"), none, http, true);
+    row("ALL_PROXY", QStringLiteral("ALL_PROXY=%P"), none, http, true);
+    row("no_proxy names the address", QStringLiteral("http_proxy=%P|no_proxy=127.0.0.1"), none,
+        http, false);
+    row("no_proxy *", QStringLiteral("all_proxy=%P|no_proxy=*"), none, http, false);
+    row("no_proxy for another port", QStringLiteral("http_proxy=%P|no_proxy=127.0.0.1:1"), none,
+        http, true);
+    row("NO_PROXY names the host", QStringLiteral("http_proxy=%P|NO_PROXY=localhost"), none,
+        QStringLiteral("localhost"), false);
+    row("--proxy", QString(), { QStringLiteral("--proxy"), QStringLiteral("%P") }, http, true);
+    row("--proxy \"\" turns http_proxy off", QStringLiteral("http_proxy=%P"),
+        { QStringLiteral("--proxy"), QString() }, http, false);
+    row("proxy password from its URL", QStringLiteral("http_proxy=%A"), none, http, true, true);
+}
+
+void tst_Client::proxies()
+{
+    QFETCH(QString, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QString, host);
+    QFETCH(bool, viaProxy);
+    QFETCH(bool, proxyWantsPassword);
+    TestHttpProxy proxy;
+    QVERIFY(proxy.isListening());
+    if (proxyWantsPassword)
+        proxy.requiredAuthorization = "Basic " + QByteArray("me:s3cret").toBase64();
+    const auto expand = [&proxy](QString text) {
+        return text.replace(QLatin1String("%P"), proxy.url())
+            .replace(QLatin1String("%A"),
+                     QStringLiteral("http://me:s3cret@127.0.0.1:%1").arg(proxy.port()));
+    };
+    QProcessEnvironment env;
+    const QStringList pairs = environment.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), expand(pair.section(QLatin1Char('='), 1)));
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                            out() };
+    for (const QString &option : options)
+        command << expand(option);
+    const QString url = QStringLiteral("http://%1:%2/file/p.bin").arg(host).arg(m_server->port());
+    command << url;
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 0);
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("p.bin"))) == m_server->body);
+    QCOMPARE(m_server->requests.size(), 1);
+    const QByteArray line = "GET " + url.toLatin1() + " HTTP/1.1";
+    if (!viaProxy) {
+        QCOMPARE(proxy.requestLines, QVector<QByteArray>());
+    } else if (!proxyWantsPassword) {
+        QCOMPARE(proxy.requestLines, QVector<QByteArray> { line });
+    } else {
+        // Asked without, then answered 407, then with the password.
+        QCOMPARE(proxy.requestLines.last(), line);
+        QCOMPARE(proxy.authorizations.last(), proxy.requiredAuthorization);
+    }
+}
+
+void tst_Client::https_data()
+{
+    // %C is support/tls/ca.pem, %D a folder that holds a copy of it, %P the
+    // logging proxy.
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<QStringList>("environment"); // name=value
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error"); // what the client says; "" for success
+
+    const QStringList trust = { QStringLiteral("--ca-certificate"), QStringLiteral("%C") };
+    const QString server = QStringLiteral("server.pem");
+    QTest::newRow("unknown authority")
+        << server << QStringList() << QStringList()
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+    QTest::newRow("--ca-certificate") << server << QStringList() << trust << QString();
+    QTest::newRow("SSL_CERT_FILE")
+        << server << QStringList { QStringLiteral("SSL_CERT_FILE=%C") } << QStringList()
+        << QString();
+    QTest::newRow("SSL_CERT_DIR")
+        << server << QStringList { QStringLiteral("SSL_CERT_DIR=%D") } << QStringList()
+        << QString();
+    QTest::newRow("self-signed, even with a CA file")
+        << QStringLiteral("selfsigned.pem") << QStringList() << trust
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is self-signed");
+    QTest::newRow("expired") << QStringLiteral("expired.pem") << QStringList() << trust
+                             << QStringLiteral("TLS: the certificate of host 127.0.0.1 has "
+                                               "expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("through https_proxy")
+        << server << QStringList { QStringLiteral("https_proxy=%P") } << trust << QString();
+    QTest::newRow("through https_proxy, unknown authority")
+        << server << QStringList { QStringLiteral("HTTPS_PROXY=%P") } << QStringList()
+        << QStringLiteral("TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+}
+
+void tst_Client::https()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    QString why;
+    if (!m_server->useTls(certificate, &why))
+        QSKIP(qPrintable(why));
+    TestHttpProxy proxy;
+    QVERIFY(proxy.isListening());
+    const QString ca = testTlsFile(QStringLiteral("ca.pem"));
+    const QString dir = m_tmp->filePath(QStringLiteral("authorities"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::copy(ca, dir + QStringLiteral("/test-ca.pem")));
+    const auto expand = [&](QString text) {
+        return text.replace(QLatin1String("%C"), ca)
+            .replace(QLatin1String("%D"), dir)
+            .replace(QLatin1String("%P"), proxy.url());
+    };
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), expand(pair.section(QLatin1Char('='), 1)));
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                            out() };
+    for (const QString &option : options)
+        command << expand(option);
+    const QUrl url = m_server->url(QStringLiteral("/file/s.bin?signature=s3cret"));
+    command << url.toString();
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    const bool viaProxy = !environment.isEmpty()
+        && environment.first().contains(QLatin1String("_proxy"), Qt::CaseInsensitive);
+    QCOMPARE(proxy.requestLines.size(), viaProxy ? 1 : 0);
+    if (viaProxy)
+        QCOMPARE(proxy.requestLines.first(),
+                 QByteArray("CONNECT 127.0.0.1:") + QByteArray::number(m_server->port())
+                     + " HTTP/1.1");
+    if (error.isEmpty()) {
+        QCOMPARE(client.errors, QString());
+        QCOMPARE(client.exitCode, 0);
+        QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("s.bin"))) == m_server->body);
+        return;
+    }
+    QCOMPARE(client.exitCode, 1);
+    QCOMPARE(client.errors, QStringLiteral("velmora-downloader: s.bin: Failed: %1\n").arg(error));
+    QVERIFY(finalFilesIn(out()).isEmpty());
+    QVERIFY(m_server->requests.isEmpty());
 }
 
 void tst_Client::leaveSavedList()
@@ -433,6 +635,209 @@ void tst_Client::savedListSurvivesKill()
             ranges << m_server->requests.at(i).headers.value("range");
     }
     QCOMPARE(ranges, QList<QByteArray>() << QByteArray("bytes=1000-"));
+}
+
+void tst_Client::twoClientsOnOneDownload_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("sameHome");
+
+    // The first finishes; the second, which waited, finds its file done.
+    QTest::newRow("first finishes, then second") << QStringLiteral("first finishes") << true;
+    // The first dies; the second takes its .part over and finishes first.
+    QTest::newRow("first killed, second finishes") << QStringLiteral("first killed") << true;
+    QTest::newRow("second killed while waiting") << QStringLiteral("second killed") << true;
+    // No shared state file: the second learns what the .part is from the
+    // .part itself.
+    QTest::newRow("separate homes, first finishes") << QStringLiteral("first finishes") << false;
+    QTest::newRow("separate homes, first killed") << QStringLiteral("first killed") << false;
+}
+
+void tst_Client::twoClientsOnOneDownload()
+{
+    // Two runs of the program on one URL, folder and home, the second
+    // started while the first is in the middle of the file (the server
+    // holds its response there).
+    QFETCH(QString, ending);
+    QFETCH(bool, sameHome);
+    if (!sameHome && !hasUserAttributes(out()))
+        QSKIP("the temporary folder's file system has no user extended attributes");
+    const QString secondHome = sameHome ? home() : m_tmp->filePath(QStringLiteral("home2"));
+    const QString url = m_server->url(QStringLiteral("/gate/t.bin")).toString();
+    const QStringList arguments = { QStringLiteral("--quit-when-done"),
+                                    QStringLiteral("--output-dir"), out(), url };
+    const QString part = QDir(out()).filePath(QStringLiteral("t.bin.part"));
+    const qint64 half = m_server->body.size() / 2;
+
+    ClientProcess first(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, home());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == half, 30000);
+    ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments, secondHome);
+    const QString waiting =
+        QStringLiteral("velmora-downloader: t.bin: Waiting: already being downloaded by another "
+                       "velmora-downloader, process %1\n")
+            .arg(first.pid());
+    QVERIFY2(second.waitForMessage(waiting), qPrintable(second.messages()));
+    // The second asked for nothing while the first holds the .part: it
+    // neither resumed nor restarted the first one's open file.
+    QCOMPARE(m_server->requests.size(), 1);
+    QCOMPARE(QFileInfo(part).size(), half);
+
+    if (ending == QLatin1String("first finishes")) {
+        m_server->releaseGate();
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(first.messages(), QString());
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(second.messages(),
+                 waiting
+                     + QStringLiteral("velmora-downloader: t.bin: Finished (completed by another "
+                                      "velmora-downloader, process %1)\n")
+                           .arg(first.pid()));
+        QCOMPARE(m_server->requests.size(), 1);
+    } else if (ending == QLatin1String("first killed")) {
+        first.kill();
+        m_server->releaseGate();
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(second.messages(), waiting);
+        // It continued where the first one's bytes end.
+        QCOMPARE(m_server->requests.size(), 2);
+        QCOMPARE(m_server->requests.last().headers.value("range"),
+                 "bytes=" + QByteArray::number(half) + '-');
+    } else {
+        second.kill();
+        m_server->releaseGate();
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(first.messages(), QString());
+        QCOMPARE(m_server->requests.size(), 1);
+    }
+    // One file, the server's bytes, and nothing left over.
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             QStringList() << QStringLiteral("t.bin"));
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("t.bin"))) == m_server->body);
+    // (A killed first run's own record, in its own home, is for its next
+    // run to find gone.)
+    QStringList homes = { secondHome };
+    if (sameHome || ending != QLatin1String("first killed"))
+        homes << home();
+    for (const QString &each : homes) {
+        StateFile state(ClientRun::statePath(each));
+        QVERIFY(state.load());
+        QVERIFY(state.parts().isEmpty());
+    }
+}
+
+void tst_Client::diskErrorsNameTheirCause_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message"); // %1: the output folder
+
+    const QString cannotWrite = QStringLiteral("t.bin: Failed: cannot write t.bin.part: ");
+    QTest::newRow("read-only file system")
+        << QStringLiteral("read-only") << cannotWrite + QStringLiteral("Read-only file system");
+    QTest::newRow("folder without write permission")
+        << QStringLiteral("no permission") << cannotWrite + QStringLiteral("Permission denied");
+    QTest::newRow("a file where the folder should be")
+        << QStringLiteral("file for folder")
+        << QStringLiteral("t.bin: Failed: cannot create folder %1: Not a directory");
+    QTest::newRow("a folder where the file should be")
+        << QStringLiteral("folder for file") << cannotWrite + QStringLiteral("Is a directory");
+    QTest::newRow("full disk")
+        << QStringLiteral("full") << cannotWrite + QStringLiteral("No space left on device");
+}
+
+void tst_Client::diskErrorsNameTheirCause()
+{
+#ifdef Q_OS_LINUX
+    // Each message names the error of the call that failed, in the system's
+    // words, not that of some later call.
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    const bool root = ::geteuid() == 0;
+    const QUrl url = m_server->url(QStringLiteral("/file/t.bin"));
+    QString program = QStringLiteral(VELMORA_DOWNLOADER_PATH);
+    QStringList arguments = { QStringLiteral("--quit-when-done") };
+    QString dir = out();
+    QVERIFY(QDir().mkpath(out()));
+    std::unique_ptr<ScratchMount> mount;
+
+    QString wrapper; // what runs the client where it is not run directly
+    if (setup == QLatin1String("read-only") || setup == QLatin1String("full")) {
+        const QString options = setup == QLatin1String("full") ? QStringLiteral("size=64k")
+                                                                : QStringLiteral("ro,size=64k");
+        if (root) {
+            mount.reset(new ScratchMount(out(), options));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(mount->reason()));
+        } else {
+            // A user namespace of its own, where the client may mount.
+            arguments.prepend(program);
+            arguments = QStringList { QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                      QStringLiteral("--mount"), QStringLiteral("sh"),
+                                      QStringLiteral("-c"),
+                                      QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" && exec "
+                                                     "\"$@\"")
+                                          .arg(options),
+                                      out() }
+                + arguments;
+            program = wrapper = QStringLiteral("unshare");
+        }
+    } else if (setup == QLatin1String("no permission")) {
+        QVERIFY(QFile::setPermissions(out(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::ExeOther));
+        if (root) {
+            // Root writes anywhere: the client runs as nobody, with a home
+            // of its own.
+            QVERIFY(QFile::setPermissions(m_tmp->path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ExeGroup | QFile::ExeOther));
+            QVERIFY(::chown(QFile::encodeName(home()).constData(), 65534, 65534) == 0);
+            arguments.prepend(program);
+            arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                      QStringLiteral("--clear-groups"), QStringLiteral("--") }
+                + arguments;
+            program = wrapper = QStringLiteral("setpriv");
+        }
+    } else if (setup == QLatin1String("file for folder")) {
+        QVERIFY(writeFile(QDir(out()).filePath(QStringLiteral("blocker")), "keep"));
+        dir = QDir(out()).filePath(QStringLiteral("blocker/sub"));
+    } else if (setup == QLatin1String("folder for file")) {
+        // A row of the saved list whose .part has become a folder.
+        QVERIFY(QDir().mkpath(QDir(out()).filePath(QStringLiteral("t.bin.part/inside"))));
+        StateFile state(ClientRun::statePath(home()));
+        QVERIFY(state.setRows({ { url, QDir(out()).absolutePath(), QStringLiteral("t.bin"),
+                                  QStringLiteral("Downloading"), QStringLiteral("Downloading"), -1,
+                                  0 } }));
+    }
+    if (setup != QLatin1String("folder for file"))
+        arguments << QStringLiteral("--output-dir") << dir << url.toString();
+
+    const ClientRun client(program, arguments, home());
+    QVERIFY(client.finished);
+    if (!wrapper.isEmpty() && client.errors.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("%1 cannot run the client here (exit status %2)")
+                             .arg(wrapper)
+                             .arg(client.exitCode)));
+    QCOMPARE(client.errors,
+             QStringLiteral("velmora-downloader: ")
+                 + (message.contains(QLatin1String("%1")) ? message.arg(dir) : message)
+                 + QLatin1Char('\n'));
+    QCOMPARE(client.exitCode, 1);
+    // Nothing under a final name, nothing changed that was there.
+    if (setup == QLatin1String("file for folder"))
+        QCOMPARE(fileContents(QDir(out()).filePath(QStringLiteral("blocker"))), QByteArray("keep"));
+    else
+        QVERIFY(finalFilesIn(out()).isEmpty());
+    if (setup == QLatin1String("folder for file"))
+        QVERIFY(QFileInfo(QDir(out()).filePath(QStringLiteral("t.bin.part/inside"))).isDir());
+    // (A mount of the client's own namespace is gone with it.)
+    if (setup == QLatin1String("full") && mount) {
+        const QByteArray part = fileContents(QDir(out()).filePath(QStringLiteral("t.bin.part")));
+        QVERIFY(part.size() > 0 && part.size() <= 64 * 1024);
+        QVERIFY(m_server->body.startsWith(part));
+    }
+#else
+    QSKIP("needs Linux mounts and errno texts");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Client)

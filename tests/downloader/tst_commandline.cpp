@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 // The program's command line read as main() reads it, without starting the
@@ -21,6 +22,10 @@ private Q_SLOTS:
     void badInputIsNamed_data();
     void badInputIsNamed();
     void helpNamesEveryOption();
+    void authorities_data();
+    void authorities();
+    void onlyPrints_data();
+    void onlyPrints();
 
 private:
     static QStringList program(const QStringList &arguments)
@@ -122,6 +127,34 @@ void tst_CommandLine::badInputIsNamed_data()
         << QStringList { QStringLiteral("cannot download \"gopher://a/b\": unsupported scheme "
                                         "\"gopher\" (http, https and file are supported)"),
                          QStringLiteral("cannot download \"  \": empty URL") };
+    QTest::newRow("unusable proxy")
+        << QStringList { QStringLiteral("--proxy"), QStringLiteral("ftp://p:21"), url }
+        << QStringList { QStringLiteral("--proxy \"ftp://p:21\": ftp proxies are not supported "
+                                        "(http, socks5 and socks5h are)") };
+    QTest::newRow("CA file missing")
+        << QStringList { QStringLiteral("--ca-certificate"), QStringLiteral("/nonexistent/ca.pem"),
+                         url }
+        << QStringList { QStringLiteral("--ca-certificate: cannot read /nonexistent/ca.pem: No "
+                                        "such file or directory") };
+    QTest::newRow("CA file without a certificate")
+        << QStringList { QStringLiteral("--ca-certificate"),
+                         QStringLiteral(VELMORA_TEST_TLS_DIR "/make-certificates.sh"), url }
+        << QStringList { QStringLiteral("--ca-certificate: " VELMORA_TEST_TLS_DIR
+                                        "/make-certificates.sh holds no PEM certificate "
+                                        "(\"-----BEGIN CERTIFICATE-----\")") };
+    // Found by fuzz_command_line: a message stays one line, and a terminal
+    // gets no escape sequence from it.
+    QTest::newRow("line break in a URL")
+        << QStringList { QStringLiteral("hrtp://h/a\nb") }
+        << QStringList { QStringLiteral("cannot download \"hrtp://h/a\\nb\": unsupported scheme "
+                                        "\"hrtp\" (http, https and file are supported)") };
+    QTest::newRow("escape sequence in a count")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("\x1b[2J") }
+        << QStringList { QStringLiteral(
+               "--retries takes a whole number from 0 to 100, not \"\\x1b[2J\"") };
+    QTest::newRow("colon first")
+        << QStringList { QStringLiteral(":4/x") }
+        << QStringList { QStringLiteral("cannot download \":4/x\": neither a URL nor an existing file") };
     QTest::newRow("unknown option")
         << QStringList { QStringLiteral("--fast"), url }
         << QStringList { QStringLiteral("Unknown option 'fast'.") };
@@ -144,11 +177,105 @@ void tst_CommandLine::helpNamesEveryOption()
     CommandLine commandLine;
     const QString help = commandLine.helpText();
     for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
-                                "--parallel <n>", "--screenshot <file>", "--help", "--version",
+                                "--parallel <n>", "--screenshot <file>", "--proxy <url>",
+                                "--ca-certificate <file>", "--help", "--version",
                                 "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(
         QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())));
+}
+
+void tst_CommandLine::authorities_data()
+{
+    QTest::addColumn<QStringList>("environment"); // name=value
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("replaces");
+    QTest::addColumn<bool>("systemAuthorities"); // the system's are among them
+    QTest::addColumn<bool>("testAuthority"); // support/tls/ca.pem is among them
+
+    const QString ca = QStringLiteral(VELMORA_TEST_TLS_DIR "/ca.pem");
+    const QString dir = QStringLiteral(VELMORA_TEST_TLS_DIR);
+    const QStringList option = { QStringLiteral("--ca-certificate"), ca };
+    QTest::newRow("Qt's defaults") << QStringList() << QStringList() << false << false << false;
+    QTest::newRow("--ca-certificate adds") << QStringList() << option << true << true << true;
+    QTest::newRow("SSL_CERT_FILE replaces") << QStringList { QStringLiteral("SSL_CERT_FILE=") + ca }
+                                            << QStringList() << true << false << true;
+    QTest::newRow("SSL_CERT_DIR replaces")
+        << QStringList { QStringLiteral("SSL_CERT_DIR=/nonexistent:") + dir } << QStringList()
+        << true << false << true;
+    QTest::newRow("SSL_CERT_FILE missing trusts nothing")
+        << QStringList { QStringLiteral("SSL_CERT_FILE=/nonexistent/ca.pem") } << QStringList()
+        << true << false << false;
+    QTest::newRow("SSL_CERT_FILE and --ca-certificate")
+        << QStringList { QStringLiteral("SSL_CERT_FILE=/nonexistent/ca.pem") } << option << true
+        << false << true;
+}
+
+void tst_CommandLine::authorities()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, replaces);
+    QFETCH(bool, systemAuthorities);
+    QFETCH(bool, testAuthority);
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    CommandLine commandLine;
+    commandLine.setEnvironment(env);
+    QVERIFY2(commandLine.parse(program(arguments)),
+             qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(commandLine.replacesAuthorities(), replaces);
+    const QList<QSslCertificate> authorities = commandLine.authorities();
+    const QList<QSslCertificate> test =
+        QSslCertificate::fromPath(QStringLiteral(VELMORA_TEST_TLS_DIR "/ca.pem"));
+    QCOMPARE(test.size(), 1);
+    QCOMPARE(authorities.contains(test.first()), testAuthority);
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    if (systemAuthorities && system.isEmpty())
+        QSKIP("this system trusts no authority of its own");
+    bool allOfSystem = !system.isEmpty();
+    for (const QSslCertificate &certificate : system)
+        allOfSystem = allOfSystem && authorities.contains(certificate);
+    QCOMPARE(allOfSystem, systemAuthorities);
+
+    DownloadManager manager;
+    commandLine.configure(&manager);
+    QCOMPARE(manager.hasTlsConfiguration(), replaces);
+    if (replaces)
+        QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
+}
+
+// Which command lines main() runs without a display (as a QCoreApplication).
+void tst_CommandLine::onlyPrints_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onlyPrints");
+
+    QTest::newRow("--version") << QStringList { QStringLiteral("--version") } << true;
+    QTest::newRow("-v") << QStringList { QStringLiteral("-v") } << true;
+    QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << true;
+    QTest::newRow("-h") << QStringList { QStringLiteral("-h") } << true;
+    QTest::newRow("--help with a URL")
+        << QStringList { QStringLiteral("http://127.0.0.1:1/a"), QStringLiteral("--help") } << true;
+    // Qt's own options are listed by a QApplication only.
+    QTest::newRow("--help-all") << QStringList { QStringLiteral("--help-all") } << false;
+    QTest::newRow("a URL") << QStringList { QStringLiteral("http://127.0.0.1:1/a") } << false;
+    QTest::newRow("--version as a folder's name")
+        << QStringList { QStringLiteral("--output-dir"), QStringLiteral("--version") } << false;
+    // Qt's -platform is not the client's option: QApplication takes it.
+    QTest::newRow("-platform before --version")
+        << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                         QStringLiteral("--version") }
+        << false;
+}
+
+void tst_CommandLine::onlyPrints()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onlyPrints);
+    CommandLine commandLine;
+    QCOMPARE(commandLine.parse(program(arguments)) && commandLine.onlyPrints(), onlyPrints);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -74,6 +74,10 @@ void tst_MyQDownloadTableAccessible::headers()
         QAccessibleTableCellInterface *cell = table->cellAt(0, column)->tableCellInterface();
         QVERIFY(cell);
         const QList<QAccessibleInterface *> headerCells = cell->columnHeaderCells();
+        // Qt makes these afresh on each call and keeps none of them; its
+        // cache takes them over, as it does a bridge's.
+        for (QAccessibleInterface *header : headerCells)
+            QAccessible::registerAccessibleInterface(header);
         QCOMPARE(headerCells.size(), 1);
         QCOMPARE(headerCells.first()->text(QAccessible::Name), labels.at(column));
     }

@@ -5,16 +5,18 @@
 
 #include "downloadmanager.h"
 #include "filenames.h"
+#include "partattributes.h"
 #include "resumedecision.h"
 #include "retryschedule.h"
 #include "statefile.h"
+#include "tls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
 
 namespace {
 const int RateSampleMs = 250;
@@ -23,6 +25,8 @@ const QString PartSuffix = QStringLiteral(".part");
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
+// How often a download waiting for another one's .part looks again.
+const int OwnerPollMs = 500;
 
 bool isHttp(const QUrl &url)
 {
@@ -64,6 +68,8 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
             m_manager->schedule();
     });
     connect(&m_retryTick, &QTimer::timeout, this, &Download::onRetryTick);
+    m_ownerWait.setSingleShot(true);
+    connect(&m_ownerWait, &QTimer::timeout, this, &Download::onOwnerWait);
 }
 
 Download::~Download()
@@ -119,7 +125,7 @@ void Download::restore(const QString &fileName, State state, const QString &stat
 
 void Download::start()
 {
-    if (state() != State::Waiting || isRetryPending())
+    if (state() != State::Waiting || isOnHold())
         return;
     setState(State::Connecting);
 
@@ -128,24 +134,111 @@ void Download::start()
         fail(QStringLiteral("unsupported URL scheme \"%1\"").arg(scheme));
         return;
     }
-    if (!QDir().mkpath(m_dir.absolutePath())) {
-        fail(QStringLiteral("cannot create folder %1")
-                 .arg(QDir::toNativeSeparators(m_dir.absolutePath())));
+    QString error;
+    if (!PartFile::makeFolder(m_dir.absolutePath(), &error)) {
+        fail(QStringLiteral("cannot create folder %1: %2")
+                 .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
     adoptSavedPart();
-    sendRequest();
+    if (checkPartOwner())
+        sendRequest();
+}
+
+bool Download::checkPartOwner()
+{
+    if (m_fileName.isEmpty() || m_part.isOpen())
+        return true;
+    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
+    if (owner.locked) {
+        waitForOwner(owner);
+        return false;
+    }
+    if (!owner.exists && m_owner.locked) {
+        // The .part that was being written elsewhere is gone. If its file now
+        // has the final name, the one that held it completed it: it renames
+        // only a .part whose size matched what the server stated.
+        const QPair<quint64, quint64> final = PartFile::identity(filePath());
+        if (final.second != 0 && final == qMakePair(m_owner.device, m_owner.inode)) {
+            const QString by = ownerText();
+            m_owner = PartFile::Owner();
+            m_recorded = false;
+            m_adopted = false;
+            m_bytes = QFileInfo(filePath()).size();
+            setTotalSize(m_bytes);
+            setReceived(m_bytes);
+            const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
+            setConfirmed(confirmed);
+            if (confirmed)
+                setState(State::Finished, QStringLiteral("Finished (completed by %1)").arg(by));
+            else
+                setState(State::Finished,
+                         QStringLiteral("Unconfirmed: completed by %1 (%2 saved)")
+                             .arg(by, describeSize(m_bytes)));
+            return false;
+        }
+        // Deleted, or finished under some other name: start afresh.
+        m_fileName.clear();
+        m_recorded = false;
+        m_adopted = false;
+        m_validator.clear();
+        m_expected = -1;
+    }
+    m_owner = PartFile::Owner();
+    return true;
+}
+
+QString Download::ownerText() const
+{
+    // Named while it runs: a process that has ended has no name left.
+    if (!m_ownerName.isEmpty())
+        return m_ownerName;
+    return m_owner.isThisProcess() ? QStringLiteral("another row of this window")
+                                   : m_owner.describe();
+}
+
+void Download::waitForOwner(const PartFile::Owner &owner)
+{
+    stopActivity();
+    dropReply();
+    m_part.close();
+    m_owner = owner;
+    m_ownerName.clear();
+    m_ownerName = ownerText();
+    const QString text = QStringLiteral("Waiting: already being downloaded by %1").arg(ownerText());
+    setState(State::Waiting, text);
+    m_ownerWait.start(OwnerPollMs);
+    Q_EMIT heldElsewhere(text);
+}
+
+void Download::onOwnerWait()
+{
+    if (state() != State::Waiting)
+        return;
+    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
+    if (owner.locked) {
+        // Perhaps another holder by now; say who.
+        if (owner.pid != m_owner.pid)
+            waitForOwner(owner);
+        else
+            m_ownerWait.start(OwnerPollMs);
+        return;
+    }
+    if (m_manager)
+        m_manager->schedule();
 }
 
 void Download::adoptSavedPart()
 {
     StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
     // Only once, and not for a .part this run wrote itself.
-    if (!state || m_adopted || m_recorded)
+    if (m_adopted || m_recorded)
         return;
     const QString ownPart =
         m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
-    for (const StateFile::Part &saved : state->partsFor(m_url, m_dir.absolutePath())) {
+    const QList<StateFile::Part> records =
+        state ? state->partsFor(m_url, m_dir.absolutePath()) : QList<StateFile::Part>();
+    for (const StateFile::Part &saved : records) {
         // A row brought back from the saved list knows its file already.
         if (!ownPart.isEmpty() && saved.partPath != ownPart)
             continue;
@@ -155,8 +248,6 @@ void Download::adoptSavedPart()
             state->removePart(saved.partPath);
             continue;
         }
-        if (m_manager->isPartInUse(saved.partPath, this))
-            continue;
         QString name = info.fileName();
         name.chop(PartSuffix.size());
         m_fileName = name;
@@ -167,6 +258,31 @@ void Download::adoptSavedPart()
         setName(m_fileName);
         return;
     }
+    // No record, or a lost state file: the .part may still say what it is.
+    const QString fromUrl = FileNames::fromUrl(m_url);
+    if (!m_fileName.isEmpty())
+        adoptByAttribute(m_fileName);
+    else if (!fromUrl.isEmpty())
+        adoptByAttribute(FileNames::sanitize(fromUrl));
+}
+
+bool Download::adoptByAttribute(const QString &name)
+{
+    if (!isHttp(m_url))
+        return false;
+    const QString path = m_dir.filePath(name + PartSuffix);
+    PartAttributes::Resume resume;
+    if (PartFile::isLink(path) || !QFileInfo(path).isFile()
+        || !PartAttributes::decodeResume(PartFile::attribute(path, PartAttributes::ResumeName),
+                                         &resume)
+        || !PartAttributes::matches(resume, m_url))
+        return false;
+    m_fileName = name;
+    m_validator = resume.validator;
+    m_expected = resume.total;
+    m_adopted = true;
+    setName(m_fileName);
+    return true;
 }
 
 void Download::sendRequest()
@@ -180,8 +296,13 @@ void Download::sendRequest()
             forgetPart();
             m_fileName.clear();
             m_adopted = false;
+        } else if (m_part.isOpen()) {
+            kept = qMax(qint64(0), m_part.size());
         } else {
-            kept = QFileInfo(partFilePath()).size();
+            // Only a plain file has bytes to continue; whatever else is
+            // there is reported when it is opened.
+            const QFileInfo info(partFilePath());
+            kept = info.isFile() ? info.size() : 0;
         }
     }
     m_offset = isHttp(m_url) ? kept : 0;
@@ -213,7 +334,20 @@ void Download::sendRequest()
             request.setRawHeader("If-Range", m_validator);
     }
 
+    if (m_manager->hasTlsConfiguration())
+        request.setSslConfiguration(m_manager->tlsConfiguration());
+    m_tlsErrors.clear();
+    m_tlsPeer = QSslCertificate();
+
     m_reply = m_manager->network()->get(request);
+    // Never ignored: the reply fails with SslHandshakeFailedError, and the
+    // row names each cause.
+    connect(m_reply.data(), &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) {
+                m_tlsErrors = errors;
+                if (m_reply)
+                    m_tlsPeer = m_reply->sslConfiguration().peerCertificate();
+            });
     // Without a bound Qt's network thread hands everything it can read to
     // this thread at once: memory then grows with the gap between network
     // and disk speed. With it, a slow disk stops the reading, and TCP's own
@@ -312,10 +446,25 @@ bool Download::handleHeaders()
             candidate = FileNames::fromUrl(m_reply->url());
         if (candidate.isEmpty())
             candidate = FileNames::fromUrl(m_url);
+        // A .part of this URL under the name the server gives, left by a
+        // run whose record is lost: continue it rather than start beside it.
+        if (adoptByAttribute(FileNames::sanitize(candidate))) {
+            dropReply();
+            if (checkPartOwner())
+                sendRequest();
+            return false;
+        }
         m_fileName = FileNames::unique(m_dir, FileNames::sanitize(candidate), PartSuffix);
     }
     if (!openPartFile(mode))
         return false;
+    if (mode == PartFile::Mode::Append && m_part.size() != m_offset) {
+        // It changed between the request and the lock (another writer
+        // finished its turn): ask again from where it ends now.
+        dropReply();
+        sendRequest();
+        return false;
+    }
     recordPart();
 
     setName(m_fileName);
@@ -334,6 +483,10 @@ bool Download::openPartFile(PartFile::Mode mode)
             return true;
         case PartFile::Result::Failed:
             fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return false;
+        case PartFile::Result::Locked:
+            // Never written, truncated, renamed or deleted here.
+            waitForOwner(m_part.owner());
             return false;
         case PartFile::Result::IsLink:
             break;
@@ -405,6 +558,21 @@ void Download::onFinished()
             fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
             return;
         }
+        if (error == QNetworkReply::SslHandshakeFailedError) {
+            // The host of the request that failed, which after a redirect
+            // is not the one the user gave.
+            const QUrl url = m_reply->url();
+            const QString text = m_reply->errorString();
+            // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
+            // failed"): only asking again tells an old server.
+            if (m_tlsErrors.isEmpty()) {
+                probeOldProtocol(url, text);
+                return;
+            }
+            fail(m_tlsErrors.isEmpty() ? Tls::describeHandshakeFailure(text, url.host())
+                                       : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer));
+            return;
+        }
         failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
                     HttpResponse::classifyError(error));
         return;
@@ -423,6 +591,22 @@ void Download::onFinished()
     complete();
 }
 
+void Download::probeOldProtocol(const QUrl &url, const QString &text)
+{
+    stopActivity();
+    dropReply();
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (QNetworkProxyFactory *factory = m_manager ? m_manager->network()->proxyFactory() : nullptr)
+        proxy = factory->queryProxy(QNetworkProxyQuery(url)).value(0, proxy);
+    auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
+    m_tlsProbe = probe;
+    connect(probe, &Tls::OldProtocolProbe::finished, this,
+            [this, probe, url, text](const QString &protocol) {
+                probe->deleteLater();
+                fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
+            });
+}
+
 void Download::complete(const QString &note)
 {
     stopActivity();
@@ -433,40 +617,44 @@ void Download::complete(const QString &note)
     if (state() != State::Finishing)
         return;
 
+    // Renamed only while this download holds the lock, and only after its
+    // descriptor confirms the size: a .part someone else wrote into, or one
+    // that is no longer at its name, never becomes a file.
+    if (!m_part.isOpen() && !openPartFile(PartFile::Mode::Append))
+        return;
+    const qint64 size = m_part.size();
+    if (size < 0) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+        return;
+    }
+    if (size != m_bytes) {
+        fail(QStringLiteral("%1 holds %2 bytes, not the %3 received")
+                 .arg(partName())
+                 .arg(size)
+                 .arg(m_bytes));
+        return;
+    }
+    m_part.removeAttribute(PartAttributes::ResumeName);
+    if (isHttp(m_url))
+        m_part.setAttribute(PartAttributes::OriginName, PartAttributes::originUrl(m_url));
+
     // The bytes are on the disk before the name says the file is whole: a
     // crash or a power cut just after the rename must not leave a final
     // name over a file of zeros or of nothing. One sync per finished file,
     // never one per write. It can take a while, so it runs on one of the
     // manager's disk threads while other downloads go on.
     m_completeNote = note;
-    if (m_part.isOpen() && m_manager) {
-        m_manager->syncAndClose(this, std::move(m_part));
+    if (m_manager) {
+        m_manager->sync(this, m_part.syncJob());
         return;
     }
-    if (m_part.isOpen()) {
-        const bool synced = m_part.sync();
-        QString error = synced ? QString() : m_part.errorString();
-        if (!m_part.close() && synced)
-            error = m_part.errorString();
-        finishComplete(error);
-        return;
-    }
-    // A .part an earlier run left, found whole.
-    if (PartFile::isLink(partFilePath())) {
-        fail(QStringLiteral("%1 was replaced by a link").arg(partName()));
-        return;
-    }
-    QString error;
-    if (!PartFile::sync(partFilePath(), &error)) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), error));
-        return;
-    }
-    finishComplete(QString());
+    finishComplete(m_part.sync() ? QString() : m_part.errorString());
 }
 
 void Download::finishComplete(const QString &syncError)
 {
-    if (state() != State::Finishing)
+    // Removed, paused or failed meanwhile: nothing more to do here.
+    if (state() != State::Finishing || !m_part.isOpen())
         return;
     const QString note = m_completeNote;
     m_completeNote.clear();
@@ -474,27 +662,34 @@ void Download::finishComplete(const QString &syncError)
         fail(QStringLiteral("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
-    if (PartFile::isLink(partFilePath())) {
-        fail(QStringLiteral("%1 was replaced by a link").arg(partName()));
-        return;
-    }
 
-    // rename() never replaces an existing file; if the name was taken
-    // meanwhile, take the next free one.
+    // Never replaces an existing file; if the name was taken meanwhile,
+    // take the next free one.
     QString finalName;
-    QFile part(partFilePath());
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         finalName = FileNames::unique(m_dir, m_fileName);
-        if (part.rename(m_dir.filePath(finalName)))
+        const PartFile::Rename renamed = m_part.renameTo(m_dir.filePath(finalName));
+        if (renamed == PartFile::Rename::Done)
             break;
-        if (!part.exists()) {
-            fail(QStringLiteral("the file %1 vanished").arg(partName()));
+        if (renamed == PartFile::Rename::Moved) {
+            m_part.close();
+            fail(PartFile::isLink(partFilePath())
+                     ? QStringLiteral("%1 was replaced by a link").arg(partName())
+                     : QStringLiteral("the file %1 vanished").arg(partName()));
             return;
         }
-        if (!QFileInfo::exists(m_dir.filePath(finalName))) {
-            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), part.errorString()));
+        if (renamed == PartFile::Rename::Failed || attempt >= 100) {
+            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
+    }
+    if (!m_part.close()) {
+        // The bytes may not all have reached the disk: not a file to keep
+        // under its final name.
+        const QString error = m_part.errorString();
+        QFile::rename(m_dir.filePath(finalName), partFilePath());
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), error));
+        return;
     }
     forgetPart();
     m_fileName = finalName;
@@ -516,18 +711,24 @@ void Download::finishComplete(const QString &syncError)
 void Download::restart(const QString &why)
 {
     dropReply();
-    m_part.close();
     if (++m_restarts > MaxRestarts) {
         fail(QStringLiteral("%1, again after %2 fresh starts").arg(why).arg(MaxRestarts));
         return;
     }
-    // Empty the .part now, so that the next request asks for byte 0 on.
+    // Empty the .part now, so that the next request asks for byte 0 on; it
+    // stays open and locked.
     if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath())
         && !PartFile::isLink(partFilePath())) {
-        if (m_part.open(partFilePath(), PartFile::Mode::Truncate) != PartFile::Result::Opened) {
+        const PartFile::Result result = m_part.open(partFilePath(), PartFile::Mode::Truncate);
+        if (result == PartFile::Result::Locked) {
+            waitForOwner(m_part.owner());
+            return;
+        }
+        if (result != PartFile::Result::Opened) {
             fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
+    } else {
         m_part.close();
     }
     m_validator.clear();
@@ -547,12 +748,10 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                  : RetrySchedule::failureText(reason, m_retriesUsed));
         return;
     }
+    // The .part stays open, and locked, through the pause: no other
+    // download takes it over meanwhile.
     stopActivity();
     dropReply();
-    if (!m_part.close()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
-        return;
-    }
     ++m_retriesUsed;
     m_retryReason = reason;
     m_restarts = 0;
@@ -577,9 +776,16 @@ void Download::onRetryTick()
 
 void Download::pause()
 {
+    delete m_tlsProbe;
     if (state() == State::Waiting) {
         m_retryTimer.stop();
         m_retryTick.stop();
+        m_ownerWait.stop();
+        // Paused rows let others have the .part.
+        if (!m_part.close()) {
+            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            return;
+        }
         setState(State::Paused);
         return;
     }
@@ -613,25 +819,47 @@ void Download::resume()
 
 bool Download::discardPartial(QString *error)
 {
+    delete m_tlsProbe;
     stopActivity();
     m_retryTimer.stop();
     m_retryTick.stop();
+    m_ownerWait.stop();
     dropReply();
-    m_part.close();
     bool ok = true;
     if (state() != State::Finished && !m_fileName.isEmpty()) {
         const QString path = partFilePath();
-        // A link there is not ours to delete, nor is what it points to.
+        // A link there is not ours to delete, nor is what it points to; one
+        // that another download holds is not ours either.
+        PartFile::Result result = PartFile::Result::Opened;
         if (PartFile::isLink(path)) {
             ok = false;
             if (error)
                 *error = QStringLiteral("%1 is a link; left alone").arg(partName());
-        } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        } else if (QFileInfo::exists(path)
+                   && (result = m_part.open(path, PartFile::Mode::Append))
+                       == PartFile::Result::Locked) {
+            ok = false;
+            m_owner = m_part.owner();
+            if (error)
+                *error = QStringLiteral("%1 is being downloaded by %2; left alone")
+                             .arg(partName(), ownerText());
+        } else if (result == PartFile::Result::IsLink) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1").arg(partName());
+                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+        } else if (m_part.isOpen() && !m_part.remove()) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+        } else if (result == PartFile::Result::Failed) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
-        forgetPart();
+        m_part.close();
+        // The record belongs to whoever holds the .part now.
+        if (result != PartFile::Result::Locked)
+            forgetPart();
         m_bytes = 0;
         setReceived(0);
         setState(State::Failed, QStringLiteral("Cancelled"));
@@ -701,6 +929,11 @@ void Download::dropReply()
 
 void Download::recordPart()
 {
+    // With the file itself too, where the file system keeps attributes: a
+    // lost state file then does not orphan it.
+    recordAttribute();
+    // This run's own .part from now on, recorded or not.
+    m_recorded = true;
     StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
     if (!state || !isHttp(m_url))
         return;
@@ -711,6 +944,13 @@ void Download::recordPart()
     part.total = m_expected;
     state->putPart(part);
     m_recorded = true;
+}
+
+void Download::recordAttribute()
+{
+    if (isHttp(m_url))
+        m_part.setAttribute(PartAttributes::ResumeName,
+                            PartAttributes::encodeResume(m_url, m_validator, m_expected));
 }
 
 void Download::forgetPart()

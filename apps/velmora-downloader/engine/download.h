@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 #include <QVector>
@@ -44,7 +45,7 @@ public:
     // The final file; empty until the name is known.
     QString filePath() const override;
     QString partFilePath() const override;
-    QString directory() const { return m_dir.absolutePath(); }
+    QString directory() const override { return m_dir.absolutePath(); }
 
     // Retries used since the user last started the download, and the most
     // it may use (the manager's setting).
@@ -54,6 +55,9 @@ public:
     bool isRetryPending() const { return m_retryTimer.isActive(); }
     // Milliseconds left of that pause, or -1.
     qint64 retryRemainingMs() const;
+    // Not to be started now: a retry's pause runs, or another download
+    // (of this or another process) holds the .part.
+    bool isOnHold() const { return m_retryTimer.isActive() || m_ownerWait.isActive(); }
 
     // Begins (or continues) the transfer now; the manager calls this when a
     // slot is free. Users call resume().
@@ -64,7 +68,12 @@ public:
     // Stops the download and deletes its .part file (never through a link)
     // and its saved record; a finished file is left alone. For a row the
     // user removes. Returns false, with the reason, if the file stays.
-    bool discardPartial(QString *error = nullptr);
+    bool discardPartial(QString *error = nullptr) override;
+
+Q_SIGNALS:
+    // The .part is held by another download, of this process or another;
+    // the text says by whom. The download waits for it to let go.
+    void heldElsewhere(const QString &text);
 
 private:
     friend class DownloadManager;
@@ -74,6 +83,15 @@ private:
                  qint64 received);
 
     void adoptSavedPart();
+    // Takes over "<name>.part" if its extended attribute says that it holds
+    // this URL.
+    bool adoptByAttribute(const QString &name);
+    // False when someone else holds the .part: the download waits for it,
+    // or was finished by it.
+    bool checkPartOwner();
+    void waitForOwner(const PartFile::Owner &owner);
+    void onOwnerWait();
+    QString ownerText() const;
     void sendRequest();
     void onMetaDataChanged();
     void onReadyRead();
@@ -88,9 +106,13 @@ private:
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());
-    // The rest of complete(), once the .part is on the disk and closed; an
-    // empty error when it is.
+    // The rest of complete(), once the .part is on the disk; syncError is
+    // empty when it is.
     void finishComplete(const QString &syncError);
+    // Fails the row for a handshake that failed before any certificate was
+    // looked at, once a probe has asked whether the server speaks only an
+    // old protocol.
+    void probeOldProtocol(const QUrl &url, const QString &libraryText);
     // Starts again from byte 0 with a fresh request, saying why.
     void restart(const QString &why);
     // Retries a transient failure while retries are left, else fails.
@@ -100,6 +122,7 @@ private:
     void stopActivity();
     void dropReply();
     void recordPart();
+    void recordAttribute();
     void forgetPart();
     QString partName() const;
 
@@ -119,8 +142,11 @@ private:
     bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
     QString m_note; // added to "Downloading", e.g. when a resume restarted
-    QString m_completeNote; // added to "Finished" once the file is complete
+    QString m_completeNote; // added to "Finished" once the file is synced
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
+    QList<QSslError> m_tlsErrors; // of the current request
+    QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
+    QSslCertificate m_tlsPeer;
 
     int m_retriesUsed = 0;
     QString m_retryReason;
@@ -128,6 +154,11 @@ private:
     QTimer m_retryTick; // updates "Retrying in N s"
     QElapsedTimer m_retryClock;
     qint64 m_retryDelayMs = 0;
+
+    // While another download holds the .part: who, and when to look again.
+    PartFile::Owner m_owner;
+    QString m_ownerName;
+    QTimer m_ownerWait;
 
     QTimer m_inactivity;
     QTimer m_rateTimer;

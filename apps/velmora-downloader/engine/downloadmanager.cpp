@@ -8,11 +8,32 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
 #include <utility>
+
+namespace {
+class RulesProxyFactory : public QNetworkProxyFactory
+{
+public:
+    explicit RulesProxyFactory(const ProxyRules &rules)
+        : m_rules(rules)
+    {
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        // The program refuses an unusable proxy (ProxyRules::check())
+        // before any request is made.
+        return { ProxyRules::networkProxy(m_rules.proxyFor(query.url())) };
+    }
+
+private:
+    ProxyRules m_rules;
+};
+} // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
@@ -36,6 +57,18 @@ QString DownloadManager::defaultOutputDirectory()
 {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
+void DownloadManager::setProxyRules(const ProxyRules &rules)
+{
+    m_network->setProxyFactory(new RulesProxyFactory(rules));
+}
+
+void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
+{
+    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    m_tlsConfiguration.setCaCertificates(authorities);
+    m_hasTlsConfiguration = true;
 }
 
 bool DownloadManager::setStateFile(const QString &path, QString *error)
@@ -81,6 +114,12 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
         if (!url.isValid())
             return refuse(reasonOf(QUrl(QStringLiteral("http://") + trimmed, QUrl::TolerantMode)));
     }
+    // As the state file gives it back (encoded, read strictly): "#" inside
+    // a fragment, say, comes back as "%23", and a URL that compares unequal
+    // there would not find its own .part on the next run.
+    url = QUrl(QString::fromUtf8(url.toEncoded()), QUrl::StrictMode);
+    if (!url.isValid())
+        return refuse(reasonOf(url));
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
         && scheme != QLatin1String("file"))
@@ -89,6 +128,12 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
                 .arg(scheme));
     if (scheme != QLatin1String("file") && url.host().isEmpty())
         return refuse(QStringLiteral("no host name"));
+    // fromUserInput() makes "file::x" of ":x": a path relative to nothing
+    // (which QDir takes for one of Qt's resources).
+    const QString localPath = url.toLocalFile();
+    if (scheme == QLatin1String("file")
+        && (!QDir::isAbsolutePath(localPath) || localPath.startsWith(QLatin1Char(':'))))
+        return refuse(QStringLiteral("neither a URL nor an existing file"));
     return url;
 }
 
@@ -137,9 +182,9 @@ Download *DownloadManager::add(Download *download)
     return download;
 }
 
-void DownloadManager::syncAndClose(Download *download, PartFile &&part)
+void DownloadManager::sync(Download *download, std::function<QString()> job)
 {
-    const quint64 job = ++m_lastSyncJob;
+    const quint64 id = ++m_lastSyncJob;
     for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
         // A download waits for one sync at most.
         if (it.value() == download)
@@ -147,15 +192,11 @@ void DownloadManager::syncAndClose(Download *download, PartFile &&part)
         else
             ++it;
     }
-    m_syncJobs.insert(job, download);
-    auto file = std::make_shared<PartFile>(std::move(part));
-    m_diskThreads.start([this, job, file] {
-        const bool ok = file->sync();
-        QString error = ok ? QString() : file->errorString();
-        if (!file->close() && ok)
-            error = file->errorString();
+    m_syncJobs.insert(id, download);
+    m_diskThreads.start([this, id, job] {
+        const QString error = job();
         QMetaObject::invokeMethod(
-            this, [this, job, error] { synced(job, error); }, Qt::QueuedConnection);
+            this, [this, id, error] { synced(id, error); }, Qt::QueuedConnection);
     });
 }
 
@@ -204,7 +245,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting && !download->isRetryPending()) {
+        if (download->state() == Transfer::State::Waiting && !download->isOnHold()) {
             download->start();
             ++active;
         }

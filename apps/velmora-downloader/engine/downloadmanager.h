@@ -7,13 +7,15 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
-#include "partfile.h"
+#include "proxyrules.h"
 #include "statefile.h"
 
 class Download;
@@ -50,6 +52,17 @@ public:
     int maxRedirects() const { return m_maxRedirects; }
     void setMaxRedirects(int count) { m_maxRedirects = count; }
 
+    // Which proxy each request goes through; none by default. The program
+    // passes ProxyRules::fromEnvironment() and its --proxy.
+    void setProxyRules(const ProxyRules &rules);
+
+    // The authorities https servers are checked against, in place of Qt's
+    // defaults (the system's); see Tls::trustedAuthorities().
+    void setTrustedAuthorities(const QList<QSslCertificate> &authorities);
+    // The TLS settings for every request, when they differ from Qt's.
+    bool hasTlsConfiguration() const { return m_hasTlsConfiguration; }
+    QSslConfiguration tlsConfiguration() const { return m_tlsConfiguration; }
+
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
 
@@ -76,8 +89,8 @@ public:
     bool setStateFile(const QString &path, QString *error = nullptr);
     StateFile *stateFile() const { return m_stateFile.get(); }
 
-    // A new download, queued as Waiting; the caller owns it (DownloadList
-    // takes it). It starts when a slot is free. If an earlier run left a
+    // A new download, queued as Waiting; the caller owns it (the window's
+    // table binding takes it). It starts when a slot is free. If an earlier run left a
     // .part of this URL in the output folder, the download continues it.
     Download *create(const QUrl &url);
     // A row of the saved list, as it was: unfinished rows are queued again,
@@ -92,10 +105,10 @@ public:
 private:
     friend class Download;
     void forget(Download *download);
-    // Syncs and closes a finished download's .part on a disk thread, then
-    // hands the outcome back to the download on this thread (if it still
-    // waits for it).
-    void syncAndClose(Download *download, PartFile &&part);
+    // Runs a finished download's sync (PartFile::syncJob()) on a disk
+    // thread, then hands the outcome back to the download on this thread,
+    // if it is still there.
+    void sync(Download *download, std::function<QString()> job);
     void synced(quint64 job, const QString &error);
     void startWaiting();
     Download *add(Download *download);
@@ -103,12 +116,14 @@ private:
     QNetworkAccessManager *m_network;
     QString m_outputDirectory;
     int m_inactivityTimeoutMs = 30000;
-    int m_maxRedirects = 10;
+    int m_maxRedirects = 20; // wget's and aria2's limit
     int m_maxActive = 4;
     int m_maxRetries = 5;
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    bool m_hasTlsConfiguration = false;
+    QSslConfiguration m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads;
     bool m_scheduling = false;

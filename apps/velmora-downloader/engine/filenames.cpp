@@ -94,6 +94,19 @@ void splitSuffix(const QString &name, QString *base, QString *suffix)
     *suffix = name.mid(dot);
 }
 
+// No "..": a run of dots shrinks to one. No hidden files; trailing dots and
+// spaces vanish on Windows.
+void tidyDots(QString *name)
+{
+    while (name->contains(QLatin1String("..")))
+        name->replace(QLatin1String(".."), QLatin1String("."));
+    *name = name->trimmed();
+    while (name->startsWith(QLatin1Char('.')) || name->startsWith(QLatin1Char(' ')))
+        name->remove(0, 1);
+    while (name->endsWith(QLatin1Char('.')) || name->endsWith(QLatin1Char(' ')))
+        name->chop(1);
+}
+
 QString truncateUtf8(const QString &text, int maxBytes)
 {
     QString result = text;
@@ -178,23 +191,19 @@ QString sanitize(const QString &candidate)
     for (const QChar c : name)
         cleaned += isUnsafe(c) ? QChar(QLatin1Char('_')) : c;
 
-    // No "..": a run of dots shrinks to one.
-    while (cleaned.contains(QLatin1String("..")))
-        cleaned.replace(QLatin1String(".."), QLatin1String("."));
+    tidyDots(&cleaned);
 
-    // No hidden files; trailing dots and spaces vanish on Windows.
-    cleaned = cleaned.trimmed();
-    while (cleaned.startsWith(QLatin1Char('.')) || cleaned.startsWith(QLatin1Char(' ')))
-        cleaned.remove(0, 1);
-    while (cleaned.endsWith(QLatin1Char('.')) || cleaned.endsWith(QLatin1Char(' ')))
-        cleaned.chop(1);
-
-    if (cleaned.toUtf8().size() > MaxNameBytes) {
+    // A reserved name gets a "_" in front below: room for it.
+    const int maxBytes = isReservedOnWindows(cleaned) ? MaxNameBytes - 1 : MaxNameBytes;
+    if (cleaned.toUtf8().size() > maxBytes) {
         QString base, suffix;
         splitSuffix(cleaned, &base, &suffix);
         if (suffix.toUtf8().size() > MaxNameBytes / 4)
             suffix.clear();
-        cleaned = truncateUtf8(base, MaxNameBytes - suffix.toUtf8().size()) + suffix;
+        // The cut may leave a space or a dot at the end of the base, and so
+        // a trailing one or "..": tidy again.
+        cleaned = truncateUtf8(base, maxBytes - suffix.toUtf8().size()) + suffix;
+        tidyDots(&cleaned);
     }
 
     if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.')))

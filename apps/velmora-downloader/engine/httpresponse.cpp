@@ -22,6 +22,21 @@ bool parseNumber(const QByteArray &text, qint64 *number)
     return true;
 }
 
+// DQUOTE *etagc DQUOTE, etagc being %x21 / %x23-7E / %x80-FF (RFC 9110): a
+// weak tag ("W/...") or one with a space, a quote or a control character
+// inside is none.
+bool isStrongEntityTag(const QByteArray &tag)
+{
+    if (tag.size() < 2 || !tag.startsWith('"') || !tag.endsWith('"'))
+        return false;
+    for (int i = 1; i < tag.size() - 1; ++i) {
+        const uchar c = uchar(tag.at(i));
+        if (c != 0x21 && (c < 0x23 || c > 0x7e) && c < 0x80)
+            return false;
+    }
+    return true;
+}
+
 QString printable(const QByteArray &text)
 {
     QString result = QString::fromLatin1(text).trimmed();
@@ -112,17 +127,26 @@ qint64 contentLength(const QByteArray &value)
 QByteArray validator(const QByteArray &etag, const QByteArray &lastModified)
 {
     const QByteArray tag = etag.trimmed();
-    if (tag.size() >= 2 && tag.startsWith('"') && tag.endsWith('"'))
+    if (isStrongEntityTag(tag))
         return tag;
-    return lastModified.trimmed();
+    // It goes back to the server in If-Range: a control character there
+    // could end the header line early.
+    const QByteArray date = lastModified.trimmed();
+    for (const char c : date) {
+        if ((uchar(c) < 0x20 && c != '\t') || uchar(c) == 0x7f)
+            return QByteArray();
+    }
+    return date;
 }
 
 qint64 retryAfterMs(const QByteArray &value, const QDateTime &now)
 {
+    // No server parks a download for more than a year, in either form.
+    const qint64 longestMs = qint64(365) * 24 * 3600 * 1000;
     const QByteArray text = value.trimmed();
     qint64 seconds = 0;
     if (parseNumber(text, &seconds))
-        return qMin(seconds, qint64(365) * 24 * 3600) * 1000;
+        return qMin(seconds, longestMs / 1000) * 1000;
 
     // The three date forms HTTP allows: IMF-fixdate, RFC 850 and asctime.
     // The weekday goes first: Qt would check it against the date, and an
@@ -153,7 +177,7 @@ qint64 retryAfterMs(const QByteArray &value, const QDateTime &now)
         if (!local.isValid())
             continue;
         const QDateTime when(local.date(), local.time(), QTimeZone::utc());
-        return qMax(qint64(0), now.msecsTo(when));
+        return qBound(qint64(0), now.msecsTo(when), longestMs);
     }
     return -1;
 }

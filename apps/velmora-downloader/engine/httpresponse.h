@@ -39,11 +39,14 @@ qint64 contentLength(const QByteArray &value);
 
 // The validator that may guard a ranged request (If-Range) and tell two
 // versions of a file apart: a strong ETag, else Last-Modified, else empty.
-// A weak ETag may not be used to join byte ranges.
+// A weak ETag may not be used to join byte ranges, and gives way to
+// Last-Modified as a malformed one does; a value with control characters is
+// never sent back.
 QByteArray validator(const QByteArray &etag, const QByteArray &lastModified);
 
 // Milliseconds a Retry-After value asks to wait (delay-seconds or an
-// HTTP-date, read against now), or -1 when it says nothing usable.
+// HTTP-date, read against now; a year at most), or -1 when it says nothing
+// usable.
 qint64 retryAfterMs(const QByteArray &value, const QDateTime &now);
 
 // Whether a final status is worth another attempt (408, 429, 500, 502,

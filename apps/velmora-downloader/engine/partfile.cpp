@@ -3,50 +3,116 @@
 
 #include "partfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <utility>
-
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
+
+namespace {
+#ifdef Q_OS_UNIX
+// The lock covers [0, PidBase), far beyond any file's end; a second lock of
+// one byte at PidBase + pid tells others who holds it, since the kernel
+// reports -1 as the process of an open-file-description lock.
+const off_t PidBase = off_t(1) << 62;
+
+bool lockRange(int fd, off_t start, off_t length)
+{
+#ifdef F_OFD_SETLK
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(start);
+    Q_UNUSED(length);
+    errno = EINVAL;
+    return false;
+#endif
+}
+
+// The first lock that conflicts with a write lock of [start, start+length);
+// false with l_type F_UNLCK when there is none.
+bool findLock(int fd, off_t start, off_t length, struct flock *found)
+{
+#ifdef F_OFD_GETLK
+    *found = {};
+    found->l_type = F_WRLCK;
+    found->l_whence = SEEK_SET;
+    found->l_start = start;
+    found->l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, found) == 0;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(start);
+    Q_UNUSED(length);
+    found->l_type = F_UNLCK;
+    return false;
+#endif
+}
+
+int openNoFollow(const QString &path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+#endif
+} // namespace
+
+bool PartFile::Owner::isThisProcess() const
+{
+#ifdef Q_OS_UNIX
+    return pid == qint64(::getpid());
+#else
+    return false;
+#endif
+}
+
+QString PartFile::Owner::describe() const
+{
+    if (pid <= 0)
+        return QStringLiteral("another program");
+    // The kernel's name of the process, cut at 15 characters.
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    QString name;
+    if (comm.open(QIODevice::ReadOnly))
+        name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    const QString ours = QStringLiteral("velmora-downloader");
+    if (!name.isEmpty() && ours.startsWith(name))
+        return QStringLiteral("another velmora-downloader, process %1").arg(pid);
+    if (!name.isEmpty())
+        return QStringLiteral("another program (%1), process %2").arg(name).arg(pid);
+    return QStringLiteral("another program, process %1").arg(pid);
+}
 
 PartFile::~PartFile()
 {
     close();
 }
 
-PartFile::PartFile(PartFile &&other) noexcept
-    : m_fd(other.m_fd)
-    , m_file(other.m_file)
-    , m_error(std::move(other.m_error))
-{
-    other.m_fd = -1;
-    other.m_file = nullptr;
-}
-
-PartFile &PartFile::operator=(PartFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = other.m_fd;
-        m_file = other.m_file;
-        m_error = std::move(other.m_error);
-        other.m_fd = -1;
-        other.m_file = nullptr;
-    }
-    return *this;
-}
-
-void PartFile::setSystemError()
+void PartFile::setSystemError(int error)
 {
 #ifdef Q_OS_UNIX
-    m_error = QString::fromLocal8Bit(std::strerror(errno));
+    m_error = QString::fromLocal8Bit(std::strerror(error));
+#else
+    Q_UNUSED(error);
 #endif
 }
 
@@ -63,42 +129,187 @@ bool PartFile::isLink(const QString &path)
 #endif
 }
 
+QPair<quint64, quint64> PartFile::identity(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        return qMakePair(quint64(info.st_dev), quint64(info.st_ino));
+#else
+    Q_UNUSED(path);
+#endif
+    return qMakePair(quint64(0), quint64(0));
+}
+
+PartFile::Owner PartFile::ownerOf(const QString &path)
+{
+    Owner owner;
+#ifdef Q_OS_UNIX
+    const int fd = openNoFollow(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return owner;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        owner.exists = true;
+        owner.device = quint64(info.st_dev);
+        owner.inode = quint64(info.st_ino);
+        struct flock found;
+        if (findLock(fd, 0, PidBase, &found) && found.l_type != F_UNLCK) {
+            owner.locked = true;
+            if (findLock(fd, PidBase, 0, &found) && found.l_type != F_UNLCK)
+                owner.pid = qint64(found.l_start - PidBase);
+        } else if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            // Where the system has no open-file-description locks.
+            owner.locked = true;
+        }
+    }
+    ::close(fd);
+#else
+    owner.exists = QFileInfo(path).isFile();
+#endif
+    return owner;
+}
+
+bool PartFile::makeFolder(const QString &dir, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    struct stat info;
+    if (::stat(QFile::encodeName(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    // Each level in turn, so that the reason is that of the level that
+    // could not be made.
+    int from = 1;
+    for (;;) {
+        const int slash = clean.indexOf(QLatin1Char('/'), from);
+        const QString level = slash < 0 ? clean : clean.left(slash);
+        const QByteArray name = QFile::encodeName(level);
+        if (::mkdir(name.constData(), 0777) != 0) {
+            int failure = errno;
+            if (failure == EEXIST) {
+                failure = 0;
+                if (::stat(name.constData(), &info) != 0)
+                    failure = errno;
+                else if (!S_ISDIR(info.st_mode))
+                    failure = ENOTDIR;
+            }
+            if (failure != 0) {
+                if (error)
+                    *error = QString::fromLocal8Bit(std::strerror(failure));
+                return false;
+            }
+        }
+        if (slash < 0)
+            return true;
+        from = slash + 1;
+    }
+#else
+    if (QDir().mkpath(dir))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot be created");
+    return false;
+#endif
+}
+
+bool PartFile::lock()
+{
+#ifdef Q_OS_UNIX
+    m_owner = Owner();
+    if (lockRange(m_fd, 0, PidBase)) {
+        // Only a hint for others: the lock above is what protects the file.
+        lockRange(m_fd, PidBase + off_t(::getpid()), 1);
+        return true;
+    }
+    const int failure = errno;
+    if (failure == EINVAL || failure == ENOSYS || failure == ENOLCK) {
+        // No open-file-description locks here; flock() also belongs to the
+        // open file.
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK)
+            return true; // no locks at all on this file system
+        m_owner.exists = true;
+        m_owner.locked = true;
+        return false;
+    }
+    m_owner.exists = true;
+    m_owner.locked = true;
+    struct flock found;
+    if (findLock(m_fd, PidBase, 0, &found) && found.l_type != F_UNLCK)
+        m_owner.pid = qint64(found.l_start - PidBase);
+    m_owner.device = m_device;
+    m_owner.inode = m_inode;
+    return false;
+#else
+    return true;
+#endif
+}
+
 PartFile::Result PartFile::open(const QString &path, Mode mode)
 {
-    close();
     m_error.clear();
 #ifdef Q_OS_UNIX
-    int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+    if (m_fd >= 0 && path == m_path && isStillAtItsPath()) {
+        // Ours already, and locked: keep the lock, apply the mode.
+        if (mode != Mode::Append && ::ftruncate(m_fd, 0) != 0) {
+            setSystemError(errno);
+            return Result::Failed;
+        }
+        return Result::Opened;
+    }
+    close();
+    // Appending always: every write goes to the end, whatever the mode.
+    int flags = O_WRONLY | O_APPEND;
     if (mode == Mode::Create)
         flags |= O_CREAT | O_EXCL;
-    if (mode == Mode::Append)
-        flags |= O_APPEND;
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openNoFollow(path, flags, 0666);
     if (fd < 0) {
+        const int failure = errno;
         // O_NOFOLLOW reports a symbolic link as ELOOP.
-        if (errno == ELOOP || isLink(path))
+        if (failure == ELOOP || isLink(path))
             return Result::IsLink;
-        setSystemError();
+        setSystemError(failure);
         return Result::Failed;
     }
     // A second hard link, or something that is not a plain file, was put
     // there by someone else: writing would change it too.
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
-        ::close(fd);
-        return Result::IsLink;
-    }
-    if (mode == Mode::Truncate && ::ftruncate(fd, 0) != 0) {
-        setSystemError();
+    if (::fstat(fd, &info) != 0) {
+        setSystemError(errno);
         ::close(fd);
         return Result::Failed;
     }
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        ::close(fd);
+        return Result::IsLink;
+    }
     m_fd = fd;
+    m_path = path;
+    m_device = quint64(info.st_dev);
+    m_inode = quint64(info.st_ino);
+    if (!lock()) {
+        // Someone else writes it: close without having changed anything.
+        ::close(m_fd);
+        m_fd = -1;
+        m_path.clear();
+        return Result::Locked;
+    }
+    // Between open and lock the name may have been given to another file
+    // (the holder renamed it when it finished): this one is not ours.
+    if (!isStillAtItsPath()) {
+        close();
+        m_error = QStringLiteral("it was renamed or replaced while being opened");
+        return Result::Failed;
+    }
+    if (mode == Mode::Truncate && ::ftruncate(m_fd, 0) != 0) {
+        setSystemError(errno);
+        close();
+        return Result::Failed;
+    }
     return Result::Opened;
 #else
+    close();
     if (isLink(path))
         return Result::IsLink;
     auto *file = new QFile(path);
@@ -115,6 +326,7 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
         return Result::Failed;
     }
     m_file = file;
+    m_path = path;
     return Result::Opened;
 #endif
 }
@@ -122,6 +334,18 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
 bool PartFile::isOpen() const
 {
     return m_fd >= 0 || m_file;
+}
+
+bool PartFile::isStillAtItsPath() const
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0)
+        return false;
+    const QPair<quint64, quint64> named = identity(m_path);
+    return named.first == m_device && named.second == m_inode;
+#else
+    return m_file && QFileInfo::exists(m_path);
+#endif
 }
 
 bool PartFile::write(const char *data, qint64 size)
@@ -136,7 +360,7 @@ bool PartFile::write(const char *data, qint64 size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            setSystemError();
+            setSystemError(errno);
             return false;
         }
         data += written;
@@ -157,8 +381,26 @@ bool PartFile::write(const char *data, qint64 size)
 #endif
 }
 
-namespace {
+qint64 PartFile::size()
+{
 #ifdef Q_OS_UNIX
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+        if (m_fd < 0)
+            m_error = QStringLiteral("the file is not open");
+        else
+            setSystemError(errno);
+        return -1;
+    }
+    return qint64(info.st_size);
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    return file ? file->size() : -1;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+namespace {
 int syncDescriptor(int fd)
 {
     int result;
@@ -172,8 +414,8 @@ int syncDescriptor(int fd)
     } while (result != 0 && errno == EINTR);
     return result;
 }
-#endif
 } // namespace
+#endif
 
 bool PartFile::sync()
 {
@@ -183,52 +425,160 @@ bool PartFile::sync()
         return false;
     }
     if (syncDescriptor(m_fd) != 0) {
-        setSystemError();
+        setSystemError(errno);
         return false;
     }
     return true;
 #else
     auto *file = static_cast<QFile *>(m_file);
-    if (!file) {
-        m_error = QStringLiteral("the file is not open");
-        return false;
-    }
-    if (!file->flush()) {
-        m_error = file->errorString();
+    if (!file || !file->flush()) {
+        m_error = file ? file->errorString() : QStringLiteral("the file is not open");
         return false;
     }
     return true;
 #endif
 }
 
-bool PartFile::sync(const QString &path, QString *error)
+std::function<QString()> PartFile::syncJob() const
 {
 #ifdef Q_OS_UNIX
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
-    const bool ok = fd >= 0 && syncDescriptor(fd) == 0;
-    if (!ok && error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
+    // The copy shares the open file, and with it the lock, which ends only
+    // when the last descriptor of it is closed.
+    const int copy = m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        const QString error = m_fd < 0 ? QStringLiteral("the file is not open")
+                                       : QString::fromLocal8Bit(std::strerror(errno));
+        return [error] { return error; };
+    }
+    return [copy] {
+        QString error;
+        if (syncDescriptor(copy) != 0)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(copy);
+        return error;
+    };
+#else
+    // QFile is not to be used from two threads: flushed here, then nothing.
+    auto *file = static_cast<QFile *>(m_file);
+    const QString error = !file ? QStringLiteral("the file is not open")
+        : file->flush()         ? QString()
+                                : file->errorString();
+    return [error] { return error; };
+#endif
+}
+
+PartFile::Rename PartFile::renameTo(const QString &target)
+{
+    m_error.clear();
+#ifdef Q_OS_UNIX
+    if (!isStillAtItsPath())
+        return Rename::Moved;
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(target);
+    int result = -1;
+#ifdef Q_OS_LINUX
+    result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (result != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        const int failure = errno;
+        if (failure == EEXIST)
+            return Rename::NameTaken;
+        setSystemError(failure);
+        return Rename::Failed;
+    }
+#endif
+    if (result != 0) {
+        // A file system without renameat2's flags: a second name that
+        // cannot replace anything, then the first name goes.
+        if (::link(from.constData(), to.constData()) != 0) {
+            const int failure = errno;
+            if (failure == EEXIST)
+                return Rename::NameTaken;
+            setSystemError(failure);
+            return Rename::Failed;
+        }
+        ::unlink(from.constData());
+    }
+    m_path = target;
+    return Rename::Done;
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    if (!file)
+        return Rename::Moved;
+    if (QFileInfo::exists(target))
+        return Rename::NameTaken;
+    file->close();
+    if (!QFile::rename(m_path, target)) {
+        m_error = QStringLiteral("cannot rename");
+        return Rename::Failed;
+    }
+    m_path = target;
+    return Rename::Done;
+#endif
+}
+
+bool PartFile::remove()
+{
+#ifdef Q_OS_UNIX
+    if (!isStillAtItsPath())
+        return false;
+    if (::unlink(QFile::encodeName(m_path).constData()) != 0) {
+        setSystemError(errno);
+        return false;
+    }
+    return true;
+#else
+    close();
+    return QFile::remove(m_path);
+#endif
+}
+
+bool PartFile::setAttribute(const char *name, const QByteArray &value)
+{
+#ifdef Q_OS_LINUX
+    return m_fd >= 0 && ::fsetxattr(m_fd, name, value.constData(), size_t(value.size()), 0) == 0;
+#else
+    Q_UNUSED(name);
+    Q_UNUSED(value);
+    return false;
+#endif
+}
+
+void PartFile::removeAttribute(const char *name)
+{
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::fremovexattr(m_fd, name);
+#else
+    Q_UNUSED(name);
+#endif
+}
+
+QByteArray PartFile::attribute(const QString &path, const char *name)
+{
+#ifdef Q_OS_LINUX
+    QByteArray value(4096, Qt::Uninitialized);
+    const ssize_t size =
+        ::lgetxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    if (size <= 0)
+        return QByteArray();
+    value.truncate(int(size));
+    return value;
 #else
     Q_UNUSED(path);
-    Q_UNUSED(error);
-    return true;
+    Q_UNUSED(name);
+    return QByteArray();
 #endif
 }
 
 bool PartFile::close()
 {
     bool ok = true;
+    m_path.clear();
 #ifdef Q_OS_UNIX
     if (m_fd >= 0) {
         // Some file systems report a full disk only here.
         if (::close(m_fd) != 0 && errno != EINTR) {
-            setSystemError();
+            setSystemError(errno);
             ok = false;
         }
         m_fd = -1;

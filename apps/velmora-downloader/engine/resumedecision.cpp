@@ -71,8 +71,7 @@ Decision decide(const Request &request, const Response &response)
         decision.total = range.total;
         // A 206 without a validator of its own does not unset the one the
         // part was written under.
-        decision.validator =
-            response.validator.isEmpty() ? request.validator : response.validator;
+        decision.validator = response.validator.isEmpty() ? request.validator : response.validator;
         return decision;
     }
     if (request.offset > 0) {
@@ -82,7 +81,19 @@ Decision decide(const Request &request, const Response &response)
                             ? QStringLiteral(" (restarted: the file changed on the server)")
                             : QStringLiteral(" (restarted: the server cannot resume)"));
     } else if (response.status == 206) {
-        return make(Action::Fail, QStringLiteral("the server sent part of the file unasked"));
+        // A range that covers the whole file ("bytes 0-999/1000") is the
+        // file, as curl, wget and aria2 take it; any other part is not.
+        const HttpResponse::ContentRange range =
+            HttpResponse::parseContentRange(response.contentRange);
+        const bool whole = range.valid && range.first == 0 && range.total >= 0
+            && range.last == range.total - 1
+            && (response.contentLength < 0 || response.contentLength == range.total);
+        if (!whole)
+            return make(Action::Fail, QStringLiteral("the server sent part of the file unasked"));
+        decision = make(Action::Write);
+        decision.total = range.total;
+        decision.validator = response.validator;
+        return decision;
     } else {
         decision = make(Action::Write);
     }

@@ -31,7 +31,7 @@ struct Response
 };
 
 enum class Action {
-    Write, // the body is the file from its first byte
+    Write, // the body is the file from its first byte (a 200, or a 206 of all of it)
     Append, // the body continues the .part where it ends
     StartOver, // the body is the whole file: the .part is emptied first
     Restart, // the body is of no use: empty the .part and ask again from byte 0

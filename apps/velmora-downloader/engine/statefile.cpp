@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 const int FormatVersion = 1;
 
@@ -25,7 +27,35 @@ QString cleanDirectory(const QString &directory)
 qint64 readSize(const QJsonValue &value)
 {
     // JSON numbers are doubles: sizes up to 2^53 bytes survive exactly.
-    return value.isDouble() ? qint64(value.toDouble()) : -1;
+    // Anything else (a fraction, a negative size, 1e300) is no size.
+    const double size = value.isDouble() ? value.toDouble() : -1;
+    if (!(size >= 0 && size <= 9007199254740992.0) || size != std::floor(size))
+        return -1;
+    return qint64(size);
+}
+
+// The URL as it reads back from its encoded form, the form it is written
+// in: a hand-edited one (a lone surrogate in a query, say) would else be
+// written as another URL than the one read.
+QUrl readUrl(const QJsonValue &value)
+{
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    return QUrl(QString::fromUtf8(url.toEncoded()), QUrl::StrictMode);
+}
+
+// "<name>.part", absolute: Download continues it under "<name>".
+bool isPartPath(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return QDir::isAbsolutePath(path) && name.size() > 5 && name.endsWith(QLatin1String(".part"));
+}
+
+// Download writes "<directory>/<file>" and its .part: a name that is a
+// path could reach outside the folder.
+bool isFileName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar()) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 } // namespace
 
@@ -75,23 +105,23 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         const QJsonObject o = value.toObject();
         Part part;
         part.partPath = o.value(QLatin1String("part")).toString();
-        part.url = QUrl(o.value(QLatin1String("url")).toString(), QUrl::StrictMode);
+        part.url = readUrl(o.value(QLatin1String("url")));
         part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
         part.total = readSize(o.value(QLatin1String("total")));
-        if (!part.partPath.isEmpty() && part.url.isValid())
+        if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
     for (const QJsonValue &value : root.value(QLatin1String("rows")).toArray()) {
         const QJsonObject o = value.toObject();
         Row row;
-        row.url = QUrl(o.value(QLatin1String("url")).toString(), QUrl::StrictMode);
+        row.url = readUrl(o.value(QLatin1String("url")));
         row.directory = o.value(QLatin1String("directory")).toString();
         row.fileName = o.value(QLatin1String("file")).toString();
         row.state = o.value(QLatin1String("state")).toString();
         row.statusText = o.value(QLatin1String("status")).toString();
         row.total = readSize(o.value(QLatin1String("total")));
         row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
-        if (row.url.isValid() && !row.directory.isEmpty())
+        if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
     return true;

@@ -109,3 +109,15 @@ void Transfer::setState(State state, const QString &text)
     if (reachedEnd)
         Q_EMIT done();
 }
+
+bool Transfer::isSameUrl(const QUrl &a, const QUrl &b)
+{
+    const QUrl::FormattingOptions same = QUrl::RemoveFragment | QUrl::NormalizePathSegments;
+    return !a.isEmpty() && !b.isEmpty() && a.adjusted(same) == b.adjusted(same);
+}
+
+bool Transfer::discardPartial(QString *error)
+{
+    Q_UNUSED(error);
+    return true;
+}

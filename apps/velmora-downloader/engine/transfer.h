@@ -52,15 +52,27 @@ public:
     bool isConfirmed() const { return m_confirmed; }
 
     // What is transferred and where it goes; empty where that does not
-    // apply (the simulated demo) or is not known yet.
+    // apply (the simulated demo) or is not known yet. A transfer without a
+    // URL moves no real data: it is neither kept between runs nor a
+    // duplicate of anything.
     virtual QUrl url() const { return QUrl(); }
     virtual QString filePath() const { return QString(); }
     virtual QString partFilePath() const { return QString(); }
+    // The folder the file goes to (absolute).
+    virtual QString directory() const { return QString(); }
+
+    // Whether two URLs name the same download, the one rule for "already in
+    // the list": the fragment never reaches the server, and "a/./b" is "a/b".
+    static bool isSameUrl(const QUrl &a, const QUrl &b);
 
     virtual void start() = 0;
     virtual void pause() = 0;
     // Continues a paused transfer, or retries a failed one.
     virtual void resume() = 0;
+    // Stops the transfer and deletes what it has on disk short of a finished
+    // file, for a row the user removes. False, with the reason, if something
+    // stays. Nothing to delete by default.
+    virtual bool discardPartial(QString *error = nullptr);
 
 Q_SIGNALS:
     void changed();

@@ -9,21 +9,21 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "statefile.h"
-
 class ColumnFitter;
-class DownloadList;
+class DoneNotice;
 class DownloadManager;
+class DownloadTableBinding;
+class HintLabel;
 class MyQDownloadTable;
-class QAction;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
-class QSystemTrayIcon;
 class QUrl;
+class RowActions;
+class SavedList;
 class Transfer;
+class UrlIntake;
 
 /*
  * The client's main window: a URL field with its Add button above the
@@ -36,6 +36,12 @@ class Transfer;
  * The window shows the downloads of a manager it is given and does not own:
  * the program sets the manager up from its command line, and the tests from
  * their fixtures.
+ *
+ * The window lays out and routes; the jobs are classes of their own: the
+ * table binding (DownloadTableBinding), what becomes of typed, pasted and
+ * dropped text (UrlIntake), the row actions and their menu (RowActions),
+ * the notice when all is done (DoneNotice), and the saved list of the
+ * engine (SavedList).
  */
 class DownloaderWindow : public QMainWindow
 {
@@ -47,7 +53,7 @@ public:
     ~DownloaderWindow() override;
 
     MyQDownloadTable *table() const { return m_table; }
-    DownloadList *list() const { return m_list; }
+    DownloadTableBinding *binding() const { return m_binding; }
 
     // Sets the manager's output folder and names it in the hint.
     void setOutputDirectory(const QString &dir);
@@ -63,24 +69,21 @@ public:
     // number of rows added; one message says what became of the rest.
     int addUrls(const QStringList &texts);
 
-    // What the user typed: a URL, or a local path. Empty when unusable,
-    // with the reason in *error.
-    static QUrl parseUrl(const QString &text, QString *error = nullptr);
-
-    // Brings back the rows the manager's state file holds (see
-    // setKeepsList()). Empty on success, else a message for the user: a
-    // damaged file gives an empty list, never a refusal to start.
+    // Keeps the list in list, which must outlive the window: the list is
+    // saved soon after any row changes state or goes (see SavedList), and
+    // the quit prompt says that downloads go on in the next run.
+    void setSavedList(SavedList *list);
+    bool keepsList() const { return m_savedList != nullptr; }
+    // Brings back the rows of the saved list (see setSavedList()). Empty on
+    // success, else a message for the user, also shown in the window: a
+    // damaged file (stateError, from DownloadManager::setStateFile()) gives
+    // an empty list, never a refusal to start.
     QString restoreList(const QString &stateError = QString());
-    // Keeps the list in the manager's state file: written soon after any
-    // row changes state (within the state file's write interval), and at
-    // once by saveList(), which main() calls on quit.
-    void setKeepsList(bool keep);
-    bool keepsList() const { return m_keepsList; }
-    void saveList();
 
     // The transfers of the selected rows from the top, or of the current row
     // when none is selected.
     QList<Transfer *> selectedTransfers() const;
+    RowActions *rowActions() const { return m_actions; }
 
     // Window geometry and column widths, kept across runs with QSettings.
     // Once restored, they are saved again when the window closes.
@@ -98,65 +101,50 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    QAction *makeAction(void (DownloaderWindow::*slot)());
+    // The constructor's parts, in order.
+    void setUpUrlField();
+    void setUpTable();
+    void fitColumns();
+    void layOut();
+    void connectParts();
+
     QPushButton *makeButton(QAction *action);
     void addFromField();
-    // Saves the list soon after the transfer changes state.
-    void watch(Transfer *transfer);
-    void saveSoon();
-    QList<StateFile::Row> savedRows() const;
     void showHint();
     QString baseTitle() const;
     void showMessage(const QString &text);
 
     bool tableKeyPressed(QKeyEvent *event);
-    QList<int> selectedRows() const;
     void selectRows(const QList<int> &rows);
     void scrollToRow(int row);
-    int rowOfUrl(const QUrl &url) const;
     void showContextMenu(const QPoint &globalPos);
     QPoint keyboardMenuPosition();
     void pasteUrls();
 
-    void toggleSelected();
-    void retrySelected();
-    void removeSelected();
-    void removeTransfers(const QList<QPointer<Transfer>> &transfers, bool deleteParts);
-    void openSelected();
-    void showSelectedInFolder();
-    void copySelectedUrls();
-    void removeFinished();
-
+    // The title (overall progress), the actions (what applies to the
+    // selection) and the end of an "all finished" notice, after rows change:
+    // scheduleUpdate() gathers many changes into one update.
     void scheduleUpdate();
-    void updateState();
-    void updateActions();
-    void announceDone();
+    void updateTitleAndActions();
 
     MyQDownloadTable *m_table;
-    DownloadList *m_list;
+    DownloadTableBinding *m_binding;
     DownloadManager *m_manager;
-    ColumnFitter *m_columns;
+    UrlIntake *m_intake;
+    RowActions *m_actions;
+    DoneNotice *m_notice;
+    ColumnFitter *m_columns = nullptr;
     QLineEdit *m_urlField;
     QPushButton *m_addButton;
-    QLabel *m_hint;
-
-    QAction *m_toggleAction;
-    QAction *m_retryAction;
-    QAction *m_removeAction;
-    QAction *m_openAction;
-    QAction *m_showInFolderAction;
-    QAction *m_copyUrlAction;
-    QAction *m_removeFinishedAction;
+    HintLabel *m_hint;
+    SavedList *m_savedList = nullptr;
 
     QTimer m_updateTimer; // gathers many row changes into one update
     QPointer<QMessageBox> m_quitPrompt;
-    QSystemTrayIcon *m_tray = nullptr;
     int m_messageTimeoutMs = 8000;
     bool m_simulated = false;
     bool m_quitConfirmed = false;
     bool m_usesSettings = false;
-    bool m_doneNoticeShown = false;
-    bool m_keepsList = false;
 };
 
 #endif // DOWNLOADERWINDOW_H

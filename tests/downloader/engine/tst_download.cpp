@@ -3,12 +3,15 @@
 
 #include "download.h"
 #include "downloadmanager.h"
+#include "partattributes.h"
 #include "downloadtestsupport.h"
 #include "statefile.h"
 #include "testhttpserver.h"
+#include "tls.h"
 
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -65,6 +68,15 @@ private Q_SLOTS:
     void discardPartialDeletesOnlyThePart();
     void removedWhileFinishing_data();
     void removedWhileFinishing();
+    void partCarriesWhatContinuingNeeds_data();
+    void partCarriesWhatContinuingNeeds();
+    void finishedFileCarriesItsOrigin_data();
+    void finishedFileCarriesItsOrigin();
+    void fileSystemWithoutAttributes();
+    void renamedOnlyWhenTheLockedFileIsWhole_data();
+    void renamedOnlyWhenTheLockedFileIsWhole();
+    void tlsFailuresAreNamed_data();
+    void tlsFailuresAreNamed();
 
 private:
     Download *create(const QUrl &url);
@@ -173,6 +185,11 @@ void tst_Download::arrivesByteExact_data()
         << QStringLiteral("/file/a.bin") << 5 << QStringLiteral("a.bin");
     QTest::newRow("redirected") << QStringLiteral("/redirect/3/b.bin") << 0
                                 << QStringLiteral("b.bin");
+    QTest::newRow("20 redirects") << QStringLiteral("/redirect/20/b.bin") << 0
+                                  << QStringLiteral("b.bin");
+    // curl, wget and aria2 take it as the file.
+    QTest::newRow("206 of the whole file unasked")
+        << QStringLiteral("/whole206/w.bin") << 0 << QStringLiteral("w.bin");
     QTest::newRow("local file") << QStringLiteral("file:") << 0 << QStringLiteral("source.bin");
 }
 
@@ -278,6 +295,11 @@ void tst_Download::failures_data()
                              << QStringLiteral("Failed: timed out: no data for 0.4 s");
     QTest::newRow("redirect loop")
         << QStringLiteral("/loop") << QStringLiteral("Failed: too many redirects");
+    QTest::newRow("21 redirects") << QStringLiteral("/redirect/21/b.bin")
+                                  << QStringLiteral("Failed: too many redirects");
+    QTest::newRow("206 of half the file unasked")
+        << QStringLiteral("/part206/h.bin")
+        << QStringLiteral("Failed: the server sent part of the file unasked");
     QTest::newRow("no answer") << QStringLiteral(
         "/hang") << QStringLiteral("Failed: timed out: no complete response within 0.4 s");
     // Where Qt alone says "Unknown protocol specified" or nothing for a long
@@ -931,5 +953,249 @@ void tst_Download::removedWhileFinishing()
     }
 }
 
+void tst_Download::partCarriesWhatContinuingNeeds_data()
+{
+    QTest::addColumn<QString>("url"); // %1: the server's port
+    QTest::addColumn<QString>("nextRun");
+
+    const QString plain = QStringLiteral("http://127.0.0.1:%1/flaky/drop/1/o.bin");
+    QTest::newRow("state file lost") << plain << QStringLiteral("state file lost");
+    QTest::newRow("no state file kept") << plain << QStringLiteral("no state file");
+    QTest::newRow("credentials and a query kept off the disk")
+        << QStringLiteral("http://user:secret@127.0.0.1:%1/flaky/drop/1/o.bin?signature=abc")
+        << QStringLiteral("state file lost");
+    QTest::newRow("attribute of another URL") << plain << QStringLiteral("other URL");
+}
+
+void tst_Download::partCarriesWhatContinuingNeeds()
+{
+    // A .part that knows what it is: a run that lost the state file goes on
+    // with it instead of starting "o (1).bin" beside it.
+    QFETCH(QString, url);
+    QFETCH(QString, nextRun);
+    if (!hasUserAttributes(m_out))
+        QSKIP("the temporary folder's file system has no user extended attributes");
+    const QUrl source(url.arg(m_server->port()));
+    m_manager->setMaxRetries(0);
+    Download *first = create(source);
+    QSignalSpy done(first, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(first->state(), Transfer::State::Failed);
+    const QString part = QDir(m_out).filePath(QStringLiteral("o.bin.part"));
+    const QByteArray kept = contents(part);
+    QVERIFY(kept.size() > 0 && kept.size() < m_server->body.size());
+
+    // What it carries, and nothing private.
+    const QByteArray attribute = userAttribute(part, "user.velmora.resume");
+    QByteArray expected = "velmora-resume 1\nurl http://127.0.0.1:"
+        + QByteArray::number(m_server->port()) + "/flaky/drop/1/o.bin\n";
+    if (source.hasQuery())
+        expected += "query-sha256 "
+            + QCryptographicHash::hash("signature=abc", QCryptographicHash::Sha256).toHex() + '\n';
+    expected += "validator \"v1\"\ntotal " + QByteArray::number(m_server->body.size()) + '\n';
+    QCOMPARE(attribute, expected);
+
+    m_downloads.removeAll(first);
+    delete first;
+    m_manager.reset(new DownloadManager);
+    m_manager->setOutputDirectory(m_out);
+    QVERIFY(QFile::remove(statePath()));
+    if (nextRun != QLatin1String("no state file"))
+        m_manager->setStateFile(statePath());
+    if (nextRun == QLatin1String("other URL"))
+        QVERIFY(setUserAttribute(part, "user.velmora.resume",
+                                 PartAttributes::encodeResume(
+                                     m_server->url(QStringLiteral("/file/o.bin")), "\"v1\"",
+                                     m_server->body.size())));
+    const int before = m_server->requests.size();
+    Download *second = create(source);
+    QSignalSpy secondDone(second, &Transfer::done);
+    QVERIFY(secondDone.wait(10000));
+    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    if (nextRun == QLatin1String("other URL")) {
+        // Not its file: left as it was, and the download goes beside it.
+        QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o (1).bin"));
+        QVERIFY(contents(part) == kept);
+        QCOMPARE(m_server->requests.at(before).headers.value("range"), QByteArray());
+        QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o (1).bin"))) == m_server->body);
+        return;
+    }
+    QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
+    QVERIFY(!QFileInfo::exists(part));
+    QCOMPARE(m_server->requests.size(), before + 1);
+    QCOMPARE(m_server->requests.last().headers.value("range"),
+             "bytes=" + QByteArray::number(kept.size()) + '-');
+    QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
+}
+
+void tst_Download::finishedFileCarriesItsOrigin_data()
+{
+    QTest::addColumn<QString>("url"); // %1: the server's port
+
+    QTest::newRow("plain") << QStringLiteral("http://127.0.0.1:%1/file/o.bin");
+    QTest::newRow("user, password, query and fragment stripped")
+        << QStringLiteral("http://user:secret@127.0.0.1:%1/file/o.bin?token=abc#part");
+}
+
+void tst_Download::finishedFileCarriesItsOrigin()
+{
+    // As browsers, curl --xattr and wget --xattr mark what they download.
+    QFETCH(QString, url);
+    if (!hasUserAttributes(m_out))
+        QSKIP("the temporary folder's file system has no user extended attributes");
+    Download *download = create(QUrl(url.arg(m_server->port())));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    const QString file = QDir(m_out).filePath(QStringLiteral("o.bin"));
+    QVERIFY(contents(file) == m_server->body);
+    QCOMPARE(userAttribute(file, "user.xdg.origin.url"),
+             "http://127.0.0.1:" + QByteArray::number(m_server->port()) + "/file/o.bin");
+    // What continuing needed is gone with the .part.
+    QCOMPARE(userAttribute(file, "user.velmora.resume"), QByteArray("<none>"));
+}
+
+void tst_Download::fileSystemWithoutAttributes()
+{
+#ifdef Q_OS_LINUX
+    // ramfs keeps no extended attributes at all: downloads, retries with
+    // resume and the state file work as before.
+    ScratchMount mount(m_out, QStringLiteral("mode=0755"), QStringLiteral("ramfs"));
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.reason()));
+    QVERIFY(!hasUserAttributes(m_out));
+    Download *download = create(m_server->url(QStringLiteral("/flaky/drop/1/o.bin")));
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY2(log.containsStart(QStringLiteral("Downloading (resumed at ")), qPrintable(log.joined()));
+    QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
+    QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
+#else
+    QSKIP("needs Linux mounts");
+#endif
+}
+
+void tst_Download::renamedOnlyWhenTheLockedFileIsWhole_data()
+{
+    QTest::addColumn<QString>("meddling");
+    QTest::addColumn<QString>("status");
+
+    // A program that ignores the lock writes into the .part meanwhile.
+    QTest::newRow("written into by another program")
+        << QStringLiteral("append")
+        << QStringLiteral("Failed: g.bin.part holds 204805 bytes, not the 204800 received");
+    // The name is given to another file: that one is not the download.
+    QTest::newRow("replaced by another file")
+        << QStringLiteral("replace") << QStringLiteral("Failed: the file g.bin.part vanished");
+    QTest::newRow("moved away")
+        << QStringLiteral("move") << QStringLiteral("Failed: the file g.bin.part vanished");
+}
+
+void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
+{
+    // Before the rename the download checks, on its own descriptor, that
+    // the file holds what it received, and that the name still is that file.
+    QFETCH(QString, meddling);
+    QFETCH(QString, status);
+    Download *download = create(m_server->url(QStringLiteral("/gate/g.bin")));
+    const QString part = QDir(m_out).filePath(QStringLiteral("g.bin.part"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() == m_server->body.size() / 2, 10000);
+    if (meddling == QLatin1String("append")) {
+        QFile other(part);
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write("extra"), qint64(5));
+    } else {
+        QVERIFY(QFile::rename(part, part + QStringLiteral(".moved")));
+        if (meddling == QLatin1String("replace"))
+            QVERIFY(writeFile(part, "someone else's"));
+    }
+    QSignalSpy done(download, &Transfer::done);
+    m_server->releaseGate();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), status);
+    // Nothing under the final name; what others put there stays as it is.
+    QCOMPARE(finalFiles(),
+             meddling == QLatin1String("append") ? QStringList()
+                                                 : QStringList { QStringLiteral("g.bin.part.moved") });
+    if (meddling == QLatin1String("replace"))
+        QCOMPARE(contents(part), QByteArray("someone else's"));
+}
+
 QTEST_MAIN(tst_Download)
 #include "tst_download.moc"
+
+void tst_Download::tlsFailuresAreNamed_data()
+{
+    QTest::addColumn<QString>("certificate"); // of support/tls/
+    QTest::addColumn<bool>("trustTestAuthority");
+    QTest::addColumn<QByteArray>("onlyProtocol");
+    QTest::addColumn<QString>("status"); // the row's whole text
+
+    QTest::newRow("trusted") << QStringLiteral("server.pem") << true << QByteArray()
+                             << QStringLiteral("Finished");
+    QTest::newRow("self-signed")
+        << QStringLiteral("selfsigned.pem") << false << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is self-signed");
+    QTest::newRow("unknown authority")
+        << QStringLiteral("server.pem") << false << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\")");
+    QTest::newRow("expired") << QStringLiteral("expired.pem") << true << QByteArray()
+                             << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 "
+                                               "has expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("expired, unknown authority")
+        << QStringLiteral("expired.pem") << false << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is signed by an unknown "
+                          "authority (\"Velmora Test CA\"); the certificate of host 127.0.0.1 "
+                          "has expired (valid until 2021-01-01 12:00:00 UTC)");
+    QTest::newRow("not yet valid")
+        << QStringLiteral("notyetvalid.pem") << true << QByteArray()
+        << QStringLiteral("Failed: TLS: the certificate of host 127.0.0.1 is not valid yet "
+                          "(valid from 2100-01-01 00:00:00 UTC)");
+    QTest::newRow("another host") << QStringLiteral("wronghost.pem") << true << QByteArray()
+                                  << QStringLiteral(
+                                         "Failed: TLS: the certificate of host 127.0.0.1 is for "
+                                         "files.example.org or www.example.org, not 127.0.0.1");
+    QTest::newRow("TLS 1.0 only")
+        << QStringLiteral("server.pem") << true << QByteArray("TLSv1")
+        << QStringLiteral("Failed: TLS: the server 127.0.0.1 only offers TLS 1.0, which is not "
+                          "safe; TLS 1.2 or later is needed");
+    QTest::newRow("TLS 1.1 only")
+        << QStringLiteral("server.pem") << true << QByteArray("TLSv1.1")
+        << QStringLiteral("Failed: TLS: the server 127.0.0.1 only offers TLS 1.1, which is not "
+                          "safe; TLS 1.2 or later is needed");
+}
+
+void tst_Download::tlsFailuresAreNamed()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, trustTestAuthority);
+    QFETCH(QByteArray, onlyProtocol);
+    QFETCH(QString, status);
+    QString why;
+    if (!m_server->useTls(certificate, &why, onlyProtocol))
+        QSKIP(qPrintable(why));
+    if (trustTestAuthority) {
+        QList<QSslCertificate> authorities;
+        bool replaces = false;
+        QVERIFY(Tls::trustedAuthorities(QProcessEnvironment(),
+                                        { testTlsFile(QStringLiteral("ca.pem")) }, &authorities,
+                                        &replaces, &why));
+        m_manager->setTrustedAuthorities(authorities);
+    }
+    m_manager->setMaxRetries(3);
+
+    Download *download = create(m_server->url(QStringLiteral("/file/t.bin")));
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(download->statusText(), status);
+    if (download->state() == Transfer::State::Finished) {
+        QVERIFY(contents(download->filePath()) == m_server->body);
+        return;
+    }
+    // Not retried, and nothing of it on disk.
+    QVERIFY(finalFiles().isEmpty());
+    QVERIFY(m_server->requests.isEmpty());
+}

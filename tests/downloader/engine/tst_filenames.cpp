@@ -74,6 +74,17 @@ void tst_FileNames::sanitize_data()
         << QStringLiteral("console.txt") << QStringLiteral("console.txt");
     QTest::newRow("port without a digit")
         << QStringLiteral("COMX.txt") << QStringLiteral("COMX.txt");
+    // Found by fuzz_file_name: cutting a long name to length must not leave
+    // what the rules above remove, nor grow past the limit again.
+    QTest::newRow("cut before a space")
+        << QString(QString(199, QLatin1Char('a')) + QStringLiteral(" bbbbbbbbbb"))
+        << QString(199, QLatin1Char('a'));
+    QTest::newRow("cut after a dot")
+        << QString(QString(195, QLatin1Char('a')) + QStringLiteral(".bbbbbbbbbb.txt"))
+        << QString(QString(195, QLatin1Char('a')) + QStringLiteral(".txt"));
+    QTest::newRow("reserved at the limit")
+        << QString(QStringLiteral("CON.") + QString(192, QLatin1Char('a')) + QStringLiteral(".txt"))
+        << QString(QStringLiteral("_CON.") + QString(191, QLatin1Char('a')) + QStringLiteral(".txt"));
 }
 
 void tst_FileNames::sanitize()
@@ -81,6 +92,9 @@ void tst_FileNames::sanitize()
     QFETCH(QString, candidate);
     QFETCH(QString, expected);
     QCOMPARE(FileNames::sanitize(candidate), expected);
+    // A safe name stays as it is, within the limit.
+    QCOMPARE(FileNames::sanitize(expected), expected);
+    QVERIFY(expected.toUtf8().size() <= 200);
 }
 
 void tst_FileNames::sanitizeKeepsLongNamesWithinLimits()

@@ -101,6 +101,16 @@ void tst_HttpResponse::validator_data()
     QTest::newRow("unquoted etag") << QByteArray("v1") << date << date;
     QTest::newRow("date only") << QByteArray() << date << date;
     QTest::newRow("none") << QByteArray() << QByteArray() << QByteArray();
+    // Found by fuzz_validator: only an entity-tag by the grammar is one, and
+    // nothing that could end the If-Range line early goes back to the server.
+    QTest::newRow("etag with a space") << QByteArray("\"a b\"") << date << date;
+    QTest::newRow("two etags joined") << QByteArray("\"a\", \"b\"") << date << date;
+    QTest::newRow("empty strong etag") << QByteArray("\"\"") << date << QByteArray("\"\"");
+    QTest::newRow("line break in the date")
+        << QByteArray() << QByteArray("Tue, 22 Dec 2026\r\nX-Evil: 1") << QByteArray();
+    QTest::newRow("NUL in the date") << QByteArray() << QByteArray("\0\xd4", 2) << QByteArray();
+    QTest::newRow("tab in the date")
+        << QByteArray() << QByteArray("Tue,\t22 Dec 2026") << QByteArray("Tue,\t22 Dec 2026");
 }
 
 void tst_HttpResponse::validator()
@@ -123,6 +133,11 @@ void tst_HttpResponse::retryAfter_data()
     QTest::newRow("asctime date") << QByteArray("Tue Dec 22 08:00:05 2026") << 5000LL;
     QTest::newRow("date in the past") << QByteArray("Mon, 21 Dec 2026 08:00:00 GMT") << 0LL;
     QTest::newRow("a year at most") << QByteArray("999999999") << 365LL * 24 * 3600 * 1000;
+    // Found by fuzz_retry_after: a date is held to the same year.
+    QTest::newRow("a date years ahead")
+        << QByteArray("Fri, 31 Dec 9999 23:59:59 GMT") << 365LL * 24 * 3600 * 1000;
+    QTest::newRow("an asctime date years ahead")
+        << QByteArray("Tue Aug  2 18:35:54 2039") << 365LL * 24 * 3600 * 1000;
     QTest::newRow("negative") << QByteArray("-3") << -1LL;
     QTest::newRow("garbage") << QByteArray("soon") << -1LL;
     QTest::newRow("absent") << QByteArray() << -1LL;

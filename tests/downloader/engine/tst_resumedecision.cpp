@@ -48,6 +48,28 @@ void tst_ResumeDecision::decide_data()
         << int(Action::Fail) << -1LL << none
         << QStringLiteral("the server sent part of the file unasked");
 
+    QTest::newRow("206 unasked, the whole file")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/1000") << v1 << 1000LL
+        << int(Action::Write) << 1000LL << v1 << QString();
+    QTest::newRow("206 unasked, the whole file, no length")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/1000") << none << -1LL
+        << int(Action::Write) << 1000LL << none << QString();
+    QTest::newRow("206 unasked, from 0 but short")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-499/1000") << v1 << 500LL
+        << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+    QTest::newRow("206 unasked, size unknown")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/*") << v1 << 1000LL
+        << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+    QTest::newRow("206 unasked, length disagrees")
+        << 0LL << none << -1LL << 206 << QByteArray("bytes 0-999/1000") << v1 << 999LL
+        << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+    QTest::newRow("206 unasked, no Content-Range")
+        << 0LL << none << -1LL << 206 << none << v1 << 1000LL << int(Action::Fail) << -1LL << none
+        << QStringLiteral("the server sent part of the file unasked");
+
     QTest::newRow("resumed") << 400LL << v1 << 1000LL << 206 << QByteArray("bytes 400-999/1000")
                              << v1 << 600LL << int(Action::Append) << 1000LL << v1
                              << QStringLiteral(" (resumed at 400 bytes)");
@@ -66,19 +88,17 @@ void tst_ResumeDecision::decide_data()
         << none << QStringLiteral("the server resumed at the wrong place");
     QTest::newRow("206 of another version")
         << 400LL << v1 << 1000LL << 206 << QByteArray("bytes 400-999/1000") << v2 << 600LL
-        << int(Action::Restart) << -1LL << none
-        << QStringLiteral("the file changed on the server");
+        << int(Action::Restart) << -1LL << none << QStringLiteral("the file changed on the server");
     QTest::newRow("206 of another size")
         << 400LL << v1 << 1000LL << 206 << QByteArray("bytes 400-1999/2000") << v1 << 1600LL
-        << int(Action::Restart) << -1LL << none
-        << QStringLiteral("the file changed on the server");
+        << int(Action::Restart) << -1LL << none << QStringLiteral("the file changed on the server");
 
-    QTest::newRow("200 to a range") << 400LL << v1 << 1000LL << 200 << none << v1 << 1000LL
-                                    << int(Action::StartOver) << 1000LL << v1
-                                    << QStringLiteral(" (restarted: the server cannot resume)");
+    QTest::newRow("200 to a range")
+        << 400LL << v1 << 1000LL << 200 << none << v1 << 1000LL << int(Action::StartOver) << 1000LL
+        << v1 << QStringLiteral(" (restarted: the server cannot resume)");
     QTest::newRow("200 to a range, changed")
-        << 400LL << v1 << 1000LL << 200 << none << v2 << 1200LL << int(Action::StartOver)
-        << 1200LL << v2 << QStringLiteral(" (restarted: the file changed on the server)");
+        << 400LL << v1 << 1000LL << 200 << none << v2 << 1200LL << int(Action::StartOver) << 1200LL
+        << v2 << QStringLiteral(" (restarted: the file changed on the server)");
 
     QTest::newRow("416, part complete")
         << 1000LL << v1 << 1000LL << 416 << QByteArray("bytes */1000") << v1 << 0LL
@@ -93,8 +113,8 @@ void tst_ResumeDecision::decide_data()
         << int(Action::Restart) << -1LL << none
         << QStringLiteral("the server could not continue the saved part");
     QTest::newRow("416 without Content-Range")
-        << 500LL << v1 << 1000LL << 416 << none << v1 << 0LL << int(Action::Restart) << -1LL
-        << none << QStringLiteral("the server could not continue the saved part");
+        << 500LL << v1 << 1000LL << 416 << none << v1 << 0LL << int(Action::Restart) << -1LL << none
+        << QStringLiteral("the server could not continue the saved part");
 }
 
 void tst_ResumeDecision::decide()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "downloadmanager.h"
 #include "downloadtestsupport.h"
 #include "statefile.h"
 
@@ -18,6 +19,10 @@ private Q_SLOTS:
     void roundTrip();
     void damaged_data();
     void damaged();
+    void keepsOnlyWhatItCanUse_data();
+    void keepsOnlyWhatItCanUse();
+    void findsThePartOfATypedUrl_data();
+    void findsThePartOfATypedUrl();
     void twoClientsKeepEachOthersEntries();
     void changesWaitForTheIntervalAndMergeWithOthers();
     void changesReachTheDiskWithoutAFlush();
@@ -91,6 +96,115 @@ void tst_StateFile::damaged()
     QVERIFY(state.setRows({}));
     StateFile again(path());
     QVERIFY(again.load());
+}
+
+// Found by fuzz_state_file. A sound file with entries that the client
+// cannot use, or would write back as something else: each is left out or
+// read as unknown, and what is kept reads the same once written.
+void tst_StateFile::keepsOnlyWhatItCanUse_data()
+{
+    QTest::addColumn<QByteArray>("entries"); // "parts" and "rows" members
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("total"); // of the first row or else part
+    QTest::addColumn<qint64>("received"); // of the first row
+
+    const QByteArray row = "\"url\": \"http://h/f\", \"directory\": \"/d\"";
+    QTest::newRow("sound") << QByteArray("\"rows\": [{" + row + ", \"total\": 9, \"received\": 4}]")
+                           << 0 << 1 << 9LL << 4LL;
+    QTest::newRow("sizes too large")
+        << QByteArray("\"rows\": [{" + row + ", \"total\": 1e300, \"received\": 1e300}]") << 0 << 1
+        << -1LL << 0LL;
+    QTest::newRow("sizes negative or fractions")
+        << QByteArray("\"rows\": [{" + row + ", \"total\": -7, \"received\": 4.5}]") << 0 << 1
+        << -1LL << 0LL;
+    QTest::newRow("part size beyond 2^53")
+        << QByteArray("\"parts\": [{\"part\": \"/d/f.part\", \"url\": \"http://h/f\", "
+                      "\"total\": 1e17}]")
+        << 1 << 0 << -1LL << 0LL;
+    QTest::newRow("relative part")
+        << QByteArray("\"parts\": [{\"part\": \"f.part\", \"url\": \"http://h/f\"}]") << 0 << 0
+        << -1LL << 0LL;
+    QTest::newRow("part without its suffix")
+        << QByteArray("\"parts\": [{\"part\": \"/d/f.iso\", \"url\": \"http://h/f\"}, "
+                      "{\"part\": \"/d/.part\", \"url\": \"http://h/f\"}]")
+        << 0 << 0 << -1LL << 0LL;
+    QTest::newRow("file name with a path")
+        << QByteArray("\"rows\": [{" + row + ", \"file\": \"../../.bashrc\"}, {" + row
+                      + ", \"file\": \"..\"}]")
+        << 0 << 0 << -1LL << 0LL;
+    QTest::newRow("URL written as another")
+        << QByteArray("\"rows\": [{\"url\": \"http://h/\\u00e9?q=\\ud800\", \"directory\": \"/d\", "
+                      "\"total\": 1}]")
+        << 0 << 1 << 1LL << 0LL;
+}
+
+void tst_StateFile::keepsOnlyWhatItCanUse()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(int, parts);
+    QFETCH(int, rows);
+    QFETCH(qint64, total);
+    QFETCH(qint64, received);
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    QVERIFY(writeFile(path(), "{\"version\": 1, " + entries + "}"));
+
+    StateFile state(path());
+    QVERIFY2(state.load(), qPrintable(state.errorString()));
+    QCOMPARE(state.parts().size(), parts);
+    QCOMPARE(state.rows().size(), rows);
+    if (rows > 0) {
+        QCOMPARE(state.rows().first().total, total);
+        QCOMPARE(state.rows().first().received, received);
+    } else if (parts > 0) {
+        QCOMPARE(state.parts().first().total, total);
+    }
+
+    // Written back and read again, it is the same.
+    QVERIFY(state.setRows(state.rows()));
+    StateFile again(path());
+    QVERIFY(again.load());
+    QCOMPARE(again.parts().size(), parts);
+    QCOMPARE(again.rows().size(), rows);
+    for (int i = 0; i < parts; ++i) {
+        QCOMPARE(again.parts().at(i).partPath, state.parts().at(i).partPath);
+        QCOMPARE(again.parts().at(i).url, state.parts().at(i).url);
+        QCOMPARE(again.parts().at(i).total, state.parts().at(i).total);
+    }
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(again.rows().at(i).url, state.rows().at(i).url);
+        QCOMPARE(again.rows().at(i).total, state.rows().at(i).total);
+        QCOMPARE(again.rows().at(i).received, state.rows().at(i).received);
+    }
+}
+
+// Found by fuzz_user_url: a URL as typed must be the one the state file
+// gives back, or the next run does not find the .part it left.
+void tst_StateFile::findsThePartOfATypedUrl_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("plain") << QStringLiteral("http://example.org/a.iso");
+    QTest::newRow("without a scheme") << QStringLiteral("example.org/a b.iso");
+    QTest::newRow("\"#\" inside the fragment") << QStringLiteral("2?##?");
+    QTest::newRow("non-ASCII host and path")
+        << QStringLiteral("http://\u4f8b\u3048.jp/\u30d5\u30a1\u30a4\u30eb.txt");
+    QTest::newRow("query with a space") << QStringLiteral("http://h/f?q=a b");
+}
+
+void tst_StateFile::findsThePartOfATypedUrl()
+{
+    QFETCH(QString, typed);
+    QString error;
+    const QUrl url = DownloadManager::urlFromUserInput(typed, &error);
+    QVERIFY2(url.isValid(), qPrintable(error));
+    StateFile writer(path());
+    QVERIFY(writer.putPart({ QStringLiteral("/out/f.part"), url, "\"1\"", 10 }));
+
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    QCOMPARE(reader.partsFor(DownloadManager::urlFromUserInput(typed), QStringLiteral("/out")).size(),
+             1);
 }
 
 void tst_StateFile::twoClientsKeepEachOthersEntries()

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QObject>
@@ -28,6 +29,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 // The contents of a file, or "<unreadable>".
 inline QByteArray fileContents(const QString &path)
@@ -80,12 +85,24 @@ public:
     QStringList texts;
 };
 
-// The environment the client program runs in for a test: its state under
-// home (XDG variables), so that no test reads or writes the user's own
-// state, and the pauses between retries shortened a thousandfold.
-inline QProcessEnvironment clientEnvironment(const QString &home)
+// The client's environment, with its state under home (XDG variables), so
+// that no test reads or writes the user's own state, and with the pauses
+// between retries shortened a thousandfold.
+// The variables in `environment` are set on top of the test's own
+// environment, from which every proxy and certificate setting is removed
+// first: only what a test sets reaches the client.
+inline QProcessEnvironment clientEnvironment(const QString &home,
+                                             const QProcessEnvironment &environment =
+                                                 QProcessEnvironment())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                              "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY", "SSL_CERT_FILE",
+                              "SSL_CERT_DIR", "NETRC" })
+        env.remove(QString::fromLatin1(name));
+    const QStringList extra = environment.keys();
+    for (const QString &name : extra)
+        env.insert(name, environment.value(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
@@ -99,8 +116,21 @@ inline QProcessEnvironment clientEnvironment(const QString &home)
     return env;
 }
 
-// The client program, run to its end in clientEnvironment(home). The event
-// loop runs meanwhile: the test's own server answers it.
+// The client's own lines ("velmora-downloader: ...") of what it wrote on
+// stderr, without Qt's debug output.
+inline QString clientMessages(const QByteArray &stderrOutput)
+{
+    QString messages;
+    const QStringList lines = QString::fromLocal8Bit(stderrOutput).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("velmora-downloader: ")))
+            messages += line + QLatin1Char('\n');
+    }
+    return messages;
+}
+
+// The client program, run to its end. The event loop runs meanwhile: the
+// test's own server answers it.
 struct ClientRun
 {
     int exitCode = -1;
@@ -108,10 +138,11 @@ struct ClientRun
     bool finished = false;
 
     ClientRun(const QString &program, const QStringList &arguments, const QString &home,
-              const QString &workingDirectory = QString())
+              const QString &workingDirectory = QString(),
+              const QProcessEnvironment &environment = QProcessEnvironment())
     {
         QProcess client;
-        client.setProcessEnvironment(clientEnvironment(home));
+        client.setProcessEnvironment(clientEnvironment(home, environment));
         if (!workingDirectory.isEmpty())
             client.setWorkingDirectory(workingDirectory);
         QSignalSpy done(&client, &QProcess::finished);
@@ -123,12 +154,7 @@ struct ClientRun
             return;
         }
         exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-        const QStringList lines =
-            QString::fromLocal8Bit(client.readAllStandardError()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1String("velmora-downloader: ")))
-                errors += line + QLatin1Char('\n');
-        }
+        errors = clientMessages(client.readAllStandardError());
     }
 
     // Where the client keeps its state file under that home.
@@ -136,6 +162,149 @@ struct ClientRun
     {
         return home + QStringLiteral("/data/velmora-downloader/state.json");
     }
+};
+
+// A file system of the given type (tmpfs by default) mounted over dir for
+// as long as it lives (mount -o options), for a full or read-only disk, or
+// one without extended attributes (ramfs); root only. isMounted() false
+// with the reason when it cannot be had.
+class ScratchMount
+{
+public:
+    ScratchMount(const QString &dir, const QString &options,
+                 const QString &type = QStringLiteral("tmpfs"))
+        : m_dir(dir)
+    {
+        QDir().mkpath(dir);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    { QStringLiteral("-t"), type, QStringLiteral("-o"), options, type, dir });
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+            && mount.exitCode() == 0;
+        if (!m_mounted)
+            m_reason = QStringLiteral("cannot mount a %1 (%2) here: %3")
+                           .arg(type, options,
+                                QString::fromLocal8Bit(mount.readAllStandardError()).trimmed());
+    }
+    ~ScratchMount()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir });
+    }
+    bool isMounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_dir;
+    QString m_reason;
+    bool m_mounted = false;
+};
+
+// A user extended attribute of path as the system reads it, or
+// "<none>".
+inline QByteArray userAttribute(const QString &path, const char *name)
+{
+#ifdef Q_OS_LINUX
+    QByteArray value(65536, Qt::Uninitialized);
+    const ssize_t size =
+        ::lgetxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    if (size >= 0)
+        return value.left(int(size));
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(name);
+#endif
+    return QByteArrayLiteral("<none>");
+}
+
+inline bool setUserAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+#ifdef Q_OS_LINUX
+    return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                       size_t(value.size()), 0)
+        == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(name);
+    Q_UNUSED(value);
+    return false;
+#endif
+}
+
+// Whether files in dir can carry user extended attributes.
+inline bool hasUserAttributes(const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QString probe = QDir(dir).filePath(QStringLiteral(".attribute-probe"));
+    const bool ok = writeFile(probe, "probe") && setUserAttribute(probe, "user.probe", "1");
+    QFile::remove(probe);
+    return ok;
+}
+
+// The client program running beside the test, for tests of several at once:
+// started, watched through its messages, killed or waited for.
+class ClientProcess
+{
+public:
+    ClientProcess(const QString &program, const QStringList &arguments, const QString &home)
+    {
+        m_process.setProcessEnvironment(clientEnvironment(home));
+        m_process.start(program, arguments);
+        m_process.waitForStarted(30000);
+        m_pid = m_process.processId();
+    }
+    ~ClientProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    // Its process id, also after it ended.
+    qint64 pid() const { return m_pid; }
+    // Its messages so far.
+    QString messages()
+    {
+        m_stderr += m_process.readAllStandardError();
+        return clientMessages(m_stderr);
+    }
+    // Runs the event loop until a message containing text has come, or the
+    // program ended.
+    bool waitForMessage(const QString &text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!messages().contains(text) && clock.elapsed() < 60000) {
+            if (m_process.state() == QProcess::NotRunning)
+                return messages().contains(text);
+            QTest::qWait(20);
+        }
+        return messages().contains(text);
+    }
+    // SIGKILL, and the end of the process.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // The exit status once it ended by itself, -1 if it crashed or was
+    // killed, -2 if it did not end in time. The event loop runs meanwhile.
+    int finish()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process.state() != QProcess::NotRunning && clock.elapsed() < 120000)
+            QTest::qWait(20);
+        if (m_process.state() != QProcess::NotRunning)
+            return -2;
+        messages();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+    qint64 m_pid = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -156,6 +325,7 @@ public:
     // or a file on disk.
     QUrl url() const override { return link; }
     QString filePath() const override { return file; }
+    QString directory() const override { return folder; }
 
     void start() override { ++starts; }
     void pause() override
@@ -182,6 +352,7 @@ public:
 
     QUrl link;
     QString file;
+    QString folder;
     int starts = 0;
     int pauses = 0;
     int resumes = 0;

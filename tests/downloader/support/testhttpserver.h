@@ -4,14 +4,19 @@
 #ifndef TESTHTTPSERVER_H
 #define TESTHTTPSERVER_H
 
+#include <QFile>
 #include <QHostAddress>
+#include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVector>
 
 #include <memory>
@@ -19,6 +24,39 @@
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #endif
+
+// A test certificate or key of support/tls/ (see make-certificates.sh there).
+inline QString testTlsFile(const QString &name)
+{
+    return QStringLiteral(VELMORA_TEST_TLS_DIR "/") + name;
+}
+
+// A QTcpServer that, once given a certificate, speaks TLS on every
+// connection: QTcpServer and QSslSocket::startServerEncryption(), which
+// Qt 5.15 has too (QSslServer is Qt 6.4's).
+class TestTcpServer : public QTcpServer
+{
+public:
+    bool tls = false;
+    QSslConfiguration configuration;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!tls) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(configuration);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
 
 // A small HTTP/1.1 server on 127.0.0.1 for the download tests. The path
 // picks the behaviour; the well-behaved ones:
@@ -28,6 +66,8 @@
 //   /status/CODE      that status with a short body
 //   /cd?v=VALUE       the body with "Content-Disposition: VALUE" (raw bytes)
 //   /redirect/N/NAME  302 down to /file/NAME after N hops
+//   /whole206/NAME    like /file, but a request without Range gets 206 with
+//                     "Content-Range: bytes 0-LAST/SIZE": all of the file
 // and the hostile ones:
 //   /drop/NAME        announces the body, sends a third, closes
 //   /stall/NAME       announces the body, sends 1000 bytes, then nothing
@@ -48,7 +88,13 @@
 //                     with a TCP reset after a third, "stall" after 1000
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
+//   /part206/NAME     a request without Range gets 206 with the first half
+//   /gate/NAME        like /file/NAME, but while the gate is closed a response
+//                     stops at the middle of the body (byte body.size()/2) and
+//                     goes on only when releaseGate() is called; heldResponses
+//                     counts the responses held
 // Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once).
+// Compiled once, into velmora-downloader-testsupport.
 class TestHttpServer : public QObject
 {
     Q_OBJECT
@@ -66,220 +112,63 @@ public:
     int chunkIntervalMs = 0;
     QVector<Request> requests;
     QVector<int> statuses; // what each request was answered with
+    bool gateClosed = true;
+    int heldResponses = 0;
 
-    explicit TestHttpServer(QObject *parent = nullptr)
-        : QObject(parent)
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
-        m_server.listen(QHostAddress::LocalHost, 0);
-        for (int i = 0; i < 200 * 1024; ++i)
-            body += char((i * 7 + i / 251) & 0xff);
-    }
+    explicit TestHttpServer(QObject *parent = nullptr);
 
     bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
 
-    QUrl url(const QString &pathAndQuery) const
+    QUrl url(const QString &pathAndQuery) const;
+
+    // Serves https with the certificate of support/tls/ by that name (and
+    // the one key all of them share), from the next connection on. False,
+    // with the reason, when Qt has no TLS backend here. A protocol other
+    // than the default ("TLSv1", "TLSv1.1" in OpenSSL's words) makes a
+    // server that offers nothing else, for clients that must refuse it.
+    bool useTls(const QString &certificate, QString *why,
+                const QByteArray &onlyProtocol = QByteArray())
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+        if (!QSslSocket::supportsSsl()) {
+            *why = QStringLiteral("Qt's TLS backend is not available (QSslSocket::supportsSsl() "
+                                  "is false; build version: %1)")
+                       .arg(QSslSocket::sslLibraryBuildVersionString());
+            return false;
+        }
+        QFile keyFile(testTlsFile(QStringLiteral("server-key.pem")));
+        const QList<QSslCertificate> chain =
+            QSslCertificate::fromPath(testTlsFile(certificate), QSsl::Pem);
+        if (!keyFile.open(QIODevice::ReadOnly) || chain.isEmpty()) {
+            *why = QStringLiteral("cannot read the test certificate %1").arg(certificate);
+            return false;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        configuration.setLocalCertificateChain(chain);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!onlyProtocol.isEmpty()) {
+            // Qt's own names for old protocols are deprecated, and the
+            // system's OpenSSL settings forbid them even to a server that
+            // asks for them: OpenSSL is told directly.
+            configuration.setProtocol(QSsl::AnyProtocol);
+            configuration.setBackendConfigurationOption("MinProtocol", onlyProtocol);
+            configuration.setBackendConfigurationOption("MaxProtocol", onlyProtocol);
+            configuration.setBackendConfigurationOption("CipherString",
+                                                        QByteArray("DEFAULT:@SECLEVEL=0"));
+        }
+        m_server.configuration = configuration;
+        m_server.tls = true;
+        return true;
     }
+
+    // Sends the rest of every held response; later ones are not held.
+    void releaseGate();
 
     // The Range headers of the requests made so far, in order ("" for none).
-    QList<QByteArray> ranges() const
-    {
-        QList<QByteArray> result;
-        for (const Request &request : requests)
-            result << request.headers.value("range");
-        return result;
-    }
+    QList<QByteArray> ranges() const;
 
 private:
-    void accept()
-    {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-
-    void read(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const int end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        m_buffers.remove(socket);
-        socket->disconnect(this);
-
-        Request request;
-        request.path = lines.value(0).split(' ').value(1);
-        for (int i = 1; i < lines.size(); ++i) {
-            const int colon = lines.at(i).indexOf(':');
-            if (colon > 0)
-                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                       lines.at(i).mid(colon + 1).trimmed());
-        }
-        requests.append(request);
-        respond(socket, request);
-    }
-
-    void respond(QTcpSocket *socket, const Request &request)
-    {
-        const QUrl url(QString::fromLatin1(request.path));
-        const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const QString kind = parts.value(0);
-
-        if (kind == QLatin1String("hang")) {
-            statuses.append(0);
-            return;
-        }
-        if (kind == QLatin1String("loop")) {
-            redirect(socket, "/loop");
-            return;
-        }
-        if (kind == QLatin1String("nolocation")) {
-            send(socket, 302, "Found", {}, QByteArray(), Framing::Length);
-            return;
-        }
-        if (kind == QLatin1String("tofile")) {
-            redirect(socket, "file:///etc/passwd");
-            return;
-        }
-        if (kind == QLatin1String("headerflood")) {
-            flood(socket);
-            return;
-        }
-        if (kind == QLatin1String("redirect")) {
-            const int hops = parts.value(1).toInt();
-            redirect(socket,
-                     hops > 1 ? "/redirect/" + QByteArray::number(hops - 1) + '/'
-                             + parts.value(2).toUtf8()
-                              : "/file/" + parts.value(2).toUtf8());
-            return;
-        }
-        if (kind == QLatin1String("status")) {
-            const int code = parts.value(1).toInt();
-            send(socket, code, phrase(code), {}, "nothing here", Framing::Length);
-            return;
-        }
-        if (kind == QLatin1String("drop")) {
-            send(socket, 200, "OK", {}, body.left(body.size() / 3), Framing::Length, body.size(),
-                 Ending::Close);
-            return;
-        }
-        if (kind == QLatin1String("stall")) {
-            sendStalled(socket, 0);
-            return;
-        }
-        if (kind == QLatin1String("chunked")) {
-            send(socket, 200, "OK", {}, body, Framing::Chunked);
-            return;
-        }
-        if (kind == QLatin1String("badchunk")) {
-            send(socket, 200, "OK", {}, body, Framing::BrokenChunks);
-            return;
-        }
-        if (kind == QLatin1String("cutchunk")) {
-            send(socket, 200, "OK", {}, body, Framing::CutChunks);
-            return;
-        }
-        if (kind == QLatin1String("flaky") || kind == QLatin1String("retryafter")) {
-            // Counted per path, so that each test row has its own.
-            const bool retryAfter = kind == QLatin1String("retryafter");
-            const int failures = parts.value(retryAfter ? 1 : 2).toInt();
-            if (++m_hits[url.path()] <= failures) {
-                const QString how = parts.value(retryAfter ? 2 : 1);
-                if (kind == QLatin1String("retryafter")) {
-                    send(socket, 503, phrase(503), { "Retry-After: " + how.toLatin1() }, "busy",
-                         Framing::Length);
-                } else if (how == QLatin1String("drop") || how == QLatin1String("reset")) {
-                    send(socket, 200, "OK", { "ETag: " + etag, "Accept-Ranges: bytes" },
-                         body.left(body.size() / 3), Framing::Length, body.size(),
-                         how == QLatin1String("reset") ? Ending::Reset : Ending::Close);
-                } else if (how == QLatin1String("stall")) {
-                    sendStalled(socket, 1000);
-                } else {
-                    const int code = how.toInt();
-                    send(socket, code, phrase(code), {}, "try again", Framing::Length);
-                }
-                return;
-            }
-        }
-
-        QList<QByteArray> extra;
-        if (kind == QLatin1String("cd")) {
-            extra << "Content-Disposition: "
-                    + QUrlQuery(url)
-                          .queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded)
-                          .toLatin1();
-        }
-        const bool ranged = kind == QLatin1String("file") || kind == QLatin1String("flaky")
-            || kind == QLatin1String("retryafter") || kind == QLatin1String("range416")
-            || kind == QLatin1String("wrongrange");
-        const QByteArray range = request.headers.value("range");
-        const QByteArray ifRange = request.headers.value("if-range");
-        // If-Range: a range only of the version the client names.
-        if (ranged && range.startsWith("bytes=") && range.endsWith('-')
-            && (ifRange.isEmpty() || ifRange == etag)) {
-            qint64 from = range.mid(6, range.size() - 7).toLongLong();
-            if (kind == QLatin1String("range416") || from >= body.size()) {
-                send(socket, 416, phrase(416),
-                     { "Content-Range: bytes */" + QByteArray::number(body.size()),
-                       "ETag: " + etag },
-                     QByteArray(), Framing::Length);
-                return;
-            }
-            if (kind == QLatin1String("wrongrange"))
-                from = qMax(qint64(0), from - 1000);
-            extra << "Content-Range: bytes " + QByteArray::number(from) + '-'
-                    + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size());
-            extra << "ETag: " + etag;
-            send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
-            return;
-        }
-        if (ranged)
-            extra << "Accept-Ranges: bytes"
-                  << "ETag: " + etag;
-        send(socket, 200, "OK", extra, body, Framing::Length);
-    }
-
-    static QByteArray phrase(int code)
-    {
-        switch (code) {
-        case 200:
-            return "OK";
-        case 401:
-            return "Unauthorized";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        case 408:
-            return "Request Timeout";
-        case 416:
-            return "Range Not Satisfiable";
-        case 429:
-            return "Too Many Requests";
-        case 500:
-            return "Internal Server Error";
-        case 502:
-            return "Bad Gateway";
-        case 503:
-            return "Service Unavailable";
-        case 504:
-            return "Gateway Timeout";
-        default:
-            return "Whatever";
-        }
-    }
-
-    void redirect(QTcpSocket *socket, const QByteArray &location)
-    {
-        send(socket, 302, "Found", { "Location: " + location }, QByteArray(), Framing::Length);
-    }
-
     enum class Framing {
         Length, // Content-Length
         Chunked, // well-formed chunks
@@ -288,114 +177,40 @@ private:
     };
     enum class Ending { Normal, Close, Reset };
 
+    void accept();
+    void read(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const Request &request);
+    static QByteArray phrase(int code);
+    void redirect(QTcpSocket *socket, const QByteArray &location);
+
     // Sends the head and then the payload in paced chunks. announced > 0
     // promises more than the payload; Close and Reset end the connection
     // once the payload is out, the second with a TCP reset.
     void send(QTcpSocket *socket, int status, const QByteArray &reason,
               const QList<QByteArray> &extra, const QByteArray &payload, Framing framing,
-              qint64 announced = 0, Ending ending = Ending::Normal)
-    {
-        statuses.append(status);
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-        if (framing == Framing::Length)
-            head += "Content-Length: "
-                + QByteArray::number(announced > 0 ? announced : payload.size()) + "\r\n";
-        else
-            head += "Transfer-Encoding: chunked\r\n";
-        head += "Connection: close\r\n";
-        for (const QByteArray &line : extra)
-            head += line + "\r\n";
-        head += "\r\n";
-        socket->write(head);
+              qint64 announced = 0, Ending ending = Ending::Normal);
 
-        // The wire form of the payload.
-        QByteArray wire;
-        if (framing == Framing::Length) {
-            wire = payload;
-        } else {
-            const int piece = 8 * 1024;
-            for (int at = 0; at < payload.size(); at += piece) {
-                const QByteArray data = payload.mid(at, piece);
-                if (framing == Framing::BrokenChunks && at >= payload.size() / 2) {
-                    wire += "zz-not-a-size\r\n" + data + "\r\n";
-                    continue;
-                }
-                wire += QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
-                if (framing == Framing::CutChunks && at >= payload.size() / 2) {
-                    wire.chop(data.size() / 2 + 2);
-                    ending = Ending::Close;
-                    break;
-                }
-            }
-            if (framing == Framing::Chunked || framing == Framing::BrokenChunks)
-                wire += "0\r\n\r\n";
-        }
-
-        QPointer<QTcpSocket> guard(socket);
-        auto *timer = new QTimer(socket);
-        auto offset = std::make_shared<int>(0);
-        const auto next = [this, guard, timer, wire, offset, ending] {
-            if (!guard)
-                return;
-            const int step = chunkIntervalMs > 0 ? chunkSize : wire.size();
-            guard->write(wire.mid(*offset, step));
-            *offset += step;
-            if (*offset < wire.size())
-                return;
-            timer->stop();
-            if (ending == Ending::Normal) {
-                guard->disconnectFromHost();
-                return;
-            }
-            // Out to the client first, then cut: the body ends early.
-            while (guard->bytesToWrite() > 0 && guard->waitForBytesWritten(1000)) { }
-#ifdef Q_OS_UNIX
-            if (ending == Ending::Reset) {
-                // A zero linger time makes close() send RST instead of FIN.
-                const linger hard { 1, 0 };
-                ::setsockopt(int(guard->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
-                             sizeof hard);
-            }
-#endif
-            guard->abort();
-        };
-        connect(timer, &QTimer::timeout, this, next);
-        next();
-        if (guard && *offset < wire.size())
-            timer->start(chunkIntervalMs);
-    }
+    // The body from `from` on, up to the middle; the rest waits for the gate.
+    void sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,
+                  const QList<QByteArray> &extra, qint64 from);
 
     // Announces the body and sends `sent` bytes of it (1000 when 0), then
     // nothing more.
-    void sendStalled(QTcpSocket *socket, int sent)
-    {
-        statuses.append(200);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\nETag: " + etag
-                      + "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n"
-                      + body.left(sent > 0 ? sent : 1000));
-    }
+    void sendStalled(QTcpSocket *socket, int sent);
 
     // A header that never ends: a line every few milliseconds, for as long
     // as the client listens.
-    void flood(QTcpSocket *socket)
-    {
-        statuses.append(200);
-        socket->write("HTTP/1.1 200 OK\r\n");
-        QPointer<QTcpSocket> guard(socket);
-        auto *timer = new QTimer(socket);
-        auto line = std::make_shared<int>(0);
-        connect(timer, &QTimer::timeout, this, [guard, line] {
-            if (guard)
-                guard->write("X-Flood-" + QByteArray::number(++*line) + ": " + QByteArray(64, 'x')
-                             + "\r\n");
-        });
-        timer->start(5);
-    }
+    void flood(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    TestTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, int> m_hits;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+    QVector<Held> m_held;
 };
 
 #endif // TESTHTTPSERVER_H

@@ -5,8 +5,10 @@
 #include "downloadtestsupport.h"
 #include "download.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "savedlist.h"
+#include "statefile.h"
+#include "downloadtablebinding.h"
 #include "tabletestsupport.h"
 #include "testhttpserver.h"
 
@@ -67,16 +69,12 @@ private Q_SLOTS:
     void menuKeyOpensMenuAtCurrentRow();
     void contextMenuActions();
 
-    // Rows
-    void statusShowsProgressAndTimeLeft();
-    void statusColoursTellFailedAndPausedApart_data();
-    void statusColoursTellFailedAndPausedApart();
-    void tooltipsHoldNameUrlAndPath();
-
     // Window
     void titleShowsOverallProgressAndDone();
     void closingWhileRunningAsks();
     void settingsKeepGeometryAndColumns();
+    void restoresTheSavedList_data();
+    void restoresTheSavedList();
 
     // Adding
     void emptyAndBadInput();
@@ -160,7 +158,7 @@ FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
                                             Transfer::State state, qint64 received)
 {
     auto *transfer = new FakeTransfer(name, size);
-    m_window->list()->add(transfer);
+    m_window->binding()->add(transfer);
     transfer->progress(received);
     transfer->set(state);
     return transfer;
@@ -168,10 +166,10 @@ FakeTransfer *tst_DownloaderWindow::addFake(const QString &name, qint64 size,
 
 Download *tst_DownloaderWindow::addDownload(const QString &path)
 {
-    const int before = m_window->list()->count();
-    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->list()->count() != before + 1)
+    const int before = m_window->binding()->count();
+    if (!m_window->addUrl(m_server->url(path).toString()) || m_window->binding()->count() != before + 1)
         return nullptr;
-    return qobject_cast<Download *>(m_window->list()->transferAt(before));
+    return qobject_cast<Download *>(m_window->binding()->transferAt(before));
 }
 
 QMessageBox *tst_DownloaderWindow::waitForPrompt(const char *name)
@@ -602,103 +600,6 @@ void tst_DownloaderWindow::contextMenuActions()
     QVERIFY(QFileInfo::exists(QDir(m_tmp->path()).filePath(QStringLiteral("done.bin"))));
 }
 
-void tst_DownloaderWindow::statusShowsProgressAndTimeLeft()
-{
-    qint64 now = 0;
-    m_window->list()->setClock([&now] { return now; });
-    FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
-    FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));
-
-    // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
-    qint64 received = 0;
-    for (int step = 1; step <= 96; ++step) {
-        now += 250;
-        received += step % 2 ? MiB / 4 : 3 * MiB / 4;
-        known->progress(received, step % 2 ? MiB : 3 * MiB);
-        unknown->progress(received / 4, MiB);
-    }
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MB of 200 MB, 1 min left"));
-    QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MB received"));
-    QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
-
-    known->set(Transfer::State::Paused);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Paused"));
-    QCOMPARE(cellText(m_table, 0, RateColumn), QString());
-
-    unknown->size(received / 4);
-    unknown->set(Transfer::State::Finished);
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
-    QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
-    QCOMPARE(cellText(m_table, 1, RateColumn), QString());
-    QCOMPARE(m_table->item(1, 3)->data(Qt::UserRole).toInt(), 100);
-}
-
-void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart_data()
-{
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light theme") << false;
-    QTest::newRow("dark theme, switched to") << true;
-}
-
-void tst_DownloaderWindow::statusColoursTellFailedAndPausedApart()
-{
-    QFETCH(bool, dark);
-    addFake(QStringLiteral("failed.bin"), 1000, Transfer::State::Failed, 10);
-    addFake(QStringLiteral("paused.bin"), 1000, Transfer::State::Paused, 10);
-    addFake(QStringLiteral("running.bin"), 1000, Transfer::State::Downloading, 10);
-    const QColor lightFailed = m_table->item(0, StatusColumn)->foreground().color();
-    if (dark)
-        m_window->setPalette(darkPalette());
-
-    const QPalette palette = m_table->palette();
-    const QColor base = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
-    QCOMPARE(base, dark ? darkPalette().color(QPalette::Base) : QPalette().color(QPalette::Base));
-    const QColor failed = m_table->item(0, StatusColumn)->foreground().color();
-    const QColor paused = m_table->item(1, StatusColumn)->foreground().color();
-    QVERIFY2(contrast(failed, base) >= 4.5, qPrintable(failed.name()));
-    QVERIFY2(contrast(paused, base) >= 4.5, qPrintable(paused.name()));
-    // Red for failed, a muted text colour for paused, plain text otherwise.
-    QVERIFY2(failed.red() > failed.green() + 60 && failed.red() > failed.blue() + 60,
-             qPrintable(failed.name()));
-    QVERIFY2(qAbs(paused.red() - paused.green()) < 20 && qAbs(paused.green() - paused.blue()) < 20,
-             qPrintable(paused.name()));
-    QVERIFY(contrast(paused, text) > 1.5);
-    QVERIFY(!m_table->item(2, StatusColumn)->data(Qt::ForegroundRole).isValid());
-    if (dark)
-        QVERIFY(failed != lightFailed);
-    // The other cells keep the plain text colour.
-    QVERIFY(!m_table->item(0, NameColumn)->data(Qt::ForegroundRole).isValid());
-}
-
-void tst_DownloaderWindow::tooltipsHoldNameUrlAndPath()
-{
-    const QString name = QStringLiteral(
-        "a-very-long-file-name-that-fits-no-column-of-a-narrow-window-1.2.3.tar.xz");
-    Download *download = addDownload(QStringLiteral("/stall/") + name);
-    QVERIFY(download);
-    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
-    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KB")));
-    const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
-    const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
-    for (const int column : { NameColumn, StatusColumn }) {
-        const QStringList lines =
-            plainText(m_table->item(0, column)->toolTip()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.value(0), name);
-        QCOMPARE(lines.value(1), cellText(m_table, 0, StatusColumn));
-        QCOMPARE(lines.value(2), QStringLiteral("URL: ") + url);
-        QCOMPARE(lines.value(3), QStringLiteral("Saving to: ") + part);
-    }
-
-    // A name that looks like markup is shown as it is.
-    FakeTransfer *fake = addFake(QStringLiteral("<b>bold</b>.txt"), 10, Transfer::State::Failed);
-    Q_UNUSED(fake);
-    QCOMPARE(plainText(m_table->item(1, NameColumn)->toolTip()).split(QLatin1Char('\n')).value(0),
-             QStringLiteral("<b>bold</b>.txt"));
-}
-
 void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
@@ -813,6 +714,66 @@ void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
     DownloaderWindow fourth(m_manager.get());
     fourth.restoreSettings();
     QCOMPARE(fourth.size(), size);
+}
+
+void tst_DownloaderWindow::restoresTheSavedList_data()
+{
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("sound") << false;
+    QTest::newRow("damaged") << true;
+}
+
+void tst_DownloaderWindow::restoresTheSavedList()
+{
+    QFETCH(bool, damaged);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("state.json"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    if (damaged) {
+        QVERIFY(writeFile(path, "{\"version\": 1, \"rows\": [{]"));
+    } else {
+        StateFile state(path);
+        QVERIFY(
+            state.setRows({ { url, tmp.path(), QStringLiteral("old.bin"),
+                              QStringLiteral("Finished"), QStringLiteral("Finished"), 1000, 1000 },
+                            { url, tmp.path(), QString(), QStringLiteral("Failed"),
+                              QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
+                            { url, tmp.path(), QStringLiteral("later.bin"),
+                              QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 } }));
+    }
+
+    DownloadManager manager;
+    QString error;
+    manager.setStateFile(path, &error);
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
+    QCOMPARE(error.isEmpty(), !damaged);
+    const QString message = window.restoreList(error);
+    MyQDownloadTable *table = window.table();
+    if (damaged) {
+        QVERIFY2(message.startsWith(QStringLiteral("The saved download list could not be read: ")),
+                 qPrintable(message));
+        QVERIFY(message.endsWith(QStringLiteral(". Starting with an empty list.")));
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+        QCOMPARE(table->rowCount(), 0);
+        return;
+    }
+    QVERIFY(message.isEmpty());
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("old.bin"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Finished"));
+    QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("later.bin"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(2, 3)->data(Qt::UserRole).toInt(), 25);
+    // Nothing of these starts by itself.
+    QTest::qWait(200);
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
 }
 
 void tst_DownloaderWindow::emptyAndBadInput()

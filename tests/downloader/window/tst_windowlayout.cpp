@@ -4,8 +4,8 @@
 #include "MyQDownloadTable.h"
 #include "downloadtestsupport.h"
 #include "downloaderwindow.h"
-#include "downloadlist.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
 
 #include <QtTest>
 
@@ -47,9 +47,9 @@ void tst_WindowLayout::fillRows(DownloaderWindow &window)
     auto *downloading = new FakeTransfer(QStringLiteral("debian-12.4.0-amd64-netinst-with-firmware.iso"), 628 * MiB);
     auto *failed = new FakeTransfer(QStringLiteral("dataset-part-07.bin"), 240 * MiB);
     auto *finished = new FakeTransfer(QStringLiteral("release-notes.pdf"), 3 * MiB);
-    window.list()->add(downloading);
-    window.list()->add(failed);
-    window.list()->add(finished);
+    window.binding()->add(downloading);
+    window.binding()->add(failed);
+    window.binding()->add(finished);
     downloading->progress(48 * MiB, 3 * MiB);
     downloading->set(Transfer::State::Downloading);
     failed->progress(43 * MiB);
@@ -171,7 +171,7 @@ void tst_WindowLayout::contextMenuOnScreen()
     DownloadManager manager;
     DownloaderWindow window(&manager);
     fillRows(window);
-    auto *finished = static_cast<FakeTransfer *>(window.list()->transferAt(2));
+    auto *finished = static_cast<FakeTransfer *>(window.binding()->transferAt(2));
     finished->link = QUrl(QStringLiteral("https://example.org/docs/release-notes.pdf"));
     finished->file = dir.filePath(QStringLiteral("release-notes.pdf"));
     QVERIFY(writeFile(finished->file, "%PDF-1.7"));

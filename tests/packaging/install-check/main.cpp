@@ -24,7 +24,9 @@ int main(int argc, char **argv)
     // connection.
     Q_EMIT table.itemDoubleClicked(table.item(0, 1));
 
-    const bool ok = table.metaObject()->className() == QByteArray("MyQDownloadTable")
+    // The package's Qt is the one that runs, not merely the one compiled for.
+    const bool ok = QByteArray(qVersion()).startsWith(QByteArray::number(EXPECTED_QT_MAJOR) + '.')
+        && table.metaObject()->className() == QByteArray("MyQDownloadTable")
         && table.item(0, 2)->text() == QLatin1String("1.50 K")
         && table.item(0, 4)->text() == QLatin1String("2 K/s") && requests == 1;
     std::printf("install-check: %s\n", ok ? "ok" : "FAILED");

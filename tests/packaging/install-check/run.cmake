@@ -2,10 +2,16 @@
 # SPDX-License-Identifier: MIT
 #
 # Installs the build tree into a scratch prefix, then builds and runs two
-# clients against that prefix: the CMake package, and pkg-config.
-#   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DQT_MAJOR_VERSION=<5|6>
+# clients against that prefix: the CMake package, and pkg-config. With
+# OTHER_QT, the same source is also built for that Qt major version and
+# installed into the same prefix: the two builds must not write one file in
+# common (but for the pure Python files, the same in both), and clients of
+# both are built from the shared prefix.
+#   -DBUILD_DIR=<VelmoraUI build> -DWORK_DIR=<scratch> -DPACKAGE=<VelmoraUI[-qt5]>
 #   -DGENERATOR=<generator> -DCXX=<compiler>
 #   [-DCLIENT_CXX_FLAGS=<flags>] [-DCLIENT_LINKER_FLAGS=<flags>]
+#   [-DOTHER_QT=<5|6> -DOTHER_PACKAGE=<name> -DSOURCE_DIR=<VelmoraUI source>]
+cmake_policy(VERSION 3.16)
 set(src ${CMAKE_CURRENT_LIST_DIR})
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -18,12 +24,51 @@ function(run)
     endif()
 endfunction()
 
+# Every file and link below <dir>, relative to it.
+function(list_tree dir out_var)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${dir} ${dir}/*)
+    set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
+
+# Builds and runs the two clients of the package <package>.
+function(check_clients package)
+    run(${CMAKE_COMMAND} -S ${src} -B ${WORK_DIR}/cmake-client-${package} -G ${GENERATOR}
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DVELMORAUI_PACKAGE=${package}
+        "-DCMAKE_CXX_FLAGS=${CLIENT_CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}")
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-client-${package})
+    run(${WORK_DIR}/cmake-client-${package}/install-check)
+
+    find_program(PKG_CONFIG pkg-config REQUIRED)
+    file(GLOB pcdir LIST_DIRECTORIES true ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
+    set(ENV{PKG_CONFIG_PATH} "${pcdir}")
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ${package}
+                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "pkg-config does not know ${package}")
+    endif()
+    # pkg-config has no query for the licence field; read it from the file,
+    # and let pkg-config check that the file as a whole is well formed.
+    run(${PKG_CONFIG} --validate ${package})
+    file(STRINGS ${pcdir}/${package}.pc license_line REGEX "^License:")
+    if(NOT license_line STREQUAL "License: MIT")
+        message(FATAL_ERROR "${package}.pc names the licence as '${license_line}'")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    file(GLOB libdir LIST_DIRECTORIES true ${prefix}/lib*/lib${package}.so ${prefix}/lib/*/lib${package}.so)
+    get_filename_component(libdir "${libdir}" DIRECTORY)
+    separate_arguments(client_flags UNIX_COMMAND "${CLIENT_CXX_FLAGS} ${CLIENT_LINKER_FLAGS}")
+    run(${CXX} -std=c++17 -fPIC ${client_flags} ${src}/pkgconfig.cpp ${flags} -Wl,-rpath,${libdir}
+        -o ${WORK_DIR}/pkgconfig-client-${package})
+    run(${WORK_DIR}/pkgconfig-client-${package})
+endfunction()
+
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+list_tree(${prefix} own_files)
 
 # The licence text goes with the package, byte for byte.
-file(GLOB installed_license ${prefix}/share/doc/*/LICENSE)
-if(NOT installed_license)
-    message(FATAL_ERROR "no share/doc/<package>/LICENSE under ${prefix}")
+set(installed_license ${prefix}/share/doc/${PACKAGE}/LICENSE)
+if(NOT EXISTS ${installed_license})
+    message(FATAL_ERROR "no share/doc/${PACKAGE}/LICENSE under ${prefix}")
 endif()
 file(SHA256 ${src}/../../../LICENSE expected_hash)
 file(SHA256 ${installed_license} installed_hash)
@@ -31,31 +76,58 @@ if(NOT installed_hash STREQUAL expected_hash)
     message(FATAL_ERROR "${installed_license} differs from the source tree's LICENSE")
 endif()
 
-run(${CMAKE_COMMAND} -S ${src} -B ${WORK_DIR}/cmake-client -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
-    "-DCMAKE_CXX_FLAGS=${CLIENT_CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}")
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-client)
-run(${WORK_DIR}/cmake-client/install-check)
+check_clients(${PACKAGE})
 
-find_program(PKG_CONFIG pkg-config REQUIRED)
-file(GLOB pcdir LIST_DIRECTORIES true ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "${pcdir}")
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs VelmoraUI
-                OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know VelmoraUI")
+if(NOT OTHER_QT)
+    return()
 endif()
-# pkg-config has no query for the licence field; read it from the file, and
-# let pkg-config check that the file as a whole is well formed.
-run(${PKG_CONFIG} --validate VelmoraUI)
-file(STRINGS ${pcdir}/VelmoraUI.pc license_line REGEX "^License:")
-if(NOT license_line STREQUAL "License: MIT")
-    message(FATAL_ERROR "VelmoraUI.pc names the licence as '${license_line}'")
+
+# The other Qt's build: the library, its plugin, the Python module and the
+# client, without tests, unoptimised (only its names and its use matter here).
+set(other_build ${WORK_DIR}/build-qt${OTHER_QT})
+set(other_prefix ${WORK_DIR}/prefix-qt${OTHER_QT})
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${other_build} -G ${GENERATOR}
+    -DQT_MAJOR_VERSION=${OTHER_QT} -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=${CXX}
+    -DVELMORAUI_BUILD_TESTS=OFF -DVELMORAUI_BUILD_EXAMPLES=OFF -DVELMORAUI_BUILD_BENCHMARKS=OFF
+    -DVELMORAUI_BUILD_DOCS=OFF "-DCMAKE_CXX_FLAGS=${CLIENT_CXX_FLAGS}"
+    "-DCMAKE_SHARED_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}")
+run(${CMAKE_COMMAND} --build ${other_build})
+
+# Alone first, to see which files the two have in common.
+run(${CMAKE_COMMAND} --install ${other_build} --prefix ${other_prefix})
+list_tree(${other_prefix} other_files)
+set(shared "")
+foreach(file IN LISTS other_files)
+    if(file IN_LIST own_files)
+        # The pure Python package is the same for every PyQt; Debian ships
+        # it once, in python3-velmoraui.
+        if(file MATCHES "^lib/python3[^/]*/dist-packages/(VelmoraUI/(__init__|_binding|QtVelmora)|MyQDownloadTable)\\.py$")
+            file(SHA256 ${prefix}/${file} own_hash)
+            file(SHA256 ${other_prefix}/${file} other_hash)
+            if(own_hash STREQUAL other_hash)
+                continue()
+            endif()
+        endif()
+        list(APPEND shared ${file})
+    endif()
+endforeach()
+if(shared)
+    string(REPLACE ";" "\n  " shared "${shared}")
+    message(FATAL_ERROR "the Qt ${OTHER_QT} build installs files of this one's:\n  ${shared}")
 endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
-file(GLOB libdir LIST_DIRECTORIES true ${prefix}/lib*/libVelmoraUI.so ${prefix}/lib/*/libVelmoraUI.so)
-get_filename_component(libdir "${libdir}" DIRECTORY)
-separate_arguments(client_flags UNIX_COMMAND "${CLIENT_CXX_FLAGS} ${CLIENT_LINKER_FLAGS}")
-run(${CXX} -std=c++17 -fPIC ${client_flags} ${src}/pkgconfig.cpp ${flags} -Wl,-rpath,${libdir}
-    -o ${WORK_DIR}/pkgconfig-client)
-run(${WORK_DIR}/pkgconfig-client)
+list(LENGTH own_files own_count)
+list(LENGTH other_files other_count)
+message(STATUS "${own_count} and ${other_count} files installed, none in common "
+               "but the pure Python package")
+
+run(${CMAKE_COMMAND} --install ${other_build} --prefix ${prefix})
+check_clients(${OTHER_PACKAGE})
+# And this build's clients still build and run beside the other's files.
+file(REMOVE_RECURSE ${WORK_DIR}/cmake-client-${PACKAGE})
+check_clients(${PACKAGE})
+
+# Each installed client starts from the shared prefix, with its own library.
+file(GLOB programs ${prefix}/bin/*)
+foreach(program IN LISTS programs)
+    run(${program} --version)
+endforeach()

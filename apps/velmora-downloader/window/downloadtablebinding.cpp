@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
-#include "downloadlist.h"
+#include "downloadtablebinding.h"
 
 #include "MyQDownloadTable.h"
-#include "download.h"
 #include "statustext.h"
+#include "tablecolumns.h"
 
 #include <QDir>
 #include <QEvent>
@@ -16,11 +16,6 @@
 #include <limits>
 
 namespace {
-const int OperationColumn = 0;
-const int NameColumn = 1;
-const int StatusColumn = 5;
-const int ColumnCount = 6;
-
 // Progress alone moves the Status text at most this often: every write
 // leaves a trace line, and a text that changes four times a second cannot
 // be read anyway. Changes of state show at once.
@@ -105,33 +100,33 @@ void setIfChanged(QTableWidgetItem *cell, int role, const QVariant &value)
 }
 } // namespace
 
-int DownloadList::Summary::percent() const
+int DownloadTableBinding::Summary::percent() const
 {
     if (size > 0)
         return int(qBound(qint64(0), received * 100 / size, qint64(100)));
     return total > 0 ? finished * 100 / total : 0;
 }
 
-DownloadList::DownloadList(MyQDownloadTable *table, QObject *parent)
+DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *parent)
     : QObject(parent)
     , m_table(table)
 {
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.elapsed(); };
     m_tick.setInterval(int(StatusIntervalMs));
-    connect(&m_tick, &QTimer::timeout, this, &DownloadList::refreshRunning);
+    connect(&m_tick, &QTimer::timeout, this, &DownloadTableBinding::refreshRunning);
 
-    connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadList::startRequested);
-    connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadList::stopRequested);
+    connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadTableBinding::startRequested);
+    connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadTableBinding::stopRequested);
     table->installEventFilter(this);
 }
 
-void DownloadList::setClock(const Clock &clock)
+void DownloadTableBinding::setClock(const Clock &clock)
 {
     m_clock = clock;
 }
 
-void DownloadList::add(Transfer *transfer)
+void DownloadTableBinding::add(Transfer *transfer)
 {
     transfer->setParent(this);
     m_rows.append(transfer);
@@ -141,7 +136,7 @@ void DownloadList::add(Transfer *transfer)
     // The table makes its cells enabled and nothing else; rows that can be
     // selected are what lets the keyboard and the menus act on several.
     const int row = m_rows.size() - 1;
-    for (int column = 0; column < ColumnCount; ++column) {
+    for (int column = 0; column < TableColumn::Count; ++column) {
         if (QTableWidgetItem *cell = m_table->item(row, column))
             cell->setFlags(cell->flags() | Qt::ItemIsSelectable);
     }
@@ -154,7 +149,7 @@ void DownloadList::add(Transfer *transfer)
     refresh(transfer);
 }
 
-void DownloadList::remove(Transfer *transfer)
+void DownloadTableBinding::remove(Transfer *transfer)
 {
     const int row = rowOf(transfer);
     if (row < 0)
@@ -167,7 +162,7 @@ void DownloadList::remove(Transfer *transfer)
     Q_EMIT rowsChanged();
 }
 
-void DownloadList::refresh(Transfer *transfer)
+void DownloadTableBinding::refresh(Transfer *transfer)
 {
     const int row = rowOf(transfer);
     if (row < 0)
@@ -182,7 +177,7 @@ void DownloadList::refresh(Transfer *transfer)
     else
         state.rate.reset();
 
-    const bool renamed = cellText(m_table, row, NameColumn) != transfer->name();
+    const bool renamed = cellText(m_table, row, TableColumn::Name) != transfer->name();
     if (renamed)
         m_table->ModifyName(row, transfer->name());
     m_table->ModifySize(row, transfer->totalSize());
@@ -199,7 +194,7 @@ void DownloadList::refresh(Transfer *transfer)
             StatusText::forRow(current, transfer->statusText(), transfer->received(),
                                transfer->totalSize(), state.rate.bytesPerSecond());
         // Every status write leaves a trace line, so write only real changes.
-        if (cellText(m_table, row, StatusColumn) != status)
+        if (cellText(m_table, row, TableColumn::Status) != status)
             m_table->ModifyState(row, status);
         state.statusWrittenAt = now;
         state.state = current;
@@ -224,7 +219,7 @@ void DownloadList::refresh(Transfer *transfer)
     Q_EMIT rowsChanged();
 }
 
-void DownloadList::refreshRunning()
+void DownloadTableBinding::refreshRunning()
 {
     bool anyDownloading = false;
     // A refresh may not change the list, but take a copy all the same: the
@@ -240,9 +235,9 @@ void DownloadList::refreshRunning()
         m_tick.stop();
 }
 
-void DownloadList::decorate(int row, const Transfer *transfer)
+void DownloadTableBinding::decorate(int row, const Transfer *transfer)
 {
-    QTableWidgetItem *status = m_table->item(row, StatusColumn);
+    QTableWidgetItem *status = m_table->item(row, TableColumn::Status);
     const QPalette palette = m_table->palette();
     QVariant foreground;
     if (transfer->state() == Transfer::State::Failed)
@@ -252,26 +247,26 @@ void DownloadList::decorate(int row, const Transfer *transfer)
     setIfChanged(status, Qt::ForegroundRole, foreground);
 
     QStringList lines;
-    lines << transfer->name() << cellText(m_table, row, StatusColumn);
-    if (const auto *download = qobject_cast<const Download *>(transfer)) {
-        lines << QStringLiteral("URL: %1").arg(download->url().toDisplayString());
-        if (transfer->state() == Transfer::State::Finished && !download->filePath().isEmpty())
-            lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(download->filePath()));
-        else if (!download->partFilePath().isEmpty())
+    lines << transfer->name() << cellText(m_table, row, TableColumn::Status);
+    if (!transfer->url().isEmpty()) {
+        lines << QStringLiteral("URL: %1").arg(transfer->url().toDisplayString());
+        if (transfer->state() == Transfer::State::Finished && !transfer->filePath().isEmpty())
+            lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(transfer->filePath()));
+        else if (!transfer->partFilePath().isEmpty())
             lines << QStringLiteral("Saving to: %1")
-                         .arg(QDir::toNativeSeparators(download->partFilePath()));
+                         .arg(QDir::toNativeSeparators(transfer->partFilePath()));
         else
             lines << QStringLiteral("Folder: %1")
-                         .arg(QDir::toNativeSeparators(download->directory()));
+                         .arg(QDir::toNativeSeparators(transfer->directory()));
     } else {
         lines << QStringLiteral("Simulated: no data is transferred");
     }
     const QString tip = tooltip(lines);
-    setIfChanged(m_table->item(row, NameColumn), Qt::ToolTipRole, tip);
+    setIfChanged(m_table->item(row, TableColumn::Name), Qt::ToolTipRole, tip);
     setIfChanged(status, Qt::ToolTipRole, tip);
 }
 
-bool DownloadList::eventFilter(QObject *watched, QEvent *event)
+bool DownloadTableBinding::eventFilter(QObject *watched, QEvent *event)
 {
     // The colours are drawn from the table's palette: follow a theme change.
     if (watched == m_table && event->type() == QEvent::PaletteChange) {
@@ -281,13 +276,13 @@ bool DownloadList::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool DownloadList::toggle(int row)
+bool DownloadTableBinding::toggle(int row)
 {
     // The same steps as the table's own double-click: only an unlocked row,
     // its box flipped first, then the request.
     if (m_table->GetOperation(row) != 1)
         return false;
-    const QTableWidgetItem *operation = m_table->item(row, OperationColumn);
+    const QTableWidgetItem *operation = m_table->item(row, TableColumn::Operation);
     if (!operation)
         return false;
     const bool wasChecked = operation->data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -299,7 +294,7 @@ bool DownloadList::toggle(int row)
     return true;
 }
 
-bool DownloadList::canPause(int row) const
+bool DownloadTableBinding::canPause(int row) const
 {
     const Transfer *transfer = transferAt(row);
     if (!transfer || m_table->GetOperation(row) != 1)
@@ -308,21 +303,21 @@ bool DownloadList::canPause(int row) const
         || transfer->state() == Transfer::State::Downloading;
 }
 
-bool DownloadList::canResume(int row) const
+bool DownloadTableBinding::canResume(int row) const
 {
     const Transfer *transfer = transferAt(row);
     return transfer && m_table->GetOperation(row) == 1
         && transfer->state() == Transfer::State::Paused;
 }
 
-bool DownloadList::canRetry(int row) const
+bool DownloadTableBinding::canRetry(int row) const
 {
     const Transfer *transfer = transferAt(row);
     return transfer && m_table->GetOperation(row) == 1
         && transfer->state() == Transfer::State::Failed;
 }
 
-void DownloadList::startRequested(quint32 row)
+void DownloadTableBinding::startRequested(quint32 row)
 {
     Transfer *transfer = transferAt(int(row));
     if (!transfer)
@@ -334,7 +329,7 @@ void DownloadList::startRequested(quint32 row)
     refresh(transfer);
 }
 
-void DownloadList::stopRequested(quint32 row)
+void DownloadTableBinding::stopRequested(quint32 row)
 {
     Transfer *transfer = transferAt(int(row));
     if (!transfer)
@@ -345,7 +340,7 @@ void DownloadList::stopRequested(quint32 row)
     refresh(transfer);
 }
 
-int DownloadList::removeFinished()
+int DownloadTableBinding::removeFinished()
 {
     int removed = 0;
     // From the bottom up, so the rows still to visit keep their numbers.
@@ -359,7 +354,7 @@ int DownloadList::removeFinished()
     return removed;
 }
 
-bool DownloadList::allDone() const
+bool DownloadTableBinding::allDone() const
 {
     for (const Transfer *transfer : m_rows) {
         if (!transfer->isDone())
@@ -368,7 +363,7 @@ bool DownloadList::allDone() const
     return true;
 }
 
-bool DownloadList::allFinished() const
+bool DownloadTableBinding::allFinished() const
 {
     for (const Transfer *transfer : m_rows) {
         if (transfer->state() != Transfer::State::Finished)
@@ -377,7 +372,7 @@ bool DownloadList::allFinished() const
     return true;
 }
 
-DownloadList::Summary DownloadList::summary() const
+DownloadTableBinding::Summary DownloadTableBinding::summary() const
 {
     Summary summary;
     for (const Transfer *transfer : m_rows) {

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
-#ifndef DOWNLOADLIST_H
-#define DOWNLOADLIST_H
+#ifndef DOWNLOADTABLEBINDING_H
+#define DOWNLOADTABLEBINDING_H
 
 #include "rateestimator.h"
 #include "transfer.h"
@@ -28,7 +28,7 @@ class MyQDownloadTable;
  * read (amount, time left), a Status colour for failed and paused rows, and
  * tooltips with the whole name, the URL and where the file goes.
  */
-class DownloadList : public QObject
+class DownloadTableBinding : public QObject
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ public:
         int percent() const;
     };
 
-    explicit DownloadList(MyQDownloadTable *table, QObject *parent = nullptr);
+    explicit DownloadTableBinding(MyQDownloadTable *table, QObject *parent = nullptr);
 
     // Takes ownership and appends a row for it.
     void add(Transfer *transfer);
@@ -114,4 +114,4 @@ private:
     QTimer m_tick; // brings the time left up to date while rows download
 };
 
-#endif // DOWNLOADLIST_H
+#endif // DOWNLOADTABLEBINDING_H

@@ -1,0 +1,113 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "savedlist.h"
+
+#include "download.h"
+#include "downloadmanager.h"
+#include "statefile.h"
+
+#include <QFileInfo>
+#include <QMetaEnum>
+
+SavedList::SavedList(DownloadManager *manager, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+{
+}
+
+SavedList::~SavedList()
+{
+    setRows({});
+}
+
+void SavedList::setRows(const Rows &rows)
+{
+    m_rows = rows;
+    StateFile *state = m_manager->stateFile();
+    if (!state)
+        return;
+    if (!m_rows) {
+        state->setRowSource({});
+        state->setErrorHandler({});
+        return;
+    }
+    // Built when the file is written, not at every change.
+    state->setRowSource([this] { return rowsNow(); });
+    state->setErrorHandler([this](const QString &error) { reportFailure(error); });
+}
+
+QList<Download *> SavedList::restore()
+{
+    QList<Download *> downloads;
+    StateFile *state = m_manager->stateFile();
+    if (!state)
+        return downloads;
+    for (const StateFile::Row &row : state->rows()) {
+        Download *download = m_manager->restore(row);
+        saveOnStateChanges(download);
+        downloads << download;
+    }
+    return downloads;
+}
+
+void SavedList::saveOnStateChanges(Transfer *transfer)
+{
+    connect(transfer, &Transfer::changed, this,
+            [this, transfer, last = transfer->state()]() mutable {
+                if (transfer->state() == last)
+                    return;
+                last = transfer->state();
+                scheduleSave();
+            });
+}
+
+void SavedList::scheduleSave()
+{
+    StateFile *state = m_manager->stateFile();
+    if (state && m_rows && !state->rowsChanged())
+        reportFailure(state->errorString());
+}
+
+bool SavedList::isSavePending() const
+{
+    StateFile *state = m_manager->stateFile();
+    return state && state->hasPendingChanges();
+}
+
+QList<StateFile::Row> SavedList::rowsNow() const
+{
+    const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
+    QList<StateFile::Row> rows;
+    const QVector<Transfer *> transfers = m_rows();
+    for (const Transfer *transfer : transfers) {
+        if (transfer->url().isEmpty())
+            continue; // the simulated demo is not kept
+        StateFile::Row row;
+        row.url = transfer->url();
+        row.directory = transfer->directory();
+        row.fileName = QFileInfo(transfer->filePath()).fileName();
+        row.state = QString::fromLatin1(states.valueToKey(int(transfer->state())));
+        row.statusText = transfer->statusText();
+        row.total = transfer->totalSize();
+        row.received = transfer->received();
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool SavedList::save()
+{
+    StateFile *state = m_manager->stateFile();
+    if (!state || !m_rows)
+        return true;
+    if (state->setRows(rowsNow()) && state->flush())
+        return true;
+    reportFailure(state->errorString());
+    return false;
+}
+
+void SavedList::reportFailure(const QString &error)
+{
+    Q_EMIT saveFailed(QStringLiteral("The download list could not be saved: %1").arg(error));
+}

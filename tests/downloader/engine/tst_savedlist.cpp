@@ -1,0 +1,189 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "download.h"
+#include "downloadmanager.h"
+#include "downloadtestsupport.h"
+#include "savedlist.h"
+#include "statefile.h"
+
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// SavedList: the download list kept between runs, read back from the state
+// file on disk after every write.
+class tst_SavedList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void restoreBringsRowsBackAsTheyWere();
+    void saveWritesTheRowsInOrder();
+    void nothingIsWrittenWithoutRows();
+    void stateChangesAreSavedSoon();
+    void failedSaveIsReported();
+
+private:
+    QString statePath() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
+    QList<StateFile::Row> savedRows() const
+    {
+        StateFile file(statePath());
+        return file.load() ? file.rows() : QList<StateFile::Row>();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<DownloadManager> m_manager;
+};
+
+void tst_SavedList::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    QVERIFY(QDir(m_tmp->path()).mkdir(QStringLiteral("state")));
+    m_manager.reset(new DownloadManager);
+    m_manager->setOutputDirectory(m_tmp->path());
+    QString error;
+    QVERIFY(m_manager->setStateFile(statePath(), &error));
+}
+
+void tst_SavedList::cleanup()
+{
+    m_manager.reset();
+    m_tmp.reset();
+}
+
+void tst_SavedList::restoreBringsRowsBackAsTheyWere()
+{
+    // Nothing is fetched: port 1 refuses, and none of these starts anyway.
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    QVERIFY(m_manager->stateFile()->setRows(
+        { { url, m_tmp->path(), QStringLiteral("old.bin"), QStringLiteral("Finished"),
+            QStringLiteral("Finished"), 1000, 1000 },
+          { url, m_tmp->path(), QString(), QStringLiteral("Failed"),
+            QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 },
+          { url, m_tmp->path(), QStringLiteral("later.bin"), QStringLiteral("Paused"),
+            QStringLiteral("Paused"), 4000, 1000 } }));
+
+    SavedList list(m_manager.get());
+    const QList<Download *> downloads = list.restore();
+    QCOMPARE(downloads.size(), 3);
+    std::unique_ptr<Download> finished(downloads.at(0));
+    std::unique_ptr<Download> failed(downloads.at(1));
+    std::unique_ptr<Download> paused(downloads.at(2));
+    QCOMPARE(finished->state(), Transfer::State::Finished);
+    QCOMPARE(finished->name(), QStringLiteral("old.bin"));
+    QCOMPARE(finished->percent(), 100);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+    QCOMPARE(failed->statusText(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(paused->state(), Transfer::State::Paused);
+    QCOMPARE(paused->percent(), 25);
+    QCOMPARE(paused->directory(), QDir(m_tmp->path()).absolutePath());
+    // Nothing of these starts by itself.
+    QTest::qWait(200);
+    QCOMPARE(paused->state(), Transfer::State::Paused);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+}
+
+void tst_SavedList::saveWritesTheRowsInOrder()
+{
+    FakeTransfer simulated(QStringLiteral("demo.iso"), 100);
+    FakeTransfer first(QStringLiteral("a.bin"), 4000);
+    first.link = QUrl(QStringLiteral("http://127.0.0.1:1/a.bin"));
+    first.file = m_tmp->filePath(QStringLiteral("a.bin"));
+    first.folder = m_tmp->path();
+    first.progress(1000);
+    first.set(Transfer::State::Paused);
+    FakeTransfer second(QStringLiteral("b.bin"));
+    second.link = QUrl(QStringLiteral("http://127.0.0.1:1/b.bin"));
+    second.folder = m_tmp->path();
+    second.set(Transfer::State::Failed, QStringLiteral("Failed: HTTP 404 Not Found"));
+
+    SavedList list(m_manager.get());
+    list.setRows([&] { return QVector<Transfer *> { &second, &simulated, &first }; });
+    QVERIFY(list.save());
+    const QList<StateFile::Row> rows = savedRows();
+    // The simulated demo, which has no URL, is not kept.
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).url, second.link);
+    QCOMPARE(rows.at(0).directory, m_tmp->path());
+    QCOMPARE(rows.at(0).state, QStringLiteral("Failed"));
+    QCOMPARE(rows.at(0).statusText, QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(rows.at(0).fileName, QString());
+    QCOMPARE(rows.at(0).total, qint64(-1));
+    QCOMPARE(rows.at(1).url, first.link);
+    QCOMPARE(rows.at(1).fileName, QStringLiteral("a.bin"));
+    QCOMPARE(rows.at(1).state, QStringLiteral("Paused"));
+    QCOMPARE(rows.at(1).total, qint64(4000));
+    QCOMPARE(rows.at(1).received, qint64(1000));
+}
+
+void tst_SavedList::nothingIsWrittenWithoutRows()
+{
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    QVERIFY(m_manager->stateFile()->setRows({ { url, m_tmp->path(), QStringLiteral("old.bin"),
+                                                QStringLiteral("Finished"),
+                                                QStringLiteral("Finished"), 10, 10 } }));
+    const QByteArray before = fileContents(statePath());
+    SavedList list(m_manager.get());
+    QVERIFY(list.save());
+    list.setRows([] { return QVector<Transfer *> {}; });
+    list.setRows({}); // as a window does when it goes
+    QVERIFY(list.save());
+    QCOMPARE(fileContents(statePath()), before);
+    QCOMPARE(savedRows().size(), 1);
+}
+
+void tst_SavedList::stateChangesAreSavedSoon()
+{
+    FakeTransfer transfer(QStringLiteral("a.bin"), 100);
+    transfer.link = QUrl(QStringLiteral("http://127.0.0.1:1/a.bin"));
+    transfer.folder = m_tmp->path();
+    transfer.set(Transfer::State::Downloading);
+    // Changes are gathered for as long as the state file's write interval.
+    m_manager->stateFile()->setWriteIntervalMs(50);
+    SavedList list(m_manager.get());
+    list.setRows([&] { return QVector<Transfer *> { &transfer }; });
+    list.saveOnStateChanges(&transfer);
+
+    // Progress alone is not worth a write.
+    transfer.progress(50);
+    QVERIFY(!list.isSavePending());
+    transfer.set(Transfer::State::Paused);
+    QVERIFY(list.isSavePending());
+    QTRY_COMPARE(savedRows().size(), 1);
+    QCOMPARE(savedRows().at(0).state, QStringLiteral("Paused"));
+    QCOMPARE(savedRows().at(0).received, qint64(50));
+
+    // A removed row: the list says so, and the file follows.
+    list.setRows([] { return QVector<Transfer *> {}; });
+    list.scheduleSave();
+    QTRY_VERIFY(savedRows().isEmpty());
+    QVERIFY(!list.isSavePending());
+}
+
+void tst_SavedList::failedSaveIsReported()
+{
+    FakeTransfer transfer(QStringLiteral("a.bin"), 100);
+    transfer.link = QUrl(QStringLiteral("http://127.0.0.1:1/a.bin"));
+    SavedList list(m_manager.get());
+    list.setRows([&] { return QVector<Transfer *> { &transfer }; });
+    QSignalSpy failed(&list, &SavedList::saveFailed);
+    // The state file's folder becomes a plain file: nothing can be written
+    // there, not even by root.
+    QVERIFY(QDir(m_tmp->filePath(QStringLiteral("state"))).removeRecursively());
+    QVERIFY(writeFile(m_tmp->filePath(QStringLiteral("state")), "not a folder"));
+    QVERIFY(!list.save());
+    QCOMPARE(failed.size(), 1);
+    const QString message = failed.at(0).at(0).toString();
+    QVERIFY2(message.startsWith(QStringLiteral("The download list could not be saved: ")),
+             qPrintable(message));
+    QVERIFY(message.size() > int(qstrlen("The download list could not be saved: ")));
+}
+
+QTEST_GUILESS_MAIN(tst_SavedList)
+#include "tst_savedlist.moc"
