@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <memory>
+
 namespace {
 const int RateSampleMs = 250;
 const int RateWindowMs = 1000;
@@ -634,21 +636,31 @@ void Download::complete(const QString &note)
                  .arg(m_bytes));
         return;
     }
-    m_part.removeAttribute(PartAttributes::ResumeName);
-    if (isHttp(m_url))
-        m_part.setAttribute(PartAttributes::OriginName, PartAttributes::originUrl(m_url));
 
     // The bytes are on the disk before the name says the file is whole: a
     // crash or a power cut just after the rename must not leave a final
     // name over a file of zeros or of nothing. One sync per finished file,
-    // never one per write. It can take a while, so it runs on one of the
-    // manager's disk threads while other downloads go on.
+    // never one per write. That and the attributes (each a write of the
+    // inode, which can take a millisecond) run on one of the manager's disk
+    // threads, through a second descriptor, while other downloads go on.
     m_completeNote = note;
-    if (m_manager) {
-        m_manager->sync(this, m_part.syncJob());
+    const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
+    const auto prepare = [origin](PartFile *file) {
+        file->removeAttribute(PartAttributes::ResumeName);
+        if (!origin.isEmpty())
+            file->setAttribute(PartAttributes::OriginName, origin);
+        return file->sync() ? QString() : file->errorString();
+    };
+    auto copy = std::make_shared<PartFile>(m_part.duplicate());
+    if (m_manager && copy->isOpen()) {
+        m_manager->sync(this, [copy, prepare] {
+            const QString error = prepare(copy.get());
+            copy->close();
+            return error;
+        });
         return;
     }
-    finishComplete(m_part.sync() ? QString() : m_part.errorString());
+    finishComplete(prepare(&m_part));
 }
 
 void Download::finishComplete(const QString &syncError)

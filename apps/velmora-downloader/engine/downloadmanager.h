@@ -105,9 +105,9 @@ public:
 private:
     friend class Download;
     void forget(Download *download);
-    // Runs a finished download's sync (PartFile::syncJob()) on a disk
-    // thread, then hands the outcome back to the download on this thread,
-    // if it is still there.
+    // Runs the disk work of a finished download (its sync) on a disk
+    // thread, then hands the outcome (an error, or empty) back to the
+    // download on this thread, if it is still there.
     void sync(Download *download, std::function<QString()> job);
     void synced(quint64 job, const QString &error);
     void startWaiting();

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +107,19 @@ QString PartFile::Owner::describe() const
 PartFile::~PartFile()
 {
     close();
+}
+
+PartFile::PartFile(PartFile &&other) noexcept
+    : m_fd(other.m_fd)
+    , m_file(other.m_file)
+    , m_path(std::move(other.m_path))
+    , m_device(other.m_device)
+    , m_inode(other.m_inode)
+    , m_owner(other.m_owner)
+    , m_error(std::move(other.m_error))
+{
+    other.m_fd = -1;
+    other.m_file = nullptr;
 }
 
 void PartFile::setSystemError(int error)
@@ -439,32 +454,26 @@ bool PartFile::sync()
 #endif
 }
 
-std::function<QString()> PartFile::syncJob() const
+PartFile PartFile::duplicate() const
 {
+    PartFile copy;
 #ifdef Q_OS_UNIX
-    // The copy shares the open file, and with it the lock, which ends only
-    // when the last descriptor of it is closed.
-    const int copy = m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        const QString error = m_fd < 0 ? QStringLiteral("the file is not open")
-                                       : QString::fromLocal8Bit(std::strerror(errno));
-        return [error] { return error; };
+    if (m_fd < 0) {
+        copy.m_error = QStringLiteral("the file is not open");
+        return copy;
     }
-    return [copy] {
-        QString error;
-        if (syncDescriptor(copy) != 0)
-            error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(copy);
-        return error;
-    };
+    copy.m_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.m_fd < 0) {
+        copy.setSystemError(errno);
+        return copy;
+    }
+    copy.m_path = m_path;
+    copy.m_device = m_device;
+    copy.m_inode = m_inode;
 #else
-    // QFile is not to be used from two threads: flushed here, then nothing.
-    auto *file = static_cast<QFile *>(m_file);
-    const QString error = !file ? QStringLiteral("the file is not open")
-        : file->flush()         ? QString()
-                                : file->errorString();
-    return [error] { return error; };
+    copy.m_error = QStringLiteral("the file cannot be shared with another thread here");
 #endif
+    return copy;
 }
 
 PartFile::Rename PartFile::renameTo(const QString &target)

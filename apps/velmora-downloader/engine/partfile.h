@@ -8,8 +8,6 @@
 #include <QPair>
 #include <QString>
 
-#include <functional>
-
 /*
  * The file a download writes into until it is complete. It is opened
  * without following links and refused when it is a link of any kind (a
@@ -56,6 +54,7 @@ public:
     ~PartFile();
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
+    PartFile(PartFile &&other) noexcept;
 
     // Opens and locks path. If path is already open here and still names
     // the same file, the descriptor and its lock are kept and only the mode
@@ -74,11 +73,13 @@ public:
     // file can take its final name; false with the reason if the system
     // reports an error.
     bool sync();
-    // The same as a job for another thread, so that this one goes on
-    // meanwhile: it syncs through a second descriptor of the open file and
-    // closes that, returning the system's reason on failure, empty on
-    // success. The lock stays with this PartFile. Run it exactly once.
-    std::function<QString()> syncJob() const;
+    // A second descriptor of the open file, for work that another thread
+    // does while this one goes on (setting attributes, sync()). It shares
+    // the lock, which ends only when the last descriptor of the file is
+    // closed; closing the copy leaves it with this one. Not open, with the
+    // reason, where that fails or no such descriptors exist (then do the
+    // work here).
+    PartFile duplicate() const;
     // Whether the path it was opened under still names the open file.
     bool isStillAtItsPath() const;
     // Gives the open file the name target, never replacing anything there
