@@ -8,6 +8,8 @@
 // programs run as separate processes, taking turns within every run, and
 // every downloaded file is checked for its size.
 
+#include "benchstats.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -214,13 +216,6 @@ Measurement run(const QStringList &command, const QStringList &environment)
     m.peakBytes = qint64(usage.ru_maxrss) * 1024; // Linux reports KiB
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return m;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 bool filesHaveSize(const QString &dir, int count, qint64 size)

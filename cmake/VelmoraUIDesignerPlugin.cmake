@@ -16,6 +16,14 @@
 # (QUiLoader) then maps one library, so there is one class of each kind and
 # qobject_cast works on the widgets the plugin creates.
 #
+# Windows has no dependable links, and its loader keeps a DLL loaded by full
+# path apart from one of the same name elsewhere: a copy in the plugin folder
+# would be a second library in the process. There the plugin folder holds the
+# one and only VelmoraUI.dll, in the build tree and when installed (the
+# import library stays in lib/), and applications find it at start through
+# PATH, so that QPluginLoader's LoadLibrary of the same path hands back the
+# module already loaded.
+#
 # Sets the cache variables VELMORAUI_DESIGNER_PLUGIN_DIR (the install folder,
 # relative: under the prefix) and VELMORAUI_BUILD_PLUGIN_PATH (the build
 # tree's Qt plugin path).
@@ -54,6 +62,9 @@ function(velmoraui_add_designer_plugin target)
                 set(default_dir "${relative}")
             endif()
         endif()
+    elseif(WIN32)
+        # Where Qt for Windows keeps its own: <prefix>/plugins/designer.
+        set(default_dir "plugins/designer")
     else()
         set(default_dir "${CMAKE_INSTALL_LIBDIR}/qt${QT_MAJOR_VERSION}/plugins/designer")
     endif()
@@ -70,8 +81,8 @@ function(velmoraui_add_designer_plugin target)
     endif()
     set(plugin_file_name ${CMAKE_SHARED_LIBRARY_PREFIX}${output_name}${CMAKE_SHARED_LIBRARY_SUFFIX})
     if(WIN32)
-        # No dependable symbolic links: the plugin folder gets its own copy.
-        install(FILES $<TARGET_FILE:${target}> DESTINATION "${plugin_dir}")
+        # The DLL itself is installed there (install(TARGETS) with the
+        # RUNTIME DESTINATION in VELMORAUI_DESIGNER_PLUGIN_DIR); nothing to add.
     else()
         # The link's target is only known at generate time (the library's
         # SONAME file name), the install prefix only at install time.
@@ -90,13 +101,13 @@ function(velmoraui_add_designer_plugin target)
     set(VELMORAUI_BUILD_PLUGIN_PATH "${PROJECT_BINARY_DIR}/plugins" CACHE INTERNAL
         "Qt plugin path whose designer folder holds the built plugin")
     if(WIN32)
-        set(link_command copy_if_different)
+        set_target_properties(${target} PROPERTIES
+            RUNTIME_OUTPUT_DIRECTORY "${VELMORAUI_BUILD_PLUGIN_PATH}/designer")
     else()
-        set(link_command create_symlink)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${VELMORAUI_BUILD_PLUGIN_PATH}/designer"
+            COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}>
+                    "${VELMORAUI_BUILD_PLUGIN_PATH}/designer/${plugin_file_name}"
+            VERBATIM)
     endif()
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${VELMORAUI_BUILD_PLUGIN_PATH}/designer"
-        COMMAND ${CMAKE_COMMAND} -E ${link_command} $<TARGET_FILE:${target}>
-                "${VELMORAUI_BUILD_PLUGIN_PATH}/designer/${plugin_file_name}"
-        VERBATIM)
 endfunction()

@@ -44,13 +44,14 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 mkdir -p "$out/dbgsym"
 rm -f "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo "$out"/dbgsym/*.deb
 mv "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/
-# The detached debugging symbols apart, so that ./*.deb is what users install.
-mv "$out"/*-dbgsym_*.deb "$out/dbgsym/"
 
 echo "=== lintian ==="
 # Errors and warnings fail; the overrides in packaging/debian/ say why each
 # is one.
 lintian --fail-on error,warning --info --display-info "$out"/*.changes
+
+# The detached debugging symbols apart, so that ./*.deb is what users install.
+mv "$out"/*-dbgsym_*.deb "$out/dbgsym/"
 
 echo "=== Built in $out ==="
 ls -1 "$out"/*.deb

@@ -9,11 +9,15 @@
 # workflow preset given with --workflow (CI adds the Clang build this way),
 # after installing what those need with --packages (through the project's
 # own install-deps.sh, and only after the quick start has proved itself
-# without them). The root is removed however
+# without them). With --debian-packages it then builds the Debian packages
+# there (scripts/build-packages.sh), installs them with apt-get, checks them
+# as a user meets them and purges them again
+# (tests/packaging/debian/check-installed.sh). The root is removed however
 # the run ends, unless --keep is given. Needs root (chroot) and mmdebstrap.
 #
 #   scripts/test-fresh-debian.sh [--suite SUITE] [--packages P,Q]
-#                                [--workflow PRESET]... [--keep]
+#                                [--workflow PRESET]... [--debian-packages]
+#                                [--keep]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +25,13 @@ suite=trixie
 packages=""
 workflows=()
 keep=0
+debian_packages=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --suite) suite=$2; shift 2 ;;
     --packages) packages=$2; shift 2 ;;
     --workflow) workflows+=("$2"); shift 2 ;;
+    --debian-packages) debian_packages=1; shift ;;
     --keep) keep=1; shift ;;
     *) echo "test-fresh-debian.sh: unknown argument $1" >&2; exit 2 ;;
     esac
@@ -62,4 +68,13 @@ for preset in "${workflows[@]}"; do
     echo "=== $suite: workflow $preset ==="
     inside "CTEST_PARALLEL_LEVEL=\$(nproc) cmake --workflow --preset $preset"
 done
+if [ "$debian_packages" -eq 1 ]; then
+    started=$SECONDS
+    echo "=== $suite: scripts/build-packages.sh ==="
+    inside "scripts/build-packages.sh build/packages"
+    built=$SECONDS
+    echo "=== $suite: the packages installed, checked and purged ==="
+    inside "tests/packaging/debian/check-installed.sh build/packages build/debian-check"
+    echo "=== $suite: packages built in $((built - started)) s, checked in $((SECONDS - built)) s ==="
+fi
 echo "=== $suite: all passed ==="

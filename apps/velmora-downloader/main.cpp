@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
 
     DownloadManager manager;
     commandLine.configure(&manager);
+    QObject::connect(&manager, &DownloadManager::notice, &manager, complain);
     // For tests of the program itself: they need the pauses, not the wait.
     bool scaled = false;
     const double scale = qEnvironmentVariable("VELMORA_DOWNLOADER_RETRY_SCALE").toDouble(&scaled);

@@ -21,19 +21,32 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_LINUX)
 #include <dlfcn.h>
+#elif defined(Q_OS_WIN)
+#include <QDir>
+#include <qt_windows.h>
 #endif
 
 namespace {
 
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_LINUX)
+#define VELMORAUI_CAN_TELL_MAPPED
 bool isMapped(const QString &file)
 {
     void *handle = dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_NOLOAD);
     if (handle)
         dlclose(handle);
     return handle != nullptr;
+}
+#elif defined(Q_OS_WIN)
+#define VELMORAUI_CAN_TELL_MAPPED
+// Asks for the module by its full path, which is how the loader tells a DLL
+// apart, and takes no reference on it.
+bool isMapped(const QString &file)
+{
+    const QString native = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    return GetModuleHandleW(reinterpret_cast<const wchar_t *>(native.utf16())) != nullptr;
 }
 #endif
 
@@ -56,7 +69,7 @@ void tst_MyQDownloadTablePluginCycle::initTestCase()
 {
     _pluginFile = QStringLiteral(VELMORAUI_PLUGIN_FILE);
     QVERIFY2(QFileInfo::exists(_pluginFile), qPrintable(_pluginFile));
-#ifdef Q_OS_LINUX
+#ifdef VELMORAUI_CAN_TELL_MAPPED
     QVERIFY2(!isMapped(_pluginFile), "the test must not link the library it loads");
 #endif
 }
@@ -133,7 +146,7 @@ void tst_MyQDownloadTablePluginCycle::loadUseUnload()
 
         QVERIFY2(loader.unload(), qPrintable(loader.errorString()));
         QVERIFY(plugin.isNull()); // the loader deletes the plugin object
-#ifdef Q_OS_LINUX
+#ifdef VELMORAUI_CAN_TELL_MAPPED
         if (unmap)
             QVERIFY2(!isMapped(_pluginFile),
                      qPrintable(QStringLiteral("still mapped after unload %1").arg(cycle + 1)));

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void proxies();
     void https_data();
     void https();
+    void credentials_data();
+    void credentials();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
@@ -441,6 +445,107 @@ void tst_Client::https()
     QCOMPARE(client.errors, QStringLiteral("velmora-downloader: s.bin: Failed: %1\n").arg(error));
     QVERIFY(finalFilesIn(out()).isEmpty());
     QVERIFY(m_server->requests.isEmpty());
+}
+
+void tst_Client::credentials_data()
+{
+    // %S is the server, "127.0.0.1:port".
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("netrc"); // ~/.netrc; empty: none
+    QTest::addColumn<int>("netrcMode");
+    QTest::addColumn<bool>("restored"); // the URL is a row of the saved list
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors"); // %N: the path of ~/.netrc
+
+    const QString right = QStringLiteral("http://alice:s3cret@%S/auth/file/c.bin");
+    const QString bare = QStringLiteral("http://%S/auth/file/c.bin");
+    const QByteArray netrc("machine 127.0.0.1 login alice password s3cret\n");
+    const QString failed = QStringLiteral("velmora-downloader: c.bin: Failed: HTTP 401 Unauthorized: ");
+    QTest::newRow("in the URL") << right << QByteArray() << 0600 << false << 0 << QString();
+    QTest::newRow("refused")
+        << QStringLiteral("http://alice:wrong@%S/auth/file/c.bin") << QByteArray()
+        << 0600 << false << 1 << failed + QStringLiteral("the user name or password was refused\n");
+    QTest::newRow("none anywhere")
+        << bare << QByteArray() << 0600 << false << 1
+        << failed
+            + QStringLiteral("the server wants a user name and password; none was in the URL or "
+                             "~/.netrc\n");
+    QTest::newRow("~/.netrc") << bare << netrc << 0600 << false << 0 << QString();
+    QTest::newRow("~/.netrc, quoted, after another machine")
+        << bare
+        << QByteArray("machine example.org login bob password x\n"
+                      "machine 127.0.0.1\n  login \"alice\" password \"s3cret\"\n")
+        << 0600 << false << 0 << QString();
+    QTest::newRow("~/.netrc default")
+        << bare << QByteArray("machine example.org login bob password x\ndefault login alice "
+                              "password s3cret\n")
+        << 0400 << false << 0 << QString();
+    QTest::newRow("~/.netrc readable by others")
+        << bare << netrc << 0644 << false << 1
+        << QStringLiteral("velmora-downloader: %N can be read or changed by others (mode 0644); "
+                          "not used: \"chmod 600 %N\" makes it private\n")
+            + failed
+            + QStringLiteral("the server wants a user name and password; none was in the URL or "
+                             "~/.netrc\n");
+    QTest::newRow("restored row that had them")
+        << right << QByteArray() << 0600 << true << 1
+        << failed
+            + QStringLiteral("the user name and password of this URL are not kept between runs; "
+                             "give the URL with them again, or put them in ~/.netrc\n");
+    QTest::newRow("restored row, ~/.netrc has them")
+        << right << netrc << 0600 << true << 0 << QString();
+    // Interrupted: the .part and its record stay, the password does not.
+    QTest::newRow("interrupted")
+        << QStringLiteral("http://alice:s3cret@%S/auth/flaky/drop/1/c.bin")
+        << QByteArray() << 0600 << false << 1
+        << QStringLiteral("velmora-downloader: c.bin: Failed: (connection closed by the "
+                          "server|incomplete: .*)\n");
+}
+
+void tst_Client::credentials()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, netrc);
+    QFETCH(int, netrcMode);
+    QFETCH(bool, restored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+    const QUrl target(url.replace(QLatin1String("%S"), server));
+    const QString netrcPath = QDir(home()).filePath(QStringLiteral(".netrc"));
+    if (!netrc.isEmpty()) {
+        QVERIFY(writeFile(netrcPath, netrc));
+        QCOMPARE(::chmod(QFile::encodeName(netrcPath).constData(), mode_t(netrcMode)), 0);
+    }
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home());
+    QStringList command = { QStringLiteral("--quit-when-done"), QStringLiteral("--retries"),
+                            QStringLiteral("0") };
+    if (restored) {
+        StateFile state(ClientRun::statePath(home()));
+        QVERIFY(state.setRows({ { target, out(), QString(), QStringLiteral("Downloading"),
+                                  QStringLiteral("Downloading"), -1, 0 } }));
+    } else {
+        command << QStringLiteral("--output-dir") << out() << target.toString();
+    }
+
+    const ClientRun client = run(command, QString(), env);
+    QVERIFY(client.finished);
+    if (errors.contains(QLatin1String("(connection"))) {
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(errors));
+        QVERIFY2(expected.match(client.errors).hasMatch(), qPrintable(client.errors));
+    } else {
+        QCOMPARE(client.errors, errors.replace(QLatin1String("%N"), netrcPath));
+    }
+    QCOMPARE(client.exitCode, exitCode);
+    if (exitCode == 0)
+        QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("c.bin"))) == m_server->body);
+    // Whatever is left on disk, the password is not in it.
+    const QByteArray state = fileContents(ClientRun::statePath(home()));
+    QVERIFY2(!state.contains("s3cret"), state.constData());
+    // A row that had them is marked, so that the next run asks again.
+    if (restored && exitCode != 0)
+        QVERIFY2(state.contains("\"credentials\": true"), state.constData());
 }
 
 void tst_Client::leaveSavedList()

@@ -384,8 +384,11 @@ bool Download::handleHeaders()
         return true;
     m_headersHandled = true;
     if (status >= 300 && !(status == 416 && m_offset > 0)) {
-        const QString text = HttpResponse::statusText(
-            status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        const QString text =
+            HttpResponse::statusText(
+                status,
+                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+            + authenticationHint(status);
         const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
                                                              QDateTime::currentDateTimeUtc());
         failOrRetry(text,
@@ -475,6 +478,22 @@ bool Download::handleHeaders()
     setState(State::Downloading, QStringLiteral("Downloading") + m_note);
     m_rateTimer.start();
     return true;
+}
+
+QString Download::authenticationHint(int status) const
+{
+    if (status == 407)
+        return QStringLiteral(": the proxy wants a user name and password (give them in the proxy "
+                              "URL: http://user:password@host:port)");
+    if (status != 401)
+        return QString();
+    if (!m_url.userName().isEmpty())
+        return QStringLiteral(": the user name or password was refused");
+    if (m_credentialsForgotten)
+        return QStringLiteral(": the user name and password of this URL are not kept between "
+                              "runs; give the URL with them again, or put them in ~/.netrc");
+    return QStringLiteral(": the server wants a user name and password; none was in the URL or "
+                          "~/.netrc");
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -862,11 +881,13 @@ bool Download::discardPartial(QString *error)
         } else if (m_part.isOpen() && !m_part.remove()) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error =
+                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         } else if (result == PartFile::Result::Failed) {
             ok = false;
             if (error)
-                *error = QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error =
+                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
         m_part.close();
         // The record belongs to whoever holds the .part now.

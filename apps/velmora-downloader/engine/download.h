@@ -42,6 +42,7 @@ public:
     ~Download() override;
 
     QUrl url() const override { return m_url; }
+    bool credentialsNotKept() const override { return m_credentialsForgotten; }
     // The final file; empty until the name is known.
     QString filePath() const override;
     QString partFilePath() const override;
@@ -103,6 +104,8 @@ private:
     // Applies the final response's headers once; false when the request
     // ended (failed, retried or restarted).
     bool handleHeaders();
+    // What a 401 or 407 means here: which credentials were missing or refused.
+    QString authenticationHint(int status) const;
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());
@@ -144,6 +147,9 @@ private:
     QString m_note; // added to "Downloading", e.g. when a resume restarted
     QString m_completeNote; // added to "Finished" once the file is synced
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
+    // A row of the saved list whose URL had a user name or password, which
+    // the state file does not keep.
+    bool m_credentialsForgotten = false;
     QList<QSslError> m_tlsErrors; // of the current request
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
     QSslCertificate m_tlsPeer;

@@ -4,11 +4,14 @@
 #include "downloadmanager.h"
 
 #include "download.h"
+#include "netrc.h"
 
+#include <QAuthenticator>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -39,10 +42,15 @@ DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_outputDirectory(defaultOutputDirectory())
+    , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
 {
     // Syncs of different files overlap on the disk; a few at a time is
     // where more stop helping.
     m_diskThreads.setMaxThreadCount(8);
+    connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
+            &DownloadManager::onAuthenticationRequired);
+    connect(m_network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            &DownloadManager::onProxyAuthenticationRequired);
 }
 
 DownloadManager::~DownloadManager()
@@ -69,6 +77,81 @@ void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &author
     m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
     m_tlsConfiguration.setCaCertificates(authorities);
     m_hasTlsConfiguration = true;
+}
+
+namespace {
+// Asking more often than this for one request means the user cannot
+// answer it; the request fails with 401 (407) then.
+const int MaxCredentialAttempts = 3;
+
+QString serverKey(const QUrl &url, const QString &realm)
+{
+    return QStringLiteral("%1://%2:%3 %4")
+        .arg(url.scheme(), url.host())
+        .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80))
+        .arg(realm);
+}
+} // namespace
+
+void DownloadManager::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    const int attempt = reply->property("velmora.credentialAttempts").toInt();
+    reply->setProperty("velmora.credentialAttempts", attempt + 1);
+    CredentialsRequest request;
+    request.url = reply->url();
+    request.realm = authenticator->realm();
+    // The URL's own user name and password were refused, if it had any.
+    request.retry = attempt > 0 || !request.url.userName().isEmpty();
+    fillCredentials(request, serverKey(request.url, request.realm), attempt, authenticator);
+}
+
+void DownloadManager::onProxyAuthenticationRequired(const QNetworkProxy &proxy,
+                                                    QAuthenticator *authenticator)
+{
+    CredentialsRequest request;
+    request.url.setScheme(QStringLiteral("http"));
+    request.url.setHost(proxy.hostName());
+    request.url.setPort(proxy.port());
+    request.realm = authenticator->realm();
+    request.proxy = true;
+    const QString key = QStringLiteral("proxy ") + serverKey(request.url, request.realm);
+    const int attempt = m_proxyAttempts.value(key);
+    m_proxyAttempts[key] = attempt + 1;
+    request.retry = attempt > 0 || !proxy.user().isEmpty();
+    fillCredentials(request, key, attempt, authenticator);
+}
+
+bool DownloadManager::fillCredentials(const CredentialsRequest &request, const QString &key,
+                                      int attempt, QAuthenticator *authenticator)
+{
+    if (attempt >= MaxCredentialAttempts)
+        return false;
+    const auto fill = [authenticator](const QString &user, const QString &password) {
+        authenticator->setUser(user);
+        authenticator->setPassword(password);
+        return true;
+    };
+    if (attempt == 0 && m_sessionCredentials.contains(key)) {
+        const auto known = m_sessionCredentials.value(key);
+        return fill(known.first, known.second);
+    }
+    if (attempt == 0 && !request.proxy && !m_netrcPath.isEmpty()) {
+        if (!m_netrcRead) {
+            m_netrcRead = true;
+            QString warning;
+            if (!Netrc::read(m_netrcPath, &m_netrc, &warning))
+                Q_EMIT notice(warning);
+        }
+        const Netrc::Credentials found = Netrc::lookup(m_netrc, request.url.host());
+        if (found.found && !found.login.isEmpty())
+            return fill(found.login, found.password);
+    }
+    QString user;
+    QString password;
+    if (!m_prompt || !m_prompt(request, &user, &password))
+        return false;
+    m_sessionCredentials.insert(key, qMakePair(user, password));
+    return fill(user, password);
 }
 
 bool DownloadManager::setStateFile(const QString &path, QString *error)
@@ -158,6 +241,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
         state = Transfer::State::Paused;
     }
     download->restore(row.fileName, state, text, row.total, row.received);
+    download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
     return add(download);
 }
 
@@ -177,8 +261,15 @@ Download *DownloadManager::add(Download *download)
     m_downloads.append(download);
     // A download that stops frees a slot.
     connect(download, &Transfer::changed, this, &DownloadManager::schedule);
-    // Let the caller add the row before anything happens to it.
-    QTimer::singleShot(0, this, &DownloadManager::schedule);
+    // Let the caller add the row before anything happens to it; one turn
+    // for all the downloads added in this one, not a timer each.
+    if (!m_schedulePending) {
+        m_schedulePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_schedulePending = false;
+            schedule();
+        });
+    }
     return download;
 }
 

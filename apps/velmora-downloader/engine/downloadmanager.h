@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSslConfiguration>
 #include <QString>
 #include <QThreadPool>
@@ -19,7 +20,10 @@
 #include "statefile.h"
 
 class Download;
+class QAuthenticator;
 class QNetworkAccessManager;
+class QNetworkProxy;
+class QNetworkReply;
 
 /*
  * Owns the network access and the settings every download shares, and runs
@@ -63,6 +67,25 @@ public:
     bool hasTlsConfiguration() const { return m_hasTlsConfiguration; }
     QSslConfiguration tlsConfiguration() const { return m_tlsConfiguration; }
 
+    // A server (or proxy) that wants a user name and password gets, in turn:
+    // those of the URL (Qt's own doing), those given earlier in this
+    // session for the same server and realm, those of the netrc file, and
+    // what the prompt returns (the window's dialog). None of these is ever
+    // written to disk.
+    struct CredentialsRequest
+    {
+        QUrl url; // the request's, or the proxy's
+        QString realm;
+        bool proxy = false;
+        bool retry = false; // what was given before was refused
+    };
+    using CredentialsPrompt =
+        std::function<bool(const CredentialsRequest &request, QString *user, QString *password)>;
+    void setCredentialsPrompt(CredentialsPrompt prompt) { m_prompt = std::move(prompt); }
+    // "~/.netrc" by default; empty: none.
+    void setNetrcFile(const QString &path) { m_netrcPath = path; }
+    QString netrcFile() const { return m_netrcPath; }
+
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
 
@@ -102,8 +125,17 @@ public:
     // Starts waiting downloads while slots are free.
     void schedule();
 
+Q_SIGNALS:
+    // Something the user should know that belongs to no row, such as a
+    // netrc file that is not private; the program prints it.
+    void notice(const QString &text);
+
 private:
     friend class Download;
+    void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
+    void onProxyAuthenticationRequired(const QNetworkProxy &proxy, QAuthenticator *authenticator);
+    bool fillCredentials(const CredentialsRequest &request, const QString &key, int attempt,
+                         QAuthenticator *authenticator);
     void forget(Download *download);
     // Runs the disk work of a finished download (its sync) on a disk
     // thread, then hands the outcome (an error, or empty) back to the
@@ -122,12 +154,20 @@ private:
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    CredentialsPrompt m_prompt;
+    QString m_netrcPath;
+    bool m_netrcRead = false;
+    QByteArray m_netrc;
+    // Given in this session, by "scheme://host:port realm".
+    QHash<QString, QPair<QString, QString>> m_sessionCredentials;
+    QHash<QString, int> m_proxyAttempts;
     bool m_hasTlsConfiguration = false;
     QSslConfiguration m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads;
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
+    bool m_schedulePending = false;
     QHash<quint64, Download *> m_syncJobs;
     quint64 m_lastSyncJob = 0;
     // Last, so that it goes first: its destructor waits for the syncs

@@ -85,6 +85,7 @@ QList<StateFile::Row> SavedList::rowsNow() const
             continue; // the simulated demo is not kept
         StateFile::Row row;
         row.url = transfer->url();
+        row.hadCredentials = transfer->credentialsNotKept();
         row.directory = transfer->directory();
         row.fileName = QFileInfo(transfer->filePath()).fileName();
         row.state = QString::fromLatin1(states.valueToKey(int(transfer->state())));

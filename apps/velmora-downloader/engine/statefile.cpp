@@ -16,6 +16,10 @@
 
 #include <cmath>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 const int FormatVersion = 1;
 
@@ -42,6 +46,30 @@ QUrl readUrl(const QJsonValue &value)
     const QUrl url(value.toString(), QUrl::StrictMode);
     return QUrl(QString::fromUtf8(url.toEncoded()), QUrl::StrictMode);
 }
+
+bool hasCredentials(const QUrl &url)
+{
+    return !url.userName().isEmpty() || !url.password().isEmpty();
+}
+
+// The URL as it may be written: never with a user name or password.
+QString writableUrl(const QUrl &url)
+{
+    return QString::fromUtf8(url.adjusted(QUrl::RemoveUserInfo).toEncoded());
+}
+
+#ifdef Q_OS_UNIX
+// Takes group and other permissions away; a mode that is narrower
+// already stays as it is.
+void restrict(const QString &path, mode_t allowed)
+{
+    struct stat info;
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &info) == 0 && !S_ISLNK(info.st_mode)
+        && (info.st_mode & 07777 & ~allowed) != 0)
+        ::chmod(native.constData(), info.st_mode & allowed);
+}
+#endif
 
 // "<name>.part", absolute: Download continues it under "<name>".
 bool isPartPath(const QString &path)
@@ -108,6 +136,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         part.url = readUrl(o.value(QLatin1String("url")));
         part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
         part.total = readSize(o.value(QLatin1String("total")));
+        part.hadCredentials = o.value(QLatin1String("credentials")).toBool();
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -121,15 +150,26 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.statusText = o.value(QLatin1String("status")).toString();
         row.total = readSize(o.value(QLatin1String("total")));
         row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
+        row.hadCredentials = o.value(QLatin1String("credentials")).toBool();
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
     return true;
 }
 
+void StateFile::tighten() const
+{
+#ifdef Q_OS_UNIX
+    restrict(QFileInfo(m_path).absolutePath(), S_IRWXU);
+    restrict(m_path, S_IRUSR | S_IWUSR);
+#endif
+}
+
 bool StateFile::load()
 {
     m_error.clear();
+    if (!m_path.isEmpty())
+        tighten();
     if (read(&m_parts, &m_rows, &m_error))
         return true;
     // Keep the damaged file for whoever wants to look at it; the next
@@ -145,9 +185,11 @@ bool StateFile::load()
 QList<StateFile::Part> StateFile::partsFor(const QUrl &url, const QString &directory) const
 {
     const QString dir = cleanDirectory(directory);
+    const QUrl bare = url.adjusted(QUrl::RemoveUserInfo);
     QList<Part> result;
     for (const Part &part : m_parts) {
-        if (part.url == url && QFileInfo(part.partPath).absolutePath() == dir)
+        if (part.url.adjusted(QUrl::RemoveUserInfo) == bare
+            && QFileInfo(part.partPath).absolutePath() == dir)
             result.append(part);
     }
     return result;
@@ -278,6 +320,7 @@ bool StateFile::write()
         m_error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dir));
         return failed();
     }
+    tighten();
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000)) {
@@ -306,15 +349,19 @@ bool StateFile::write()
     for (const Part &part : std::as_const(parts)) {
         QJsonObject o;
         o.insert(QLatin1String("part"), part.partPath);
-        o.insert(QLatin1String("url"), QString::fromUtf8(part.url.toEncoded()));
+        o.insert(QLatin1String("url"), writableUrl(part.url));
         o.insert(QLatin1String("validator"), QString::fromLatin1(part.validator));
         o.insert(QLatin1String("total"), double(part.total));
+        if (part.hadCredentials || hasCredentials(part.url))
+            o.insert(QLatin1String("credentials"), true);
         partArray.append(o);
     }
     QJsonArray rowArray;
     for (const Row &row : std::as_const(rows)) {
         QJsonObject o;
-        o.insert(QLatin1String("url"), QString::fromUtf8(row.url.toEncoded()));
+        o.insert(QLatin1String("url"), writableUrl(row.url));
+        if (row.hadCredentials || hasCredentials(row.url))
+            o.insert(QLatin1String("credentials"), true);
         o.insert(QLatin1String("directory"), row.directory);
         o.insert(QLatin1String("file"), row.fileName);
         o.insert(QLatin1String("state"), row.state);
@@ -328,8 +375,11 @@ bool StateFile::write()
     root.insert(QLatin1String("parts"), partArray);
     root.insert(QLatin1String("rows"), rowArray);
 
+    // Private before the first byte is written: QSaveFile would give a new
+    // file the umask's mode (0644, usually) when it renames it into place.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
         m_error = QStringLiteral("cannot write %1: %2")
                       .arg(QDir::toNativeSeparators(m_path), file.errorString());

@@ -33,6 +33,13 @@ class QTimer;
  * than one interval after a change, and on flush() and destruction: a
  * client killed outright loses at most the last interval. Each write costs
  * a lock file and two fdatasync calls, far more than a small download.
+ *
+ * The file is private: mode 0600 in a folder of mode 0700, both tightened
+ * when found wider. User names and passwords of URLs are never written; a
+ * URL that had them is marked (hadCredentials), so that a later run knows
+ * to ask for them again. Query strings are kept: a signed URL cannot be
+ * continued without its query, and the file's mode keeps it as private as
+ * the user's own files.
  */
 class StateFile
 {
@@ -43,6 +50,7 @@ public:
         QUrl url;
         QByteArray validator;
         qint64 total = -1;
+        bool hadCredentials = false; // url had a user name or password, not kept
     };
     struct Row
     {
@@ -53,6 +61,7 @@ public:
         QString statusText;
         qint64 total = -1;
         qint64 received = 0;
+        bool hadCredentials = false; // url had a user name or password, not kept
     };
 
     explicit StateFile(const QString &path);
@@ -71,7 +80,8 @@ public:
 
     QList<Part> parts() const { return m_parts; }
     QList<Row> rows() const { return m_rows; }
-    // The record of a .part holding url inside directory, if any.
+    // The record of a .part holding url (compared without user name and
+    // password) inside directory, if any.
     QList<Part> partsFor(const QUrl &url, const QString &directory) const;
 
     // Each writes the file, at once or (with a write interval) soon; false
@@ -110,6 +120,8 @@ private:
     bool failed();
     bool read(QList<Part> *parts, QList<Row> *rows, QString *error) const;
     static void applyPart(QList<Part> *parts, const QString &partPath, const Part *part);
+    // Mode 0700 for the folder and 0600 for the file, where they are wider.
+    void tighten() const;
 
     QString m_path;
     QString m_error;

@@ -19,7 +19,7 @@ int Transfer::percent() const
 
 bool Transfer::isBusy() const
 {
-    return m_state == State::Connecting || m_state == State::Finishing;
+    return m_state == State::Finishing;
 }
 
 bool Transfer::isActive() const
@@ -110,10 +110,14 @@ void Transfer::setState(State state, const QString &text)
         Q_EMIT done();
 }
 
+QUrl Transfer::sameUrlKey(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+}
+
 bool Transfer::isSameUrl(const QUrl &a, const QUrl &b)
 {
-    const QUrl::FormattingOptions same = QUrl::RemoveFragment | QUrl::NormalizePathSegments;
-    return !a.isEmpty() && !b.isEmpty() && a.adjusted(same) == b.adjusted(same);
+    return !a.isEmpty() && !b.isEmpty() && sameUrlKey(a) == sameUrlKey(b);
 }
 
 bool Transfer::discardPartial(QString *error)

@@ -20,7 +20,7 @@ class Transfer : public QObject
 public:
     enum class State {
         Waiting, // queued, nothing requested yet
-        Connecting, // a request is being set up; the row is locked
+        Connecting, // a request is being set up; a pause cancels it
         Downloading, // bytes are arriving
         Paused, // stopped by the user, can be resumed
         Finishing, // all bytes are in, the file is being completed; locked
@@ -41,7 +41,9 @@ public:
     QString statusText() const { return m_statusText; }
 
     int percent() const;
-    // A request is being set up or completed: the user may not start or stop.
+    // All bytes are in and the file is being completed: the user may not
+    // start or stop. (A row that is connecting can be paused: that cancels
+    // the request.)
     bool isBusy() const;
     // Started from the user's point of view (what the Operation box shows).
     bool isActive() const;
@@ -56,6 +58,9 @@ public:
     // URL moves no real data: it is neither kept between runs nor a
     // duplicate of anything.
     virtual QUrl url() const { return QUrl(); }
+    // The URL had a user name or password that the saved list does not
+    // keep: they are asked for again (see StateFile).
+    virtual bool credentialsNotKept() const { return false; }
     virtual QString filePath() const { return QString(); }
     virtual QString partFilePath() const { return QString(); }
     // The folder the file goes to (absolute).
@@ -64,6 +69,10 @@ public:
     // Whether two URLs name the same download, the one rule for "already in
     // the list": the fragment never reaches the server, and "a/./b" is "a/b".
     static bool isSameUrl(const QUrl &a, const QUrl &b);
+    // The form of url under which that rule compares, for a hash of the
+    // list's URLs: isSameUrl(a, b) is sameUrlKey(a) == sameUrlKey(b) for
+    // URLs that are not empty.
+    static QUrl sameUrlKey(const QUrl &url);
 
     virtual void start() = 0;
     virtual void pause() = 0;

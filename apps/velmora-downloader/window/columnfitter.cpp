@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
+#include <utility>
+
 ColumnFitter::ColumnFitter(QTableView *view, int stretchColumn, QObject *parent)
     : QObject(parent)
     , m_view(view)
@@ -19,6 +22,8 @@ ColumnFitter::ColumnFitter(QTableView *view, int stretchColumn, QObject *parent)
                                                                      : QHeaderView::Interactive);
         m_preferred.append(header->sectionSize(column));
         m_minimum.append(header->minimumSectionSize());
+        m_priority.append(0);
+        m_floor.append(header->minimumSectionSize());
     }
     connect(header, &QHeaderView::sectionResized, this, &ColumnFitter::sectionResized);
     view->viewport()->installEventFilter(this);
@@ -46,45 +51,89 @@ void ColumnFitter::setMinimumStretchWidth(int width)
     fit();
 }
 
+void ColumnFitter::setStretchWidth(int width)
+{
+    m_stretchWanted = qMax(0, width);
+    fit();
+}
+
+void ColumnFitter::setPriorities(const QVector<int> &priorities)
+{
+    for (int column = 0; column < m_priority.size() && column < priorities.size(); ++column)
+        m_priority[column] = priorities.at(column);
+    fit();
+}
+
+void ColumnFitter::setFloorWidths(const QVector<int> &widths)
+{
+    const int minimum = m_view->horizontalHeader()->minimumSectionSize();
+    for (int column = 0; column < m_floor.size() && column < widths.size(); ++column)
+        m_floor[column] = qMax(minimum, widths.at(column));
+    fit();
+}
+
 void ColumnFitter::fit()
 {
     QHeaderView *header = m_view->horizontalHeader();
-    const int floor = header->minimumSectionSize();
-    QVector<int> wanted(m_preferred.size());
-    QVector<int> least(m_preferred.size());
-    int wantedSum = 0;
-    int leastSum = 0;
-    for (int column = 0; column < m_preferred.size(); ++column) {
-        if (column == m_stretchColumn)
-            continue;
-        wanted[column] = m_preferred.at(column);
-        least[column] = qMin(m_minimum.at(column), wanted.at(column));
-        wantedSum += wanted.at(column);
-        leastSum += least.at(column);
+    const int columns = int(m_preferred.size());
+    // Each column from the width it wants; the stretching one takes what is
+    // over at the end.
+    QVector<int> widths(columns);
+    QVector<int> least(columns);
+    QVector<int> floor(columns);
+    int sum = 0;
+    for (int column = 0; column < columns; ++column) {
+        const bool stretch = column == m_stretchColumn;
+        widths[column] = stretch ? qMax(m_minimumStretch, m_stretchWanted) : m_preferred.at(column);
+        least[column] = qMin(stretch ? m_minimumStretch : m_minimum.at(column), widths.at(column));
+        floor[column] = qMin(m_floor.at(column), least.at(column));
+        sum += widths.at(column);
     }
-    const int room = qMax(0, m_view->viewport()->width() - m_minimumStretch);
+    int excess = sum - m_view->viewport()->width();
 
-    QVector<int> widths = wanted;
-    if (wantedSum > room) {
-        for (int column = 0; column < widths.size(); ++column) {
-            if (column == m_stretchColumn)
-                continue;
-            if (leastSum <= room) {
-                // Each gives up the same share of what it has above its
-                // minimum.
-                const double share = double(room - leastSum) / double(wantedSum - leastSum);
-                widths[column] = least.at(column) + int(share * (wanted.at(column) - least.at(column)));
-            } else {
-                // Not even the minimums fit: all shrink alike.
-                widths[column] = qMax(floor, int(double(least.at(column)) * room / leastSum));
+    // Two rounds, to the minimums and then to the floors, each in order of
+    // priority; within a priority the columns give up alike in proportion.
+    QVector<int> priorities = m_priority;
+    std::sort(priorities.begin(), priorities.end());
+    priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
+    for (const QVector<int> *limit : { &least, &floor }) {
+        for (const int priority : std::as_const(priorities)) {
+            if (excess <= 0)
+                break;
+            int room = 0;
+            for (int column = 0; column < columns; ++column) {
+                if (m_priority.at(column) == priority)
+                    room += qMax(0, widths.at(column) - limit->at(column));
             }
+            if (room <= 0)
+                continue;
+            const int take = qMin(room, excess);
+            int taken = 0;
+            for (int column = 0; column < columns; ++column) {
+                if (m_priority.at(column) != priority)
+                    continue;
+                const int spare = qMax(0, widths.at(column) - limit->at(column));
+                const int share = int(qint64(spare) * take / room);
+                widths[column] -= share;
+                taken += share;
+            }
+            // What rounding left, from the first column that can give it.
+            for (int column = 0; column < columns && taken < take; ++column) {
+                if (m_priority.at(column) == priority && widths.at(column) > limit->at(column)) {
+                    const int more = qMin(take - taken, widths.at(column) - limit->at(column));
+                    widths[column] -= more;
+                    taken += more;
+                }
+            }
+            excess -= taken;
         }
     }
 
     m_fitting = true;
-    for (int column = 0; column < widths.size() && column < header->count(); ++column) {
+    const int headerFloor = header->minimumSectionSize();
+    for (int column = 0; column < columns && column < header->count(); ++column) {
         if (column != m_stretchColumn)
-            header->resizeSection(column, qMax(floor, widths.at(column)));
+            header->resizeSection(column, qMax(headerFloor, widths.at(column)));
     }
     m_fitting = false;
 }

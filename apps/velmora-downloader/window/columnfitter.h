@@ -16,6 +16,13 @@ class QTableView;
  * columns give up width down to their minimum, each in proportion to what it
  * has above it, so that every column, the last one included, stays in view
  * instead of behind a horizontal scroll bar.
+ *
+ * Which column gives up width first is a matter of priority
+ * (setPriorities()): the lowest go down to their minimum first, then the
+ * next; the stretching column is one of them, down to its own minimum from
+ * the width it wants (setStretchWidth()). Where even the minimums do not
+ * fit, the columns go below them in the same order, down to a floor each
+ * (setFloorWidths()).
  */
 class ColumnFitter : public QObject
 {
@@ -35,6 +42,14 @@ public:
     // The least width the stretching column keeps before the others shrink.
     int minimumStretchWidth() const { return m_minimumStretch; }
     void setMinimumStretchWidth(int width);
+    // The width the stretching column wants before the others have their
+    // preferred widths; 0 (the default) wants no more than its minimum.
+    void setStretchWidth(int width);
+    // One entry per column, higher keeps its width longer; all 0 by default.
+    void setPriorities(const QVector<int> &priorities);
+    // How far below its minimum each column may go when not even the
+    // minimums fit; one entry per column. By default the header's minimum.
+    void setFloorWidths(const QVector<int> &widths);
 
     void fit();
 
@@ -47,8 +62,11 @@ private:
     QTableView *m_view;
     int m_stretchColumn;
     int m_minimumStretch = 80;
+    int m_stretchWanted = 0;
     QVector<int> m_preferred;
     QVector<int> m_minimum;
+    QVector<int> m_priority;
+    QVector<int> m_floor;
     bool m_fitting = false;
 };
 

@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -126,17 +129,31 @@ void DownloaderWindow::fitColumns()
     const int rateWidth = metrics.horizontalAdvance(QStringLiteral("1023 K/s")) + padding;
     const int checkWidth =
         m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table) + padding;
-    m_table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setTextElideMode(Qt::ElideRight);
+    // The header's "Operation" stays readable: the column keeps the width
+    // its label needs, and the label's tooltip says what the boxes do.
+    const int operationWidth = qMax(checkWidth, header->sectionSizeHint(TableColumn::Operation));
+    if (QTableWidgetItem *operation = m_table->horizontalHeaderItem(TableColumn::Operation))
+        operation->setToolTip(QStringLiteral("Ticked while the download runs: click the box, "
+                                             "double-click the row or press Space to pause or "
+                                             "resume it"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(12 * x);
-    m_columns->setMinimumWidths({ checkWidth, 0, sizeWidth, 8 * x, rateWidth, 16 * x });
+    // A long name wants room before the others have all of theirs.
+    m_columns->setStretchWidth(28 * x);
+    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 16 * x });
+    // Size and Rate give way first, the Name and the Operation label last;
+    // the Status cell shortens its wording as it narrows.
+    m_columns->setPriorities({ 4, 3, 0, 1, 0, 2 });
+    m_columns->setFloorWidths({ checkWidth, 6 * x, 4 * x, 4 * x, 4 * x, 8 * x });
     m_columns->setPreferredWidths({
-        metrics.horizontalAdvance(QStringLiteral("Operation")) + padding,
+        operationWidth,
         0,
         sizeWidth,
         metrics.horizontalAdvance(QStringLiteral("100%")) * 3 + padding,
         rateWidth,
-        metrics.horizontalAdvance(QStringLiteral("48.0 MB of 200 MB, 10 min left (resumed)")) + padding,
+        metrics.horizontalAdvance(QStringLiteral("48.0 MiB of 200 MiB, 10 min left")) + padding,
     });
 }
 
@@ -185,7 +202,32 @@ void DownloaderWindow::layOut()
         m_urlField->selectAll();
     });
 
-    statusBar()->addWidget(m_hint, 1);
+    // One place for each: messages on the left (the status bar's own,
+    // over an empty stretch), the Undo of a removal, and the hint on the
+    // right, which a message never covers.
+    auto *messageArea = new QWidget(this);
+    messageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(messageArea, 1);
+    m_undoButton = new QToolButton(this);
+    m_undoButton->setObjectName(QStringLiteral("undoButton"));
+    m_undoButton->setDefaultAction(m_actions->undoAction());
+    m_undoButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_undoButton->setAutoRaise(true);
+    m_undoButton->setVisible(false);
+    statusBar()->addPermanentWidget(m_undoButton);
+    statusBar()->addPermanentWidget(m_hint, 1);
+
+    QMenu *downloads = menuBar()->addMenu(QStringLiteral("&Downloads"));
+    downloads->setObjectName(QStringLiteral("downloadsMenu"));
+    downloads->addAction(m_actions->pauseAllAction());
+    downloads->addAction(m_actions->resumeAllAction());
+    downloads->addSeparator();
+    downloads->addAction(m_actions->removeFinishedAction());
+    downloads->addAction(m_actions->clearFailedAction());
+    downloads->addSeparator();
+    downloads->addAction(m_actions->undoAction());
+    // The menu's keys work wherever the focus is in the window.
+    addActions(downloads->actions());
 }
 
 void DownloaderWindow::connectParts()
@@ -202,6 +244,14 @@ void DownloaderWindow::connectParts()
             m_actions, &RowActions::updateActions);
 
     connect(m_intake, &UrlIntake::message, this, &DownloaderWindow::showMessage);
+    connect(m_intake, &UrlIntake::progress, this, [this](int done, int total) {
+        m_notice->withdraw();
+        statusBar()->showMessage(QStringLiteral("Adding URLs: %L1 of %L2\u2026").arg(done).arg(total));
+    });
+    // The title follows each slice of a long paste, not each row.
+    connect(m_intake, &UrlIntake::batchAdded, this, &DownloaderWindow::updateTitleAndActions);
+    connect(m_actions, &RowActions::undoAvailable, m_undoButton, &QWidget::setVisible);
+    connect(m_actions, &RowActions::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
@@ -357,6 +407,12 @@ bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_table) {
         if (event->type() == QEvent::KeyPress && tableKeyPressed(static_cast<QKeyEvent *>(event)))
             return true;
+        // Arriving by key (Tab, a shortcut), the view makes a row current
+        // but selects nothing, so nothing shows where the keys would act.
+        // The view sets that row once this event is through.
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, &DownloaderWindow::showCurrentRow);
         // From the menu key on platforms that turn it into a context menu
         // event; the mouse's arrive at the viewport.
         if (event->type() == QEvent::ContextMenu) {
@@ -385,6 +441,18 @@ bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void DownloaderWindow::showCurrentRow()
+{
+    if (!m_table->hasFocus() || m_table->selectionModel()->hasSelection())
+        return;
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid())
+        return;
+    m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
+                                                   | QItemSelectionModel::Rows);
+    m_table->scrollTo(current);
 }
 
 bool DownloaderWindow::tableKeyPressed(QKeyEvent *event)
@@ -453,16 +521,37 @@ void DownloaderWindow::updateTitleAndActions()
 {
     m_updateTimer.stop();
     const DownloadTableBinding::Summary summary = m_binding->summary();
-    if (summary.total > 0 && summary.finished + summary.failed < summary.total)
-        setWindowTitle(QStringLiteral("%1 of %2, %3% \u2013 %4")
-                           .arg(summary.finished)
-                           .arg(summary.total)
-                           .arg(summary.percent())
-                           .arg(baseTitle()));
-    else
-        setWindowTitle(baseTitle());
+    const QString state = overallState(summary);
+    setWindowTitle(state.isEmpty() ? baseTitle()
+                                   : QStringLiteral("%1 \u2013 %2").arg(state, baseTitle()));
     m_notice->update(summary);
     m_actions->updateActions();
+}
+
+QString DownloaderWindow::overallState(const DownloadTableBinding::Summary &summary)
+{
+    // Nothing to tell of an empty list or one that is all done: the done
+    // notice says how it ended.
+    if (summary.total == 0 || summary.finished + summary.failed == summary.total)
+        return QString();
+    const int waiting = summary.running - summary.moving;
+    QStringList parts;
+    const auto count = [&parts](int n, const char *what) {
+        if (n > 0)
+            parts << QStringLiteral("%L1 %2").arg(n).arg(QLatin1String(what));
+    };
+    count(summary.finished, "done");
+    count(summary.moving, "running");
+    count(waiting, "waiting");
+    count(summary.paused, "paused");
+    count(summary.failed, "failed");
+    QString text = parts.join(QStringLiteral(", "))
+        + QStringLiteral(" \u2013 %1%").arg(summary.percent());
+    // Rows that wait with nothing running wait for a retry's pause or for
+    // another program: the list is idle, not stuck.
+    if (summary.moving == 0)
+        text += waiting > 0 ? QStringLiteral(", idle") : QStringLiteral(", paused");
+    return text;
 }
 
 void DownloaderWindow::restoreSettings()
@@ -530,6 +619,8 @@ void DownloaderWindow::closeEvent(QCloseEvent *event)
         box->open();
         return;
     }
+    // A paste still going in goes in whole, to be kept with the list.
+    m_intake->finishAdding();
     if (m_usesSettings)
         saveSettings();
     event->accept();

@@ -4,6 +4,8 @@
 #ifndef DOWNLOADERWINDOW_H
 #define DOWNLOADERWINDOW_H
 
+#include "downloadtablebinding.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +21,7 @@ class QKeyEvent;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QToolButton;
 class QUrl;
 class RowActions;
 class SavedList;
@@ -93,6 +96,11 @@ public:
     // How long a status message stays, in milliseconds.
     void setMessageTimeout(int ms) { m_messageTimeoutMs = ms; }
 
+    // What the title says of the list before the program's name:
+    // "29 done, 2 running, 970 waiting \u2013 3%", with ", paused" or
+    // ", idle" when nothing runs; empty when there is nothing to tell.
+    static QString overallState(const DownloadTableBinding::Summary &summary);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -115,6 +123,7 @@ private:
     void showMessage(const QString &text);
 
     bool tableKeyPressed(QKeyEvent *event);
+    void showCurrentRow();
     void selectRows(const QList<int> &rows);
     void scrollToRow(int row);
     void showContextMenu(const QPoint &globalPos);
@@ -137,6 +146,7 @@ private:
     QLineEdit *m_urlField;
     QPushButton *m_addButton;
     HintLabel *m_hint;
+    QToolButton *m_undoButton = nullptr;
     SavedList *m_savedList = nullptr;
 
     QTimer m_updateTimer; // gathers many row changes into one update

@@ -4,6 +4,7 @@
 #include "downloadtablebinding.h"
 
 #include "MyQDownloadTable.h"
+#include "statuscelldelegate.h"
 #include "statustext.h"
 #include "tablecolumns.h"
 
@@ -11,7 +12,9 @@
 #include <QEvent>
 #include <QPalette>
 #include <QStringList>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +23,9 @@ namespace {
 // leaves a trace line, and a text that changes four times a second cannot
 // be read anyway. Changes of state show at once.
 const qint64 StatusIntervalMs = 1000;
+// How long a row says where its resume started before it says only how far
+// it is and how long is left.
+const qint64 NoteShownMs = 5000;
 
 // WCAG's contrast for normal text.
 const double MinimumContrast = 4.5;
@@ -102,9 +108,10 @@ void setIfChanged(QTableWidgetItem *cell, int role, const QVariant &value)
 
 int DownloadTableBinding::Summary::percent() const
 {
-    if (size > 0)
-        return int(qBound(qint64(0), received * 100 / size, qint64(100)));
-    return total > 0 ? finished * 100 / total : 0;
+    if (total <= 0 || size <= 0)
+        return 0;
+    const double share = double(received) / double(size) * double(sized) / double(total);
+    return int(qBound(0.0, share * 100.0, 100.0));
 }
 
 DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *parent)
@@ -116,6 +123,7 @@ DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *par
     m_tick.setInterval(int(StatusIntervalMs));
     connect(&m_tick, &QTimer::timeout, this, &DownloadTableBinding::refreshRunning);
 
+    table->setItemDelegateForColumn(TableColumn::Status, new StatusCellDelegate(table));
     connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadTableBinding::startRequested);
     connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadTableBinding::stopRequested);
     table->installEventFilter(this);
@@ -130,6 +138,9 @@ void DownloadTableBinding::add(Transfer *transfer)
 {
     transfer->setParent(this);
     m_rows.append(transfer);
+    m_index.insert(transfer, m_rows.size() - 1);
+    if (!transfer->url().isEmpty())
+        m_byUrl.insert(Transfer::sameUrlKey(transfer->url()), transfer);
     m_state.insert(transfer, RowState());
     m_table->AddNewRow(transfer->name());
 
@@ -151,15 +162,53 @@ void DownloadTableBinding::add(Transfer *transfer)
 
 void DownloadTableBinding::remove(Transfer *transfer)
 {
-    const int row = rowOf(transfer);
-    if (row < 0)
+    if (rowOf(transfer) < 0)
         return;
-    m_rows.remove(row);
-    m_state.remove(transfer);
-    m_table->RemoveRow(row);
-    transfer->disconnect(this);
+    take({ transfer });
     transfer->deleteLater();
+}
+
+void DownloadTableBinding::take(const QList<Transfer *> &transfers)
+{
+    QVector<int> rows;
+    for (Transfer *transfer : transfers) {
+        const int row = rowOf(transfer);
+        if (row >= 0)
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, so that the rows still to go keep their numbers.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        Transfer *transfer = m_rows.at(*it);
+        m_table->RemoveRow(*it);
+        m_state.remove(transfer);
+        m_index.remove(transfer);
+        const auto byUrl = m_byUrl.find(Transfer::sameUrlKey(transfer->url()));
+        if (byUrl != m_byUrl.end() && byUrl.value() == transfer)
+            m_byUrl.erase(byUrl);
+        transfer->disconnect(this);
+        transfer->setParent(nullptr);
+        m_rows[*it] = nullptr;
+    }
+    m_rows.removeAll(nullptr);
+    reindexFrom(rows.first());
     Q_EMIT rowsChanged();
+}
+
+void DownloadTableBinding::reindexFrom(int row)
+{
+    for (int i = row; i < m_rows.size(); ++i)
+        m_index[m_rows.at(i)] = i;
+}
+
+int DownloadTableBinding::rowOfUrl(const QUrl &url) const
+{
+    if (url.isEmpty())
+        return -1;
+    return rowOf(m_byUrl.value(Transfer::sameUrlKey(url)));
 }
 
 void DownloadTableBinding::refresh(Transfer *transfer)
@@ -183,22 +232,54 @@ void DownloadTableBinding::refresh(Transfer *transfer)
     m_table->ModifySize(row, transfer->totalSize());
     m_table->ModifyProgress(row, transfer->percent());
     // A row that is not moving has no rate; a negative one empties the cell.
-    m_table->ModifyRate(row, downloading ? int(qMin<qint64>(transfer->rate(),
-                                                            std::numeric_limits<int>::max()))
-                                         : -1);
+    const qint64 rate = downloading ? qMin<qint64>(transfer->rate(), std::numeric_limits<int>::max())
+                                    : -1;
+    m_table->ModifyRate(row, int(rate));
+    // The table's "700.00 M" and "512 K/s" in words, for a screen reader.
+    if (state.spokenSize != transfer->totalSize()) {
+        state.spokenSize = transfer->totalSize();
+        setIfChanged(m_table->item(row, TableColumn::Size), Qt::AccessibleTextRole,
+                     state.spokenSize >= 0 ? QVariant(StatusText::spokenBytes(state.spokenSize))
+                                           : QVariant());
+    }
+    if (state.spokenRate != rate) {
+        state.spokenRate = rate;
+        setIfChanged(m_table->item(row, TableColumn::Rate), Qt::AccessibleTextRole,
+                     rate >= 0 ? QVariant(StatusText::spokenBytes(rate)
+                                          + QStringLiteral(" per second"))
+                               : QVariant());
+    }
 
+    const QString transferText = transfer->statusText();
+    if (downloading) {
+        static const QLatin1String word("Downloading");
+        const QString note = transferText.startsWith(word) ? transferText.mid(word.size())
+                                                           : transferText;
+        if (note != state.note) {
+            state.note = note;
+            state.noteSince = now;
+        }
+    }
+    const bool noteFresh = state.noteSince >= 0 && now - state.noteSince < NoteShownMs;
     const bool newState = state.statusWrittenAt < 0 || state.state != current
-        || state.transferText != transfer->statusText();
+        || state.transferText != transferText;
     if (newState || now - state.statusWrittenAt >= StatusIntervalMs) {
-        const QString status =
-            StatusText::forRow(current, transfer->statusText(), transfer->received(),
-                               transfer->totalSize(), state.rate.bytesPerSecond());
+        const qint64 bytesPerSecond = state.rate.bytesPerSecond();
+        const QStringList forms =
+            StatusText::forms(current, transferText, transfer->received(),
+                              transfer->totalSize(), bytesPerSecond, noteFresh);
+        const QString status = forms.value(0, transferText);
+        state.wholeStatus = StatusText::forRow(current, transferText, transfer->received(),
+                                               transfer->totalSize(), bytesPerSecond, true);
+        QTableWidgetItem *statusCell = m_table->item(row, TableColumn::Status);
+        setIfChanged(statusCell, StatusText::FormsRole, forms);
+        setIfChanged(statusCell, Qt::AccessibleTextRole, StatusText::spoken(status));
         // Every status write leaves a trace line, so write only real changes.
         if (cellText(m_table, row, TableColumn::Status) != status)
             m_table->ModifyState(row, status);
         state.statusWrittenAt = now;
         state.state = current;
-        state.transferText = transfer->statusText();
+        state.transferText = transferText;
         decorate(row, transfer);
     } else if (renamed) {
         decorate(row, transfer);
@@ -247,7 +328,8 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
     setIfChanged(status, Qt::ForegroundRole, foreground);
 
     QStringList lines;
-    lines << transfer->name() << cellText(m_table, row, TableColumn::Status);
+    const QString whole = m_state.value(transfer).wholeStatus;
+    lines << transfer->name() << (whole.isEmpty() ? cellText(m_table, row, TableColumn::Status) : whole);
     if (!transfer->url().isEmpty()) {
         lines << QStringLiteral("URL: %1").arg(transfer->url().toDisplayString());
         if (transfer->state() == Transfer::State::Finished && !transfer->filePath().isEmpty())
@@ -299,7 +381,10 @@ bool DownloadTableBinding::canPause(int row) const
     const Transfer *transfer = transferAt(row);
     if (!transfer || m_table->GetOperation(row) != 1)
         return false;
+    // Waiting covers a retry's pause and a wait for another's .part, and a
+    // pause cancels those as it cancels a request being set up.
     return transfer->state() == Transfer::State::Waiting
+        || transfer->state() == Transfer::State::Connecting
         || transfer->state() == Transfer::State::Downloading;
 }
 
@@ -342,16 +427,15 @@ void DownloadTableBinding::stopRequested(quint32 row)
 
 int DownloadTableBinding::removeFinished()
 {
-    int removed = 0;
-    // From the bottom up, so the rows still to visit keep their numbers.
-    for (int row = m_rows.size() - 1; row >= 0; --row) {
-        Transfer *transfer = m_rows.at(row);
-        if (transfer->state() != Transfer::State::Finished)
-            continue;
-        remove(transfer);
-        ++removed;
+    QList<Transfer *> finished;
+    for (Transfer *transfer : std::as_const(m_rows)) {
+        if (transfer->state() == Transfer::State::Finished)
+            finished << transfer;
     }
-    return removed;
+    take(finished);
+    for (Transfer *transfer : std::as_const(finished))
+        transfer->deleteLater();
+    return int(finished.size());
 }
 
 bool DownloadTableBinding::allDone() const
@@ -382,17 +466,24 @@ DownloadTableBinding::Summary DownloadTableBinding::summary() const
             ++summary.finished;
         } else if (state == Transfer::State::Failed) {
             ++summary.failed;
+        } else if (state == Transfer::State::Paused) {
+            ++summary.paused;
         } else if (transfer->isActive()) {
             ++summary.running;
+            if (state != Transfer::State::Waiting)
+                ++summary.moving;
         }
         if (state == Transfer::State::Finished) {
             const qint64 size = transfer->totalSize() >= 0 ? transfer->totalSize()
                                                            : transfer->received();
-            summary.size += size;
-            summary.received += size;
+            // An empty file is as finished as any.
+            summary.size += qMax<qint64>(size, 1);
+            summary.received += qMax<qint64>(size, 1);
+            ++summary.sized;
         } else if (transfer->totalSize() > 0) {
             summary.size += transfer->totalSize();
             summary.received += qMin(transfer->received(), transfer->totalSize());
+            ++summary.sized;
         }
     }
     return summary;

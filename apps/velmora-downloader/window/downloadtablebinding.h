@@ -40,8 +40,15 @@ public:
         int finished = 0;
         int failed = 0;
         int running = 0; // waiting, connecting, downloading or finishing
+        int moving = 0; // of those, connecting, downloading or finishing
+        int paused = 0;
         qint64 received = 0; // over the rows whose size is known
         qint64 size = 0;
+        int sized = 0; // the rows whose size is known, finished ones included
+        // How far the whole list is: the bytes of the rows whose size is
+        // known, weighed by their share of the rows (a row whose size is
+        // not known yet counts as not started), so that 29 finished rows of
+        // 1001 read 3%, not 100%.
         int percent() const;
     };
 
@@ -52,11 +59,15 @@ public:
     // Takes the transfer's row out and deletes the transfer later. It stops
     // nothing: stop a running transfer first.
     void remove(Transfer *transfer);
+    // Takes the rows of transfers out and hands the transfers back to the
+    // caller, who owns them from then on (to delete, or to add() again).
+    // One pass however many go. It stops nothing.
+    void take(const QList<Transfer *> &transfers);
 
-    int rowOf(const Transfer *transfer) const
-    {
-        return m_rows.indexOf(const_cast<Transfer *>(transfer));
-    }
+    int rowOf(const Transfer *transfer) const { return m_index.value(transfer, -1); }
+    // The row of the transfer whose URL is url by Transfer::isSameUrl(), or
+    // -1; at the cost of a hash look-up.
+    int rowOfUrl(const QUrl &url) const;
     Transfer *transferAt(int row) const { return m_rows.value(row); }
     int count() const { return m_rows.size(); }
     const QVector<Transfer *> &transfers() const { return m_rows; }
@@ -98,17 +109,29 @@ private:
         qint64 statusWrittenAt = -1;
         Transfer::State state = Transfer::State::Waiting;
         QString transferText;
+        // What the transfer adds to "Downloading", and since when: said
+        // for a few seconds, then the row goes back to amount and time.
+        QString note;
+        qint64 noteSince = -1;
+        QString wholeStatus; // with the note, for the tooltip
+        qint64 spokenSize = -2;
+        qint64 spokenRate = -2;
     };
 
     void refresh(Transfer *transfer);
     void refreshRunning();
     void decorate(int row, const Transfer *transfer);
+    void reindexFrom(int row);
     void startRequested(quint32 row);
     void stopRequested(quint32 row);
 
     MyQDownloadTable *m_table;
     QVector<Transfer *> m_rows;
     QHash<const Transfer *, RowState> m_state;
+    // Row numbers and URLs of the rows, so that finding a row is not a walk
+    // over all of them: the list may hold 100,000.
+    QHash<const Transfer *, int> m_index;
+    QHash<QUrl, const Transfer *> m_byUrl;
     Clock m_clock;
     QElapsedTimer m_elapsed;
     QTimer m_tick; // brings the time left up to date while rows download

@@ -72,6 +72,36 @@ RowActions::RowActions(MyQDownloadTable *table, DownloadTableBinding *binding, Q
     m_removeFinishedAction->setText(QStringLiteral("Remove &finished"));
     m_removeFinishedAction->setToolTip(QStringLiteral("Remove the rows of finished downloads; "
                                                       "their files stay"));
+    m_pauseAllAction = makeAction(&RowActions::pauseAll);
+    m_pauseAllAction->setText(QStringLiteral("&Pause All"));
+    m_pauseAllAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    m_pauseAllAction->setToolTip(QStringLiteral("Pause every download that is not done (Ctrl+Shift+P)"));
+    m_resumeAllAction = makeAction(&RowActions::resumeAll);
+    m_resumeAllAction->setText(QStringLiteral("&Resume All"));
+    m_resumeAllAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    m_resumeAllAction->setToolTip(QStringLiteral("Resume every paused download (Ctrl+Shift+R)"));
+    m_clearFailedAction = makeAction(&RowActions::clearFailed);
+    m_clearFailedAction->setText(QStringLiteral("&Clear Failed"));
+    m_clearFailedAction->setToolTip(QStringLiteral("Remove the rows of failed downloads; "
+                                                   "their partial files stay"));
+    m_undoAction = makeAction(&RowActions::undoRemove);
+    m_undoAction->setText(QStringLiteral("&Undo Remove"));
+    m_undoAction->setIconText(QStringLiteral("Undo"));
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    m_undoAction->setToolTip(QStringLiteral("Bring back the rows just removed (Ctrl+Z)"));
+    m_undoAction->setEnabled(false);
+
+    m_undoTimer.setSingleShot(true);
+    m_undoTimer.setInterval(10000);
+    connect(&m_undoTimer, &QTimer::timeout, this, &RowActions::commitRemoval);
+}
+
+RowActions::~RowActions()
+{
+    // The window goes, and the undo with it: carry out the removal, telling
+    // nobody (the window's other parts may be going too).
+    blockSignals(true);
+    commitRemoval();
 }
 
 QAction *RowActions::makeAction(void (RowActions::*slot)())
@@ -107,6 +137,10 @@ void RowActions::retrySelected()
 
 void RowActions::removeSelected()
 {
+    // Only what is selected, which the user can see: the current row alone
+    // is not a target.
+    if (!m_table->selectionModel()->hasSelection())
+        return;
     QList<QPointer<Transfer>> targets;
     int partFiles = 0;
     for (Transfer *transfer : selectedTransfers()) {
@@ -157,33 +191,121 @@ void RowActions::removeSelected()
 void RowActions::removeTransfers(const QList<QPointer<Transfer>> &transfers,
                                        bool deleteParts)
 {
-    int removed = 0;
-    QStringList kept;
+    // One removal can be undone at a time: the one before is final now.
+    commitRemoval();
+    QList<Transfer *> taken;
+    int firstRow = -1;
     for (const QPointer<Transfer> &transfer : transfers) {
-        if (!transfer)
+        const int row = transfer ? m_binding->rowOf(transfer) : -1;
+        if (row < 0)
             continue;
+        firstRow = firstRow < 0 ? row : qMin(firstRow, row);
+        m_removedActive << (transfer->isActive() && !transfer->isDone());
         // Stopped first, so that nothing writes to the file any more.
         if (!transfer->isDone())
             transfer->pause();
+        taken << transfer;
+        m_removed << transfer;
+    }
+    if (taken.isEmpty())
+        return;
+    m_removedDeleteParts = deleteParts;
+    m_binding->take(taken);
+    // Go on from the row that took the place of the first one removed, or
+    // the last row when the removed ones were at the end.
+    const int next = qMin(firstRow, m_binding->count() - 1);
+    if (next >= 0) {
+        const QModelIndex index = m_table->model()->index(next, 1);
+        m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                              | QItemSelectionModel::Rows);
+    }
+    if (m_savedList)
+        m_savedList->scheduleSave();
+    m_undoTimer.start();
+    m_undoAction->setEnabled(true);
+    Q_EMIT undoAvailable(true);
+    const int removed = int(taken.size());
+    Q_EMIT message(removed == 1 ? QStringLiteral("Removed 1 download.")
+                                : QStringLiteral("Removed %1 downloads.").arg(removed));
+}
+
+void RowActions::commitRemoval()
+{
+    m_undoTimer.stop();
+    if (m_removed.isEmpty())
+        return;
+    const QList<QPointer<Transfer>> removed = m_removed;
+    const bool deleteParts = m_removedDeleteParts;
+    m_removed.clear();
+    m_removedActive.clear();
+    m_undoAction->setEnabled(false);
+    QStringList kept;
+    for (const QPointer<Transfer> &transfer : removed) {
+        if (!transfer)
+            continue;
         QString error;
         if (deleteParts && transfer->state() != Transfer::State::Finished
             && !transfer->discardPartial(&error))
             kept << error;
-        m_binding->remove(transfer);
-        ++removed;
+        delete transfer.data();
     }
-    // Go on from the row that took the place of the removed ones.
-    const QModelIndex current = m_table->currentIndex();
-    if (current.isValid())
-        m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
-                                                       | QItemSelectionModel::Rows);
-    if (removed > 0 && m_savedList)
-        m_savedList->scheduleSave();
+    Q_EMIT undoAvailable(false);
     if (!kept.isEmpty())
         Q_EMIT message(QStringLiteral("Removed, but %1").arg(kept.join(QStringLiteral("; "))));
-    else
-        Q_EMIT message(removed == 1 ? QStringLiteral("Removed 1 download.")
-                                 : QStringLiteral("Removed %1 downloads.").arg(removed));
+}
+
+void RowActions::undoRemove()
+{
+    m_undoTimer.stop();
+    if (m_removed.isEmpty())
+        return;
+    const QList<QPointer<Transfer>> removed = m_removed;
+    const QVector<bool> active = m_removedActive;
+    m_removed.clear();
+    m_removedActive.clear();
+    m_undoAction->setEnabled(false);
+    QList<int> rows;
+    for (int i = 0; i < removed.size(); ++i) {
+        Transfer *transfer = removed.at(i);
+        if (!transfer)
+            continue;
+        m_binding->add(transfer);
+        rows << m_binding->count() - 1;
+        if (active.value(i))
+            transfer->resume();
+    }
+    if (m_savedList)
+        m_savedList->scheduleSave();
+    Q_EMIT undoAvailable(false);
+    Q_EMIT pointOut(rows);
+    Q_EMIT message(rows.size() == 1 ? QStringLiteral("Brought back 1 download.")
+                                    : QStringLiteral("Brought back %1 downloads.").arg(rows.size()));
+}
+
+void RowActions::pauseAll()
+{
+    for (int row = 0; row < m_binding->count(); ++row) {
+        if (m_binding->canPause(row))
+            m_binding->toggle(row);
+    }
+}
+
+void RowActions::resumeAll()
+{
+    for (int row = 0; row < m_binding->count(); ++row) {
+        if (m_binding->canResume(row))
+            m_binding->toggle(row);
+    }
+}
+
+void RowActions::clearFailed()
+{
+    QList<QPointer<Transfer>> failed;
+    for (Transfer *transfer : m_binding->transfers()) {
+        if (transfer->state() == Transfer::State::Failed)
+            failed << transfer;
+    }
+    removeTransfers(failed, false);
 }
 
 void RowActions::openSelected()
@@ -306,7 +428,19 @@ void RowActions::updateActions()
     m_showInFolderAction->setEnabled(folder);
     m_copyUrlAction->setEnabled(url);
     bool anyFinished = false;
-    for (const Transfer *transfer : m_binding->transfers())
-        anyFinished = anyFinished || transfer->state() == Transfer::State::Finished;
+    bool anyFailed = false;
+    bool anyPausable = false;
+    bool anyPaused = false;
+    for (const Transfer *transfer : m_binding->transfers()) {
+        const Transfer::State state = transfer->state();
+        anyFinished = anyFinished || state == Transfer::State::Finished;
+        anyFailed = anyFailed || state == Transfer::State::Failed;
+        anyPaused = anyPaused || state == Transfer::State::Paused;
+        anyPausable = anyPausable || state == Transfer::State::Waiting
+            || state == Transfer::State::Connecting || state == Transfer::State::Downloading;
+    }
     m_removeFinishedAction->setEnabled(anyFinished);
+    m_clearFailedAction->setEnabled(anyFailed);
+    m_pauseAllAction->setEnabled(anyPausable);
+    m_resumeAllAction->setEnabled(anyPaused);
 }

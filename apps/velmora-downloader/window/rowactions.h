@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QVector>
 
 class DownloadTableBinding;
 class MyQDownloadTable;
@@ -22,7 +24,13 @@ class Transfer;
  * about a .part on disk), open the file, show its folder, copy the URLs, and
  * remove the finished rows. Each action is enabled only where it applies to
  * a selected row (updateActions()). Prompts and the menu are the window's
- * children, modal to it.
+ * children, modal to it. Besides those, what applies to the whole list:
+ * pause all, resume all, clear the failed rows.
+ *
+ * A removal can be undone for a while (undoAction()): the rows wait aside,
+ * paused, and come back as they were, at the end of the list. A .part the
+ * user chose to delete is deleted only once the undo is over (or the window
+ * goes), so that an undo never finds it gone.
  */
 class RowActions : public QObject
 {
@@ -30,6 +38,7 @@ class RowActions : public QObject
 
 public:
     RowActions(MyQDownloadTable *table, DownloadTableBinding *binding, QWidget *window);
+    ~RowActions() override;
 
     // Removed rows are dropped from the saved list soon.
     void setSavedList(SavedList *list) { m_savedList = list; }
@@ -42,6 +51,14 @@ public:
     QAction *showInFolderAction() const { return m_showInFolderAction; }
     QAction *copyUrlAction() const { return m_copyUrlAction; }
     QAction *removeFinishedAction() const { return m_removeFinishedAction; }
+    QAction *pauseAllAction() const { return m_pauseAllAction; }
+    QAction *resumeAllAction() const { return m_resumeAllAction; }
+    QAction *clearFailedAction() const { return m_clearFailedAction; }
+    QAction *undoAction() const { return m_undoAction; }
+
+    // How long a removal can be undone, in milliseconds.
+    void setUndoTimeout(int ms) { m_undoTimer.setInterval(ms); }
+    bool canUndo() const { return !m_removed.isEmpty(); }
 
     // The selected rows from the top, or the current row when none is
     // selected; and their transfers.
@@ -57,6 +74,13 @@ public:
     void showSelectedInFolder();
     void copySelectedUrls();
     void removeFinished();
+    void pauseAll();
+    void resumeAll();
+    void clearFailed();
+    // Brings back the rows of the last removal, running again if they ran.
+    void undoRemove();
+    // Ends the undo of the last removal: what was to be deleted goes now.
+    void commitRemoval();
 
     // The row menu at globalPos; nothing without a selected row.
     void showMenu(const QPoint &globalPos);
@@ -65,6 +89,10 @@ public:
 Q_SIGNALS:
     // What an action did or could not do, for the status bar.
     void message(const QString &text);
+    // The last removal can be undone, or no longer.
+    void undoAvailable(bool available);
+    // Rows to be selected and shown (those an undo brought back).
+    void pointOut(const QList<int> &rows);
 
 private:
     QAction *makeAction(void (RowActions::*slot)());
@@ -82,6 +110,16 @@ private:
     QAction *m_showInFolderAction;
     QAction *m_copyUrlAction;
     QAction *m_removeFinishedAction;
+    QAction *m_pauseAllAction;
+    QAction *m_resumeAllAction;
+    QAction *m_clearFailedAction;
+    QAction *m_undoAction;
+
+    // The last removal, while it can be undone.
+    QList<QPointer<Transfer>> m_removed;
+    QVector<bool> m_removedActive;
+    bool m_removedDeleteParts = false;
+    QTimer m_undoTimer;
 };
 
 #endif // ROWACTIONS_H

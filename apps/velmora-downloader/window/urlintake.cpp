@@ -16,6 +16,9 @@ UrlIntake::UrlIntake(DownloadManager *manager, DownloadTableBinding *binding, QO
     , m_manager(manager)
     , m_binding(binding)
 {
+    m_slice.setSingleShot(true);
+    m_slice.setInterval(0);
+    connect(&m_slice, &QTimer::timeout, this, [this] { takeSlice(SliceMs); });
 }
 
 QStringList UrlIntake::splitLines(const QStringList &texts)
@@ -33,11 +36,7 @@ QStringList UrlIntake::splitLines(const QStringList &texts)
 
 int UrlIntake::rowOfUrl(const QUrl &url) const
 {
-    for (int row = 0; row < m_binding->count(); ++row) {
-        if (Transfer::isSameUrl(m_binding->transferAt(row)->url(), url))
-            return row;
-    }
-    return -1;
+    return m_binding->rowOfUrl(url);
 }
 
 void UrlIntake::addDownload(const QUrl &url)
@@ -67,6 +66,8 @@ bool UrlIntake::addUrl(const QString &text)
         return true;
     }
     addDownload(url);
+    if (m_savedList)
+        m_savedList->scheduleSave();
     Q_EMIT added(m_binding->count() - 1);
     return true;
 }
@@ -74,34 +75,92 @@ bool UrlIntake::addUrl(const QString &text)
 int UrlIntake::addUrls(const QStringList &texts)
 {
     const QStringList lines = splitLines(texts);
+    if (lines.isEmpty())
+        return 0;
     const int before = m_binding->count();
-    if (lines.size() <= 1) {
-        if (!lines.isEmpty())
-            addUrl(lines.first());
+    if (lines.size() == 1 && m_queue.isEmpty()) {
+        addUrl(lines.first());
         return m_binding->count() - before;
     }
 
-    QStringList invalid;
-    QString firstError;
-    QList<int> known;
-    for (const QString &line : lines) {
+    const bool idle = m_queue.isEmpty();
+    m_queue << lines;
+    if (!idle)
+        return 0; // the paste under way takes these in turn
+    takeSlice(SliceMs);
+    return m_binding->count() - before;
+}
+
+void UrlIntake::finishAdding()
+{
+    if (!m_queue.isEmpty())
+        takeSlice(-1);
+}
+
+void UrlIntake::takeSlice(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int countBefore = m_binding->count();
+    int taken = 0;
+    while (m_next < m_queue.size()) {
+        // The clock is asked every few lines: it costs more than a line.
+        if (budgetMs >= 0 && taken >= SliceLines && (taken % 64) == 0
+            && clock.elapsed() >= budgetMs)
+            break;
+        const QString &line = m_queue.at(m_next++);
+        ++taken;
         QString error;
         const QUrl url = DownloadManager::urlFromUserInput(line, &error);
         if (url.isEmpty()) {
-            if (invalid.isEmpty())
-                firstError = error;
-            invalid << line;
+            if (m_invalid.isEmpty())
+                m_firstError = error;
+            m_invalid << line;
             continue;
         }
         const int existing = rowOfUrl(url);
         if (existing >= 0) {
-            if (!known.contains(existing))
-                known << existing;
+            Transfer *transfer = m_binding->transferAt(existing);
+            if (!m_knownSet.contains(transfer)) {
+                m_knownSet.insert(transfer);
+                m_known << transfer;
+            }
             continue;
         }
         addDownload(url);
     }
-    const int added = m_binding->count() - before;
+    m_added += m_binding->count() - countBefore;
+    if (m_binding->count() > countBefore && m_savedList)
+        m_savedList->scheduleSave();
+
+    if (m_next < m_queue.size()) {
+        Q_EMIT progress(m_next, int(m_queue.size()));
+        Q_EMIT batchAdded();
+        m_slice.start();
+        return;
+    }
+    report();
+    Q_EMIT batchAdded();
+}
+
+void UrlIntake::report()
+{
+    const int added = m_added;
+    QList<int> known;
+    for (const QPointer<Transfer> &transfer : std::as_const(m_known)) {
+        const int row = m_binding->rowOf(transfer);
+        if (row >= 0)
+            known << row;
+    }
+    const QStringList invalid = m_invalid;
+    const QString firstError = m_firstError;
+    m_queue.clear();
+    m_next = 0;
+    m_added = 0;
+    m_invalid.clear();
+    m_firstError.clear();
+    m_known.clear();
+    m_knownSet.clear();
 
     QStringList parts;
     if (added > 0) {
@@ -121,5 +180,4 @@ int UrlIntake::addUrls(const QStringList &texts)
                             .arg(invalid.size())
                             .arg(invalid.first(), firstError));
     Q_EMIT message(parts.join(QLatin1Char(' ')));
-    return added;
 }

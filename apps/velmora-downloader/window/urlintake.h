@@ -4,15 +4,20 @@
 #ifndef URLINTAKE_H
 #define URLINTAKE_H
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class DownloadManager;
 class DownloadTableBinding;
 class QUrl;
 class SavedList;
+class Transfer;
 
 /*
  * Turns what the user typed, pasted or dropped into rows: each line a URL
@@ -20,6 +25,12 @@ class SavedList;
  * manager in a row of the binding, kept in the saved list if there is one.
  * A URL already in the list (Transfer::isSameUrl()) is pointed out instead
  * of fetched twice. What became of the input is said in one message.
+ *
+ * A long paste goes in over several turns of the event loop, a slice of
+ * some milliseconds each, so that the window repaints and takes keys while
+ * 10,000 URLs become rows; each slice says how far it got (progress()) and
+ * has the list saved and the title brought up to date once. Text added
+ * meanwhile queues behind it, in order.
  */
 class UrlIntake : public QObject
 {
@@ -30,9 +41,15 @@ public:
 
     void setSavedList(SavedList *list) { m_savedList = list; }
 
-    // See DownloaderWindow::addUrl() and addUrls().
+    // See DownloaderWindow::addUrl() and addUrls(). addUrls() returns the
+    // rows added before it returns; a long paste goes on after that.
     bool addUrl(const QString &text);
     int addUrls(const QStringList &texts);
+
+    // Lines still to go in, of a long paste.
+    bool isAdding() const { return !m_queue.isEmpty(); }
+    // Takes in what is left at once (the window is closing).
+    void finishAdding();
 
     // The non-blank lines of texts, trimmed.
     static QStringList splitLines(const QStringList &texts);
@@ -46,13 +63,33 @@ Q_SIGNALS:
     void pointOut(const QList<int> &rows);
     // A row was added at the end: to be scrolled into view.
     void added(int row);
+    // A long paste is under way: done of total lines are in.
+    void progress(int done, int total);
+    // A slice of a paste added rows, or the paste ended.
+    void batchAdded();
 
 private:
+    // Lines of one slice. A small paste is a single slice, taken at once.
+    static const int SliceLines = 400;
+    static const int SliceMs = 12;
+
     void addDownload(const QUrl &url);
+    void takeSlice(qint64 budgetMs);
+    void report();
 
     DownloadManager *m_manager;
     DownloadTableBinding *m_binding;
     SavedList *m_savedList = nullptr;
+
+    // The paste under way, and what became of it so far.
+    QStringList m_queue;
+    int m_next = 0;
+    int m_added = 0;
+    QStringList m_invalid;
+    QString m_firstError;
+    QList<QPointer<Transfer>> m_known;
+    QSet<const Transfer *> m_knownSet;
+    QTimer m_slice;
 };
 
 #endif // URLINTAKE_H

@@ -121,6 +121,8 @@ void tst_Download::init()
     // still read in seconds.
     m_manager->setRetryTimeScale(0.001);
     m_manager->setStateFile(statePath());
+    // Never the user's own.
+    m_manager->setNetrcFile(QString());
 }
 
 void tst_Download::cleanup()
@@ -645,7 +647,9 @@ void tst_Download::permanentErrorsFailAtOnce_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("401") << 401 << QStringLiteral("Failed: HTTP 401 Unauthorized");
+    QTest::newRow("401") << 401
+                         << QStringLiteral("Failed: HTTP 401 Unauthorized: the server wants a user "
+                                           "name and password; none was in the URL or ~/.netrc");
     QTest::newRow("403") << 403 << QStringLiteral("Failed: HTTP 403 Forbidden");
     QTest::newRow("404") << 404 << QStringLiteral("Failed: HTTP 404 Not Found");
 }
@@ -1016,15 +1020,22 @@ void tst_Download::partCarriesWhatContinuingNeeds()
         // Not its file: left as it was, and the download goes beside it.
         QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o (1).bin"));
         QVERIFY(contents(part) == kept);
-        QCOMPARE(m_server->requests.at(before).headers.value("range"), QByteArray());
+        QCOMPARE(m_server->requests.last().headers.value("range"), QByteArray());
         QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o (1).bin"))) == m_server->body);
         return;
     }
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
     QVERIFY(!QFileInfo::exists(part));
-    QCOMPARE(m_server->requests.size(), before + 1);
-    QCOMPARE(m_server->requests.last().headers.value("range"),
-             "bytes=" + QByteArray::number(kept.size()) + '-');
+    // One request continued the .part. Qt's HTTP channel may also send the
+    // first run's request once more by itself after the server's early
+    // close, arriving here late; its answer reaches nobody.
+    QStringList later;
+    for (int i = before; i < m_server->requests.size(); ++i)
+        later << QString::fromLatin1(m_server->requests.at(i).headers.value("range"));
+    const QString resumed = QStringLiteral("bytes=%1-").arg(kept.size());
+    QCOMPARE(later.count(resumed), 1);
+    QVERIFY2(later.size() == 1 || (later.size() == 2 && later.contains(QString())),
+             qPrintable(later.join(QLatin1String(", "))));
     QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
 }
 

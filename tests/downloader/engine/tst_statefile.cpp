@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 // The file the client keeps between runs.
 class tst_StateFile : public QObject
 {
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void changesReachTheDiskWithoutAFlush();
     void rowsAreBuiltOncePerWrite();
     void destructionWritesWhatIsPending();
+    void isPrivate_data();
+    void isPrivate();
+    void credentialsAreNeverWritten();
 
 private:
     QString path() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
@@ -319,6 +324,85 @@ void tst_StateFile::destructionWritesWhatIsPending()
         QVERIFY(!QFileInfo::exists(path()));
     }
     QCOMPARE(onDisk(), QStringList() << QStringLiteral("/a/h.part"));
+}
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                  : -1;
+}
+} // namespace
+
+void tst_StateFile::isPrivate_data()
+{
+    QTest::addColumn<int>("folderBefore"); // -1: neither exists yet
+    QTest::addColumn<int>("fileBefore"); // -1: no file yet
+    QTest::addColumn<bool>("write"); // or only load
+
+    QTest::newRow("new") << -1 << -1 << true;
+    QTest::newRow("folder 0755 without a file") << 0755 << -1 << true;
+    QTest::newRow("0755 and 0644, written") << 0755 << 0644 << true;
+    QTest::newRow("0777 and 0666, written") << 0777 << 0666 << true;
+    QTest::newRow("0755 and 0644, only read") << 0755 << 0644 << false;
+    QTest::newRow("0750 and 0640, only read") << 0750 << 0640 << false;
+}
+
+void tst_StateFile::isPrivate()
+{
+    QFETCH(int, folderBefore);
+    QFETCH(int, fileBefore);
+    QFETCH(bool, write);
+    const QString dir = QFileInfo(path()).absolutePath();
+    if (folderBefore >= 0) {
+        QVERIFY(QDir().mkpath(dir));
+        QCOMPARE(::chmod(QFile::encodeName(dir).constData(), mode_t(folderBefore)), 0);
+    }
+    if (fileBefore >= 0) {
+        QVERIFY(StateFile(path()).setRows({}));
+        QCOMPARE(::chmod(QFile::encodeName(path()).constData(), mode_t(fileBefore)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir).constData(), mode_t(folderBefore)), 0);
+    }
+    // A umask that would make both readable by everyone.
+    const mode_t old = ::umask(0);
+    StateFile state(path());
+    QVERIFY(state.load());
+    if (write)
+        QVERIFY(state.putPart({ QStringLiteral("/out/a.part"), QUrl(QStringLiteral("http://h/a")),
+                                "\"v\"", 10 }));
+    ::umask(old);
+    QCOMPARE(modeOf(dir), 0700);
+    QCOMPARE(modeOf(path()), 0600);
+}
+
+void tst_StateFile::credentialsAreNeverWritten()
+{
+    const QUrl typed(QStringLiteral("https://alice:s3cret@example.org/a.iso?signature=q1"));
+    StateFile writer(path());
+    QVERIFY(writer.putPart({ QStringLiteral("/out/a.iso.part"), typed, "\"v\"", 10 }));
+    QVERIFY(writer.setRows({ { typed, QStringLiteral("/out"), QStringLiteral("a.iso"),
+                               QStringLiteral("Paused"), QStringLiteral("Paused"), 10, 5 } }));
+    const QByteArray onDisk = fileContents(path());
+    QVERIFY2(!onDisk.contains("s3cret") && !onDisk.contains("alice"), onDisk.constData());
+    // Needed to continue a signed URL; the file is private instead.
+    QVERIFY(onDisk.contains("signature=q1"));
+
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    const QUrl bare(QStringLiteral("https://example.org/a.iso?signature=q1"));
+    QCOMPARE(reader.parts().value(0).url, bare);
+    QVERIFY(reader.parts().value(0).hadCredentials);
+    QCOMPARE(reader.rows().value(0).url, bare);
+    QVERIFY(reader.rows().value(0).hadCredentials);
+    // The same URL typed again, with or without them, finds its .part.
+    QCOMPARE(reader.partsFor(typed, QStringLiteral("/out")).size(), 1);
+    QCOMPARE(reader.partsFor(bare, QStringLiteral("/out")).size(), 1);
+    // Written again, the mark stays.
+    QVERIFY(reader.setRows(reader.rows()));
+    StateFile again(path());
+    QVERIFY(again.load());
+    QVERIFY(again.rows().value(0).hadCredentials);
 }
 
 QTEST_GUILESS_MAIN(tst_StateFile)

@@ -88,6 +88,19 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
     const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString kind = parts.value(0);
 
+    if (kind == QLatin1String("auth")) {
+        const QByteArray expected = "Basic " + (authUser + ':' + authPassword).toBase64();
+        if (request.headers.value("authorization") != expected) {
+            send(socket, 401, "Unauthorized",
+                 { "WWW-Authenticate: Basic realm=\"velmora test\"" }, "who are you?",
+                 Framing::Length);
+            return;
+        }
+        Request inner = request;
+        inner.path = '/' + parts.mid(1).join(QLatin1Char('/')).toUtf8();
+        respond(socket, inner);
+        return;
+    }
     if (kind == QLatin1String("hang")) {
         statuses.append(0);
         return;

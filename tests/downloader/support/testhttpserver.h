@@ -89,6 +89,8 @@ protected:
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
 //   /part206/NAME     a request without Range gets 206 with the first half
+//   /auth/REST        401 (Basic, realm "velmora test") unless the request
+//                     carries authUser and authPassword; with them, as /REST
 //   /gate/NAME        like /file/NAME, but while the gate is closed a response
 //                     stops at the middle of the body (byte body.size()/2) and
 //                     goes on only when releaseGate() is called; heldResponses
@@ -108,6 +110,8 @@ public:
 
     QByteArray body;
     QByteArray etag = "\"v1\"";
+    QByteArray authUser = "alice"; // what /auth/ asks for
+    QByteArray authPassword = "s3cret";
     int chunkSize = 16 * 1024;
     int chunkIntervalMs = 0;
     QVector<Request> requests;

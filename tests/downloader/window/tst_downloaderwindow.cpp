@@ -9,6 +9,7 @@
 #include "savedlist.h"
 #include "statefile.h"
 #include "downloadtablebinding.h"
+#include "rowactions.h"
 #include "tabletestsupport.h"
 #include "testhttpserver.h"
 
@@ -29,7 +30,6 @@
 #include <memory>
 
 namespace {
-const qint64 MiB = 1024 * 1024;
 const int NetworkTimeoutMs = 15000;
 } // namespace
 
@@ -333,7 +333,8 @@ void tst_DownloaderWindow::keysAndDoubleClickShareOnePath()
 
 void tst_DownloaderWindow::lockedAndFinishedRowsIgnoreKeys()
 {
-    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), -1, Transfer::State::Connecting);
+    // Finishing is the one locked state: the file is being completed.
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), 10, Transfer::State::Finishing, 10);
     FakeTransfer *finished = addFake(QStringLiteral("f.bin"), 10, Transfer::State::Finished, 10);
     selectAll();
     QCOMPARE(m_table->GetOperation(0), 0);
@@ -382,13 +383,19 @@ void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile()
 
     QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("removePrompt")));
     QCOMPARE(m_table->rowCount(), rowStays ? 1 : 0);
-    QCOMPARE(QFileInfo::exists(part), partStays);
-    if (partStays)
-        QCOMPARE(QFileInfo(part).size(), qint64(1000));
+    // Whatever the choice, the .part stays while the removal can be undone.
+    QCOMPARE(QFileInfo(part).size(), qint64(1000));
     if (rowStays) {
         QCOMPARE(download->state(), Transfer::State::Downloading);
+        QVERIFY(!m_window->rowActions()->canUndo());
     } else {
-        QTRY_VERIFY(download.isNull()); // stopped and gone, not running on
+        QVERIFY(m_window->rowActions()->canUndo());
+        QCOMPARE(download->state(), Transfer::State::Paused); // stopped, not running on
+        m_window->rowActions()->commitRemoval();
+        QVERIFY(download.isNull());
+        QCOMPARE(QFileInfo::exists(part), partStays);
+        if (partStays)
+            QCOMPARE(QFileInfo(part).size(), qint64(1000));
         QVERIFY(QDir(m_tmp->path()).entryList(QDir::Files).size() == (partStays ? 1 : 0));
     }
 }
@@ -610,13 +617,16 @@ void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
     FakeTransfer *e = addFake(QStringLiteral("e"), 100, Transfer::State::Paused);
     Q_UNUSED(a);
     Q_UNUSED(b);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("2 of 5, 45% \u2013 Velmora Downloader"));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("2 done, 1 running, 1 waiting, 1 paused \u2013 45% \u2013 Velmora Downloader"));
 
     c->progress(100);
     c->set(Transfer::State::Finished);
     d->progress(100);
     d->set(Transfer::State::Finished);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("4 of 5, 80% \u2013 Velmora Downloader"));
+    // Nothing runs: the title says so rather than hold a stale figure.
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("4 done, 1 paused \u2013 80%, paused \u2013 Velmora Downloader"));
     QCOMPARE(message(), QString());
     e->progress(100);
     e->set(Transfer::State::Finished);
@@ -624,7 +634,8 @@ void tst_DownloaderWindow::titleShowsOverallProgressAndDone()
     QCOMPARE(message(), QStringLiteral("All 5 downloads have finished."));
 
     FakeTransfer *f = addFake(QStringLiteral("f"), 100, Transfer::State::Downloading);
-    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("5 of 6, 83% \u2013 Velmora Downloader"));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("5 done, 1 running \u2013 83% \u2013 Velmora Downloader"));
     QCOMPARE(message(), QString()); // no longer true
     f->set(Transfer::State::Failed, QStringLiteral("Failed: timed out"));
     QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Velmora Downloader"));
@@ -800,9 +811,11 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    QVERIFY(!hint->isVisible());
+    // The message has a place of its own, left of the hint, which stays.
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
     QTRY_COMPARE(message(), QString());
-    QTRY_VERIFY(hint->isVisible());
+    QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
 }
 

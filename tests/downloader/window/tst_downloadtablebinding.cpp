@@ -177,7 +177,10 @@ void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
 
     QCOMPARE(list.removeFinished(), 4);
     verifyRows(table, list, { hanging, paused, failed, stalled });
-    QCOMPARE(table.GetOperation(0), 0); // still locked under its new number
+    // Still connecting under its new number, and that can be paused.
+    QCOMPARE(list.rowOf(hanging), 0);
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Connecting"));
+    QCOMPARE(table.GetOperation(0), 1);
 
     // The rows still lead to their own downloads: starting row 1 resumes the
     // paused one, and its updates land in its new row.
@@ -218,7 +221,7 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
 
     Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
     QCOMPARE(transfer->state(), Transfer::State::Connecting);
-    QCOMPARE(table.GetOperation(0), 0);
+    QCOMPARE(table.GetOperation(0), 1); // a pause cancels the connecting
     QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
@@ -318,6 +321,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 10000);
         QCOMPARE(server.requests.last().headers.value("range"),
                  "bytes=" + QByteArray::number(half) + '-');
+        // Holding the .part once its answer has come.
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), Transfer::State::Downloading, 10000);
         list.toggle(0);
         QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
         server.releaseGate();
@@ -364,7 +369,7 @@ void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
     m_binding->setClock([&now] { return now; });
     FakeTransfer *known = addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading);
     FakeTransfer *unknown = addFake(QStringLiteral("stream.bin"), -1, Transfer::State::Downloading);
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MB"));
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("0 B of 200 MiB"));
 
     // 2 MiB/s on average, a quarter-second at a time, wobbling 1 to 3 MiB/s.
     qint64 received = 0;
@@ -374,9 +379,9 @@ void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
         known->progress(received, step % 2 ? MiB : 3 * MiB);
         unknown->progress(received / 4, MiB);
     }
-    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MB of 200 MB, 1 min left"));
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("48.0 MiB of 200 MiB, 1 min left"));
     QCOMPARE(cellText(m_table, 0, RateColumn), QStringLiteral("3 M/s"));
-    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MB received"));
+    QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("12.0 MiB received"));
     QCOMPARE(cellText(m_table, 1, SizeColumn), QString());
 
     known->set(Transfer::State::Paused);
@@ -436,7 +441,7 @@ void tst_DownloadTableBinding::tooltipsHoldNameUrlAndPath()
     Download *download = addDownload(QStringLiteral("/stall/") + name);
     QVERIFY(download);
     QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
-    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KB")));
+    QTRY_VERIFY(cellText(m_table, 0, StatusColumn).startsWith(QStringLiteral("1000 B of 200 KiB")));
     const QString url = m_server->url(QStringLiteral("/stall/") + name).toString();
     const QString part = QDir::toNativeSeparators(QDir(m_tmp->path()).filePath(name + QStringLiteral(".part")));
     for (const int column : { NameColumn, StatusColumn }) {

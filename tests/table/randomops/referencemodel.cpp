@@ -27,14 +27,20 @@ Unit unitOf(qint64 count)
 } // namespace
 
 // Two decimals of the count taken as the nearest double, ties rounded away
-// from zero, done in exact integer arithmetic.
+// from zero, done in exact integer arithmetic: 64 bits on every platform
+// (32-bit Windows has no 128-bit integers). The nearest double of a qint64 is
+// at most 2^63, which fits unsigned; splitting it into whole units and a
+// remainder below the divisor (at most 2^30) keeps every product in range:
+//   round(exact * 100 / d) = 100 * (exact / d) + (200 * (exact % d) + d) / (2 * d)
 QString expectedSizeText(qint64 size)
 {
     if (size < 0)
         return QStringLiteral("");
     const Unit unit = unitOf(size);
-    const __int128 exact = static_cast<__int128>(static_cast<double>(size));
-    const __int128 hundredths = (exact * 200 + unit.divisor) / (2 * unit.divisor);
+    const quint64 exact = static_cast<quint64>(static_cast<double>(size));
+    const quint64 divisor = static_cast<quint64>(unit.divisor);
+    const quint64 hundredths =
+        exact / divisor * 100 + (exact % divisor * 200 + divisor) / (2 * divisor);
     const qint64 whole = static_cast<qint64>(hundredths / 100);
     const int fraction = static_cast<int>(hundredths % 100);
     return QStringLiteral("%1.%2 %3")

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+# SPDX-License-Identifier: MIT
+#
+# Builds the libFuzzer targets of the client's parsers (workflow preset
+# "fuzz": Clang, ASan and UBSan, build/fuzz) and runs each for a bounded
+# time, starting from its seeds (tests/fuzz/seeds/<target>.txt, one input a
+# line) and growing a corpus in build/fuzz/corpus/<target>, which stays out
+# of the tree and is reused by the next run. Any finding fails the run: a
+# crash, a sanitizer report, a broken rule, an input slower than the timeout
+# or one that exhausts memory; its input is kept in
+# build/fuzz/findings/<target>/. Prints each target's executions.
+#
+#   scripts/run-fuzzers.sh [--time SECONDS] [--jobs N] [TARGET...]
+#
+# TARGET is a name such as file_name or state_file (default: all). Each runs
+# SECONDS (default 60); N targets run at once (default: the number of cores,
+# at most 8).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=60
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+targets=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --time) seconds=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    -*) echo "run-fuzzers.sh: unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+    esac
+done
+if [ ${#targets[@]} -eq 0 ]; then
+    for seeds in tests/fuzz/seeds/*.txt; do
+        targets+=("$(basename "$seeds" .txt)")
+    done
+fi
+
+# Debian's clang leaves the sanitizer and libFuzzer runtimes (libclang-rt)
+# to a recommendation; libclang-rt-dev names the default version's.
+scripts/install-deps.sh clang libclang-rt-dev
+
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cmake --workflow --preset fuzz
+
+out=build/fuzz
+bin=$out/tests/fuzz
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+
+# One file per seed line; comment lines and empty lines are none.
+write_seeds() {
+    local target=$1 dir=$out/seeds/$1 n=0 line
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    while IFS= read -r line || [ -n "$line" ]; do
+        case "$line" in '#'* | '') continue ;; esac
+        n=$((n + 1))
+        printf '%b' "$line" > "$dir/seed-$n"
+    done < "tests/fuzz/seeds/$target.txt"
+}
+
+run_one() {
+    local target=$1 status=0
+    mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/work/$target"
+    # From a folder of its own, so that whatever a target leaves lands there.
+    (cd "$out/work/$target" &&
+        "$PWD/../../tests/fuzz/fuzz_$target" \
+            -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$PWD/../../findings/$target/" \
+            "$PWD/../../corpus/$target" "$PWD/../../seeds/$target") \
+        > "$out/logs/$target.log" 2>&1 || status=$?
+    echo "$status" > "$out/logs/$target.status"
+}
+
+rm -rf "$out/logs"
+mkdir -p "$out/logs"
+for target in "${targets[@]}"; do
+    [ -x "$bin/fuzz_$target" ] || { echo "run-fuzzers.sh: no target fuzz_$target" >&2; exit 2; }
+    write_seeds "$target"
+done
+
+start=$SECONDS
+running=0
+for target in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    echo "fuzz_$target: $seconds s"
+    run_one "$target" &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+printf '\n%-22s %12s %10s %8s  %s\n' target executions "exec/s" corpus result
+for target in "${targets[@]}"; do
+    log=$out/logs/$target.log
+    status=$(cat "$out/logs/$target.status")
+    stat() { awk -v k="stat::$1:" '$1 == k { print $2 }' "$log" | tail -n 1; }
+    corpus=$(find "$out/corpus/$target" -type f | wc -l)
+    if [ "$status" -eq 0 ]; then result=ok; else result="FAILED ($status)"; failed+=("$target"); fi
+    printf '%-22s %12s %10s %8s  %s\n' "fuzz_$target" "$(stat number_of_executed_units)" \
+        "$(stat average_exec_per_sec)" "$corpus" "$result"
+done
+echo "($((SECONDS - start)) s of fuzzing, $jobs at a time)"
+
+for target in "${failed[@]}"; do
+    echo
+    echo "===== fuzz_$target: $out/logs/$target.log"
+    grep -E -A 12 'broken rule|ERROR:|runtime error|SUMMARY' "$out/logs/$target.log" | head -n 60 || true
+    echo "Reproduce: $bin/fuzz_$target $out/findings/$target/<file>"
+done
+[ ${#failed[@]} -eq 0 ]
