@@ -200,6 +200,13 @@ Measurement run(const QStringList &command, const QStringList &environment)
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        // Every program talks plain http to loopback: no proxy, and no
+        // certificate bundle to read at start (the client reads one named
+        // in SSL_CERT_FILE before anything else).
+        for (const char *name :
+             { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+               "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE" })
+            ::unsetenv(name);
         for (std::string &e : envStrings)
             ::putenv(e.data());
         const int devnull = ::open("/dev/null", O_WRONLY);

@@ -339,16 +339,16 @@ void Download::sendRequest()
     if (m_manager->hasTlsConfiguration())
         request.setSslConfiguration(m_manager->tlsConfiguration());
     m_tlsErrors.clear();
-    m_tlsPeer = QSslCertificate();
+    m_tlsPeer.clear();
 
-    m_reply = m_manager->network()->get(request);
+    m_reply = m_manager->get(request);
     // Never ignored: the reply fails with SslHandshakeFailedError, and the
     // row names each cause.
     connect(m_reply.data(), &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError> &errors) {
                 m_tlsErrors = errors;
                 if (m_reply)
-                    m_tlsPeer = m_reply->sslConfiguration().peerCertificate();
+                    m_tlsPeer = { m_reply->sslConfiguration().peerCertificate() };
             });
     // Without a bound Qt's network thread hands everything it can read to
     // this thread at once: memory then grows with the gap between network
@@ -590,8 +590,9 @@ void Download::onFinished()
                 probeOldProtocol(url, text);
                 return;
             }
-            fail(m_tlsErrors.isEmpty() ? Tls::describeHandshakeFailure(text, url.host())
-                                       : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer));
+            fail(m_tlsErrors.isEmpty()
+                     ? Tls::describeHandshakeFailure(text, url.host())
+                     : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer.value(0)));
             return;
         }
         failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
@@ -944,6 +945,9 @@ void Download::stopActivity()
 
 void Download::dropReply()
 {
+    // The read block goes with the request: a list of thousands of done
+    // rows keeps none.
+    m_buffer = QByteArray();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -152,7 +152,9 @@ private:
     bool m_credentialsForgotten = false;
     QList<QSslError> m_tlsErrors; // of the current request
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
-    QSslCertificate m_tlsPeer;
+    // Empty or one: a QSslCertificate, even a null one, loads the TLS
+    // library, some megabytes that a plain http download does not need.
+    QList<QSslCertificate> m_tlsPeer;
 
     int m_retriesUsed = 0;
     QString m_retryReason;

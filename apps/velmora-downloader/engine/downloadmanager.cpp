@@ -40,17 +40,45 @@ private:
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_outputDirectory(defaultOutputDirectory())
     , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
 {
     // Syncs of different files overlap on the disk; a few at a time is
     // where more stop helping.
     m_diskThreads.setMaxThreadCount(8);
-    connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
+    m_network = addNetwork();
+}
+
+QNetworkAccessManager *DownloadManager::addNetwork()
+{
+    auto *network = new QNetworkAccessManager(this);
+    connect(network, &QNetworkAccessManager::authenticationRequired, this,
             &DownloadManager::onAuthenticationRequired);
-    connect(m_network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+    connect(network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
             &DownloadManager::onProxyAuthenticationRequired);
+    if (m_hasProxyRules)
+        network->setProxyFactory(new RulesProxyFactory(m_proxyRules));
+    m_networks.append(network);
+    m_running.append(0);
+    return network;
+}
+
+QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
+{
+    const int PerNetwork = 6; // Qt's connections per host and manager
+    const int wanted = (m_maxActive + PerNetwork - 1) / PerNetwork;
+    while (m_networks.size() < wanted)
+        addNetwork();
+    int chosen = 0;
+    for (int i = 1; i < qMin(wanted, int(m_networks.size())); ++i) {
+        if (m_running.at(i) < m_running.at(chosen))
+            chosen = i;
+    }
+    QNetworkReply *reply = m_networks.at(chosen)->get(request);
+    ++m_running[chosen];
+    // Once, whether it ends, fails or is aborted.
+    connect(reply, &QNetworkReply::finished, this, [this, chosen] { --m_running[chosen]; });
+    return reply;
 }
 
 DownloadManager::~DownloadManager()
@@ -69,14 +97,16 @@ QString DownloadManager::defaultOutputDirectory()
 
 void DownloadManager::setProxyRules(const ProxyRules &rules)
 {
-    m_network->setProxyFactory(new RulesProxyFactory(rules));
+    m_hasProxyRules = true;
+    m_proxyRules = rules;
+    for (QNetworkAccessManager *network : std::as_const(m_networks))
+        network->setProxyFactory(new RulesProxyFactory(rules));
 }
 
 void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
 {
-    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
-    m_tlsConfiguration.setCaCertificates(authorities);
-    m_hasTlsConfiguration = true;
+    m_tlsConfiguration.reset(new QSslConfiguration(QSslConfiguration::defaultConfiguration()));
+    m_tlsConfiguration->setCaCertificates(authorities);
 }
 
 namespace {

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void discardPartialDeletesOnlyThePart();
     void removedWhileFinishing_data();
     void removedWhileFinishing();
+    void allSlotsReachOneHost_data();
+    void allSlotsReachOneHost();
     void partCarriesWhatContinuingNeeds_data();
     void partCarriesWhatContinuingNeeds();
     void finishedFileCarriesItsOrigin_data();
@@ -955,6 +957,40 @@ void tst_Download::removedWhileFinishing()
         QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
         QVERIFY(!QFileInfo::exists(part));
     }
+}
+
+void tst_Download::allSlotsReachOneHost_data()
+{
+    QTest::addColumn<int>("parallel");
+
+    QTest::newRow("4") << 4;
+    QTest::newRow("6, Qt's connections per host") << 6;
+    QTest::newRow("7") << 7;
+    QTest::newRow("20") << 20;
+}
+
+void tst_Download::allSlotsReachOneHost()
+{
+    // Every slot has a request at the server at once, however many: the
+    // server holds each answer at the middle of the body until the gate
+    // opens.
+    QFETCH(int, parallel);
+    m_manager->setMaxActive(parallel);
+    QList<Download *> downloads;
+    for (int i = 0; i < parallel + 2; ++i)
+        downloads << create(m_server->url(QStringLiteral("/gate/m%1.bin").arg(i)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->heldResponses, parallel, 10000);
+    QCOMPARE(m_server->requests.size(), parallel);
+    QCOMPARE(downloads.last()->state(), Transfer::State::Waiting);
+    QVERIFY(m_manager->networkCount() >= (parallel + 5) / 6);
+
+    m_server->releaseGate();
+    for (Download *download : std::as_const(downloads)) {
+        QTRY_VERIFY_WITH_TIMEOUT(download->isDone(), 10000);
+        QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+        QVERIFY(contents(download->filePath()) == m_server->body);
+    }
+    QCOMPARE(m_server->requests.size(), parallel + 2);
 }
 
 void tst_Download::partCarriesWhatContinuingNeeds_data()
