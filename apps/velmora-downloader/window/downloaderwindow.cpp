@@ -143,9 +143,10 @@ void DownloaderWindow::fitColumns()
     // A long name wants room before the others have all of theirs.
     m_columns->setStretchWidth(28 * x);
     m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 18 * x });
-    // Size and Rate give way first, the Name and the Operation label last;
-    // the Status cell shortens its wording as it narrows.
-    m_columns->setPriorities({ 4, 3, 0, 1, 0, 2 });
+    // Size and Rate give way first, then Progress, then the Name; the
+    // Status keeps room for a failure's reason (it shortens its wording
+    // before that), and the Operation label stays readable to the last.
+    m_columns->setPriorities({ 4, 2, 0, 1, 0, 3 });
     m_columns->setFloorWidths({ checkWidth, 6 * x, 4 * x, 4 * x, 4 * x, 8 * x });
     m_columns->setPreferredWidths({
         operationWidth,
@@ -569,6 +570,9 @@ void DownloaderWindow::restoreSettings()
         QVector<int> preferred;
         for (const QVariant &width : widths)
             preferred << qBound(0, width.toInt(), 4000);
+        // The widths the user left are theirs: the Name's wish for room
+        // yields to them.
+        m_columns->setStretchWidth(0);
         m_columns->setPreferredWidths(preferred);
     }
 }
