@@ -50,7 +50,11 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
 {
     const QString fromUrl = FileNames::fromUrl(url);
-    setName(fromUrl.isEmpty() ? url.toDisplayString() : FileNames::sanitize(fromUrl));
+    // Until the server names the file, the row shows where it comes from,
+    // without what may be secret: user name, password, a signed query.
+    setName(fromUrl.isEmpty() ? url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                    | QUrl::RemoveFragment)
+                              : FileNames::sanitize(fromUrl));
 
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
@@ -158,8 +162,8 @@ bool Download::checkPartOwner()
         // The .part that was being written elsewhere is gone. If its file now
         // has the final name, the one that held it completed it: it renames
         // only a .part whose size matched what the server stated.
-        const QPair<quint64, quint64> final = PartFile::identity(filePath());
-        if (final.second != 0 && final == qMakePair(m_owner.device, m_owner.inode)) {
+        const QPair<quint64, quint64> named = PartFile::identity(filePath());
+        if (named.second != 0 && named == qMakePair(m_owner.device, m_owner.inode)) {
             const QString by = ownerText();
             m_owner = PartFile::Owner();
             m_recorded = false;

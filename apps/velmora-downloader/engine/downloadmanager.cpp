@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -146,7 +147,22 @@ bool DownloadManager::fillCredentials(const CredentialsRequest &request, const Q
     }
     QString user;
     QString password;
-    if (!m_prompt || !m_prompt(request, &user, &password))
+    if (!m_prompt)
+        return false;
+    // The user may take a while to answer: no download times out meanwhile.
+    QList<QPointer<Download>> waiting;
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download->m_inactivity.isActive()) {
+            download->m_inactivity.stop();
+            waiting << download;
+        }
+    }
+    const bool answered = m_prompt(request, &user, &password);
+    for (const QPointer<Download> &download : std::as_const(waiting)) {
+        if (download && download->m_reply)
+            download->m_inactivity.start();
+    }
+    if (!answered)
         return false;
     m_sessionCredentials.insert(key, qMakePair(user, password));
     return fill(user, password);

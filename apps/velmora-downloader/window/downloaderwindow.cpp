@@ -5,6 +5,7 @@
 
 #include "MyQDownloadTable.h"
 #include "columnfitter.h"
+#include "credentialsdialog.h"
 #include "donenotice.h"
 #include "download.h"
 #include "downloadmanager.h"
@@ -258,10 +259,22 @@ void DownloaderWindow::connectParts()
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
+    // A server or proxy that wants a password asks the user, who may be
+    // away: the request waits meanwhile, and so do the others.
+    if (m_manager) {
+        m_manager->setCredentialsPrompt(
+            [this](const DownloadManager::CredentialsRequest &request, QString *user,
+                   QString *password) {
+                return CredentialsDialog::ask(this, request, user, password);
+            });
+    }
 }
 
 DownloaderWindow::~DownloaderWindow()
 {
+    // The manager outlives the window.
+    if (m_manager)
+        m_manager->setCredentialsPrompt(nullptr);
     // The saved list outlives the window, which can no longer say what it
     // holds.
     if (m_savedList)

@@ -11,11 +11,13 @@
 #include "downloadtablebinding.h"
 #include "rowactions.h"
 #include "tabletestsupport.h"
+#include "testhttpproxy.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QToolButton>
@@ -90,6 +93,10 @@ private Q_SLOTS:
     void pasteAndDropAddSeveral();
     void newRowsAreScrolledIntoView();
 
+    // Passwords
+    void passwordsAreAskedFor_data();
+    void passwordsAreAskedFor();
+
 private:
     FakeTransfer *addFake(const QString &name, qint64 size, Transfer::State state,
                           qint64 received = 0);
@@ -141,6 +148,7 @@ void tst_DownloaderWindow::init()
     QGuiApplication::clipboard()->clear();
 
     m_manager.reset(new DownloadManager);
+    m_manager->setNetrcFile(QString()); // never the user's own
     m_window.reset(new DownloaderWindow(m_manager.get()));
     m_window->setOutputDirectory(m_tmp->path());
     m_table = m_window->table();
@@ -1154,6 +1162,109 @@ void tst_DownloaderWindow::newRowsAreScrolledIntoView()
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+void tst_DownloaderWindow::passwordsAreAskedFor_data()
+{
+    // What the user types into each dialog in turn, "user:password", or
+    // "" to cancel it.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("proxy"); // asked by a proxy (407), not the server
+    QTest::addColumn<bool>("finished");
+
+    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << true;
+    QTest::newRow("refused, then answered")
+        << QStringList { QStringLiteral("alice:wrong"), QStringLiteral("alice:s3cret") } << false
+        << true;
+    QTest::newRow("cancelled") << QStringList { QString() } << false << false;
+    QTest::newRow("proxy, answered") << QStringList { QStringLiteral("carol:pr0xy") } << true
+                                     << true;
+}
+
+void tst_DownloaderWindow::passwordsAreAskedFor()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(bool, proxy);
+    QFETCH(bool, finished);
+    TestHttpProxy logging;
+    QVERIFY(logging.isListening());
+    if (proxy) {
+        logging.requiredAuthorization = "Basic " + QByteArray("carol:pr0xy").toBase64();
+        ProxyRules rules;
+        rules.setProxyForAll(logging.url());
+        m_manager->setProxyRules(rules);
+    }
+
+    // The dialog runs its own event loop: it is answered from a timer,
+    // with keys, as a user answers it.
+    QStringList texts;
+    QStringList pending = answers;
+    QTimer typist;
+    connect(&typist, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || pending.isEmpty())
+            return;
+        QStringList labels;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        texts << dialog->windowTitle() + QLatin1String(" | ") + labels.join(QLatin1String(" | "));
+        const QString answer = pending.takeFirst();
+        if (answer.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        QWidget *field = QApplication::focusWidget();
+        QTest::keyClicks(field, answer.section(QLatin1Char(':'), 0, 0));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), answer.section(QLatin1Char(':'), 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    typist.start(20);
+
+    const QString via = proxy ? QStringLiteral("/file/") : QStringLiteral("/auth/file/");
+    Download *first = addDownload(via + QStringLiteral("p.bin"));
+    QVERIFY(first);
+    QSignalSpy done(first, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(texts.size(), answers.size());
+    const QString server = proxy
+        ? QStringLiteral("The proxy 127.0.0.1:%1 asks for a user name and password for "
+                         "\u201ctest proxy\u201d.")
+              .arg(logging.port())
+        : QStringLiteral("127.0.0.1:%1 asks for a user name and password for "
+                         "\u201cvelmora test\u201d.")
+              .arg(m_server->port());
+    const QString note =
+        QStringLiteral("They are kept until the program ends, and never written to disk.");
+    const QString title = proxy ? QStringLiteral("Proxy password") : QStringLiteral("Password");
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString refused = i > 0 ? QStringLiteral("\nThe last ones were refused.") : QString();
+        QCOMPARE(texts.at(i), title + QLatin1String(" | ") + server + refused + QLatin1String(" | ")
+                     + note + QLatin1String(" | &User name: | &Password:"));
+    }
+    if (!finished) {
+        QCOMPARE(first->statusText(),
+                 QStringLiteral("Failed: HTTP 401 Unauthorized: the server wants a user name and "
+                                "password; none was in the URL or ~/.netrc"));
+        QVERIFY(finalFilesIn(m_tmp->path()).isEmpty());
+        return;
+    }
+    QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(first->filePath()) == m_server->body);
+
+    // Kept for the session: the next download from there asks nobody.
+    Download *second = addDownload(via + QStringLiteral("q.bin"));
+    QVERIFY(second);
+    QSignalSpy secondDone(second, &Transfer::done);
+    QVERIFY(secondDone.wait(10000));
+    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(texts.size(), answers.size());
+    // And not in the window's settings.
+    m_window->close();
+    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+    settings.sync();
+    const QByteArray password = answers.last().section(QLatin1Char(':'), 1).toUtf8();
+    QVERIFY(!fileContents(settings.fileName()).contains(password));
 }
 
 QTEST_MAIN(tst_DownloaderWindow)
