@@ -82,6 +82,8 @@ void tst_FileNames::sanitize_data()
     QTest::newRow("cut after a dot")
         << QString(QString(195, QLatin1Char('a')) + QStringLiteral(".bbbbbbbbbb.txt"))
         << QString(QString(195, QLatin1Char('a')) + QStringLiteral(".txt"));
+    QTest::newRow("white space behind trailing dots")
+        << QStringLiteral("x  . .") << QStringLiteral("x");
     QTest::newRow("reserved at the limit")
         << QString(QStringLiteral("CON.") + QString(192, QLatin1Char('a')) + QStringLiteral(".txt"))
         << QString(QStringLiteral("_CON.") + QString(191, QLatin1Char('a')) + QStringLiteral(".txt"));
