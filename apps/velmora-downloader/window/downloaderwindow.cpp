@@ -218,6 +218,8 @@ void DownloaderWindow::layOut()
     m_undoButton->setVisible(false);
     statusBar()->addPermanentWidget(m_undoButton);
     statusBar()->addPermanentWidget(m_hint, 1);
+    // A message cut at the hint's edge is whole in the tooltip.
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 
     QMenu *downloads = menuBar()->addMenu(QStringLiteral("&Downloads"));
     downloads->setObjectName(QStringLiteral("downloadsMenu"));

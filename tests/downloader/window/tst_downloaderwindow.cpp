@@ -1045,7 +1045,9 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    // The message has a place of its own, left of the hint, which stays.
+    // The message has a place of its own, left of the hint, which stays,
+    // and is whole in the tooltip.
+    QCOMPARE(m_window->statusBar()->toolTip(), message());
     QVERIFY(hint->isVisible());
     QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
     QTRY_COMPARE(message(), QString());
