@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -218,6 +219,10 @@ void DownloaderWindow::layOut()
     m_undoButton->setVisible(false);
     statusBar()->addPermanentWidget(m_undoButton);
     statusBar()->addPermanentWidget(m_hint, 1);
+    // The status bar hides its own widgets while it shows a message, and the
+    // hint would then spread over the message's place: half of the bar is
+    // the most it takes (see eventFilter()).
+    statusBar()->installEventFilter(this);
     // A message cut at the hint's edge is whole in the tooltip.
     connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 
@@ -422,6 +427,8 @@ void DownloaderWindow::selectRows(const QList<int> &rows)
 
 bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        m_hint->setMaximumWidth(qMax(1, static_cast<QResizeEvent *>(event)->size().width() / 2));
     if (watched == m_table) {
         if (event->type() == QEvent::KeyPress && tableKeyPressed(static_cast<QKeyEvent *>(event)))
             return true;

@@ -1048,8 +1048,9 @@ void tst_DownloaderWindow::emptyAndBadInput()
     // The message has a place of its own, left of the hint, which stays,
     // and is whole in the tooltip.
     QCOMPARE(m_window->statusBar()->toolTip(), message());
+    QCoreApplication::processEvents(); // the status bar lays itself out again
     QVERIFY(hint->isVisible());
-    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
+    QVERIFY2(hint->x() >= m_window->statusBar()->width() / 3, qPrintable(QString::number(hint->x())));
     QTRY_COMPARE(message(), QString());
     QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
