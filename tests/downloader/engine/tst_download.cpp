@@ -1134,6 +1134,26 @@ void tst_Download::tlsFailuresAreNamed()
     QString why;
     if (!m_server->useTls(certificate, &why, onlyProtocol))
         QSKIP(qPrintable(why));
+    if (!onlyProtocol.isEmpty()) {
+        // Some systems' TLS library (Debian 13's OpenSSL) will not speak
+        // TLS 1.0 or 1.1 at all, even when asked to by name: then no server
+        // here can offer only that, and no client can find out that it does.
+        QSslSocket probe;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        configuration.setProtocol(QSsl::AnyProtocol);
+        configuration.setBackendConfigurationOption("MinProtocol", onlyProtocol);
+        configuration.setBackendConfigurationOption("MaxProtocol", onlyProtocol);
+        configuration.setBackendConfigurationOption("CipherString",
+                                                    QByteArray("DEFAULT:@SECLEVEL=0"));
+        probe.setSslConfiguration(configuration);
+        QSignalSpy encrypted(&probe, &QSslSocket::encrypted);
+        probe.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server->port());
+        if (!encrypted.wait(5000))
+            QSKIP(qPrintable(QStringLiteral("this system's TLS library does not speak %1 (%2)")
+                                 .arg(QString::fromLatin1(onlyProtocol), probe.errorString())));
+        probe.disconnectFromHost();
+    }
     if (trustTestAuthority) {
         QList<QSslCertificate> authorities;
         bool replaces = false;
