@@ -91,6 +91,7 @@ private Q_SLOTS:
     void emptyAndBadInput();
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
+    void longPasteGoesInWhileTheWindowWorks();
     void newRowsAreScrolledIntoView();
 
     // Passwords
@@ -1044,9 +1045,12 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    // The message has a place of its own, left of the hint, which stays.
+    // The message has a place of its own, left of the hint, which stays,
+    // and is whole in the tooltip.
+    QCOMPARE(m_window->statusBar()->toolTip(), message());
+    QCoreApplication::processEvents(); // the status bar lays itself out again
     QVERIFY(hint->isVisible());
-    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
+    QVERIFY2(hint->x() >= m_window->statusBar()->width() / 3, qPrintable(QString::number(hint->x())));
     QTRY_COMPARE(message(), QString());
     QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
@@ -1071,6 +1075,42 @@ void tst_DownloaderWindow::duplicateIsPointedOut()
     QCOMPARE(message(), QStringLiteral("Already in the list: a.bin"));
     QCOMPARE(selectedRows(m_table), QList<int>({ 1 }));
     QCOMPARE(m_field->text(), QString());
+}
+
+void tst_DownloaderWindow::longPasteGoesInWhileTheWindowWorks()
+{
+    // 3,000 lines, 500 of them already in the list or repeated, and one that
+    // is no URL: more than one slice of the event loop takes.
+    for (int i = 0; i < 3; ++i)
+        addFake(QStringLiteral("old-%1.bin").arg(i), 10, Transfer::State::Paused);
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << m_server->url(QStringLiteral("/hang/f-%1.bin").arg(i)).toString();
+    for (int i = 0; i < 499; ++i)
+        lines << m_server->url(QStringLiteral("/hang/f-%1.bin#again").arg(i * 5)).toString();
+    lines << QStringLiteral("ftp://example.org/no");
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+
+    // Back in the event loop before it is all in, saying how far it got.
+    QVERIFY2(m_table->rowCount() < 2503, qPrintable(QString::number(m_table->rowCount())));
+    QVERIFY2(message().startsWith(QStringLiteral("Adding URLs: ")), qPrintable(message()));
+    QVERIFY(message().endsWith(QStringLiteral(" of 3,000\u2026")));
+    // Keys go on working meanwhile: the URL field takes them.
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(m_field, QStringLiteral("typed"));
+    QCOMPARE(m_field->text(), QStringLiteral("typed"));
+
+    QTRY_COMPARE(m_table->rowCount(), 2503);
+    QCOMPARE(message(), QStringLiteral("Added 2500 downloads. 499 were already in the list. "
+                                       "Cannot download ftp://example.org/no: unsupported scheme "
+                                       "\"ftp\" (http, https and file are supported)"));
+    QCOMPARE(cellText(m_table, 3, NameColumn), QStringLiteral("f-0.bin"));
+    QCOMPARE(cellText(m_table, 2502, NameColumn), QStringLiteral("f-2499.bin"));
+    // Four of them connect at a time (the manager's limit), the others wait.
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("4 running, 2,496 waiting, 3 paused \u2013 0% \u2013 Velmora Downloader"));
 }
 
 void tst_DownloaderWindow::pasteAndDropAddSeveral()
