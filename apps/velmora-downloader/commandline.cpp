@@ -147,7 +147,8 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
+            m_errors
+                << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
 }
