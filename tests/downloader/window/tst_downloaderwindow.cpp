@@ -1212,21 +1212,26 @@ void tst_DownloaderWindow::passwordsAreAskedFor_data()
     // "" to cancel it.
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("proxy"); // asked by a proxy (407), not the server
+    QTest::addColumn<bool>("restored"); // a row of the saved list whose URL had them
     QTest::addColumn<bool>("finished");
 
-    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << true;
+    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << false
+                              << true;
     QTest::newRow("refused, then answered")
         << QStringList { QStringLiteral("alice:wrong"), QStringLiteral("alice:s3cret") } << false
-        << true;
-    QTest::newRow("cancelled") << QStringList { QString() } << false << false;
+        << false << true;
+    QTest::newRow("cancelled") << QStringList { QString() } << false << false << false;
     QTest::newRow("proxy, answered") << QStringList { QStringLiteral("carol:pr0xy") } << true
-                                     << true;
+                                     << false << true;
+    QTest::newRow("restored row asks again")
+        << QStringList { QStringLiteral("alice:s3cret") } << false << true << true;
 }
 
 void tst_DownloaderWindow::passwordsAreAskedFor()
 {
     QFETCH(QStringList, answers);
     QFETCH(bool, proxy);
+    QFETCH(bool, restored);
     QFETCH(bool, finished);
     TestHttpProxy logging;
     QVERIFY(logging.isListening());
@@ -1244,27 +1249,46 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     QTimer typist;
     connect(&typist, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || pending.isEmpty())
+        if (!dialog || !dialog->isVisible())
             return;
         QStringList labels;
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             labels << label->text();
         texts << dialog->windowTitle() + QLatin1String(" | ") + labels.join(QLatin1String(" | "));
-        const QString answer = pending.takeFirst();
+        // A dialog more than the row expects is counted, and cancelled
+        // rather than left open for ever.
+        const QString answer = pending.isEmpty() ? QString() : pending.takeFirst();
         if (answer.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
         }
-        QWidget *field = QApplication::focusWidget();
-        QTest::keyClicks(field, answer.section(QLatin1Char(':'), 0, 0));
-        QTest::keyClick(field, Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), answer.section(QLatin1Char(':'), 1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // User name, then password, in the order the dialog has them.
+        const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QTest::keyClicks(fields.at(0), answer.section(QLatin1Char(':'), 0, 0));
+        QTest::keyClicks(fields.at(1), answer.section(QLatin1Char(':'), 1));
+        QTest::keyClick(fields.at(1), Qt::Key_Return);
     });
     typist.start(20);
 
     const QString via = proxy ? QStringLiteral("/file/") : QStringLiteral("/auth/file/");
-    Download *first = addDownload(via + QStringLiteral("p.bin"));
+    const QString statePath = m_tmp->filePath(QStringLiteral("state/state.json"));
+    Download *first = nullptr;
+    if (restored) {
+        QUrl url = m_server->url(via + QStringLiteral("p.bin"));
+        url.setUserInfo(QStringLiteral("alice:s3cret"));
+        QVERIFY(StateFile(statePath).setRows({ { url, m_tmp->path(), QString(),
+                                                 QStringLiteral("Downloading"),
+                                                 QStringLiteral("Downloading"), -1, 0 } }));
+        m_manager->setStateFile(statePath);
+        // Parented to the window, which uses it to the end of its destructor.
+        auto *saved = new SavedList(m_manager.get(), m_window.get());
+        m_window->setSavedList(saved);
+        QVERIFY(m_window->restoreList(QString()).isEmpty());
+        first = qobject_cast<Download *>(m_window->binding()->transferAt(0));
+    } else {
+        first = addDownload(via + QStringLiteral("p.bin"));
+    }
     QVERIFY(first);
     QSignalSpy done(first, &Transfer::done);
     QVERIFY(done.wait(10000));
@@ -1307,6 +1331,8 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     settings.sync();
     const QByteArray password = answers.last().section(QLatin1Char(':'), 1).toUtf8();
     QVERIFY(!fileContents(settings.fileName()).contains(password));
+    if (restored)
+        QVERIFY(!fileContents(statePath).contains(password));
 }
 
 QTEST_MAIN(tst_DownloaderWindow)
