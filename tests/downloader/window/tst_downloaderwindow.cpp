@@ -1102,10 +1102,12 @@ void tst_DownloaderWindow::longPasteGoesInWhileTheWindowWorks()
     QTest::keyClicks(m_field, QStringLiteral("typed"));
     QCOMPARE(m_field->text(), QStringLiteral("typed"));
 
-    QTRY_COMPARE(m_table->rowCount(), 2503);
-    QCOMPARE(message(), QStringLiteral("Added 2500 downloads. 499 were already in the list. "
-                                       "Cannot download ftp://example.org/no: unsupported scheme "
-                                       "\"ftp\" (http, https and file are supported)"));
+    // The last slice adds no row (its lines were in the list already or no
+    // URL): the end is the message, which says what became of them all.
+    QTRY_COMPARE(message(), QStringLiteral("Added 2500 downloads. 499 were already in the list. "
+                                           "Cannot download ftp://example.org/no: unsupported "
+                                           "scheme \"ftp\" (http, https and file are supported)"));
+    QCOMPARE(m_table->rowCount(), 2503);
     QCOMPARE(cellText(m_table, 3, NameColumn), QStringLiteral("f-0.bin"));
     QCOMPARE(cellText(m_table, 2502, NameColumn), QStringLiteral("f-2499.bin"));
     // Four of them connect at a time (the manager's limit), the others wait.
