@@ -102,8 +102,9 @@ Result paste(int count, quint16 port, const QString &dir)
         if (!keyPosted && now >= 50) {
             keyPosted = true;
             keyPostedAt = now;
-            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_X,
-                                                             Qt::NoModifier, QStringLiteral("x")));
+            QCoreApplication::postEvent(
+                field,
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         }
         if (keyPosted && result.keyLatencyMs < 0 && field->text().contains(QLatin1Char('x')))
             result.keyLatencyMs = now - keyPostedAt;

@@ -42,6 +42,13 @@ bool isUnsafe(QChar c)
     default:
         break;
     }
+    // And those drawn with one inside: "\u2100" (a/c) and "\u2105" (c/o)
+    // decompose to a slash.
+    if (c.decompositionTag() != QChar::NoDecomposition) {
+        const QString compat = QString(c).normalized(QString::NormalizationForm_KC);
+        if (compat.contains(QLatin1Char('/')) || compat.contains(QLatin1Char('\\')))
+            return true;
+    }
     // Reserved on Windows and awkward in shells everywhere.
     return QStringLiteral("<>:\"|?*").contains(c);
 }
