@@ -5,7 +5,9 @@
 // user does, and measures how long until every row is in the table, the
 // longest time the event loop went without a turn meanwhile (a key typed
 // then waits that long), and how long a key typed into the URL field 50 ms
-// after the paste waited to show. The floor is the table alone: the same N
+// after the paste waited to show; then how long Pause All and Resume All
+// take over every row (one turn of the event loop each, so a stall; no goal
+// is set for them). The floor is the table alone: the same N
 // rows appended with MyQDownloadTable::AddNewRow in one go, which is what
 // any client of the table pays at the least.
 //
@@ -17,7 +19,9 @@
 #include "downloaderwindow.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
+#include "rowactions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCommandLineParser>
@@ -42,6 +46,8 @@ struct Result
     double keyLatencyMs = -1;
     double floorMs = 0;
     bool progressShown = false; // the status bar said how far the paste was
+    double pauseAllMs = -1; // Pause All over every row, then Resume All
+    double resumeAllMs = -1;
 };
 
 double tableAloneMs(int count)
@@ -96,8 +102,9 @@ Result paste(int count, quint16 port, const QString &dir)
         if (!keyPosted && now >= 50) {
             keyPosted = true;
             keyPostedAt = now;
-            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_X,
-                                                             Qt::NoModifier, QStringLiteral("x")));
+            QCoreApplication::postEvent(
+                field,
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         }
         if (keyPosted && result.keyLatencyMs < 0 && field->text().contains(QLatin1Char('x')))
             result.keyLatencyMs = now - keyPostedAt;
@@ -122,6 +129,16 @@ Result paste(int count, quint16 port, const QString &dir)
     // The key posted after the paste may have waited for all of it.
     if (result.shownMs >= 0 && result.keyLatencyMs < 0 && keyPosted)
         result.keyLatencyMs = double(clock.nsecsElapsed()) / 1e6 - keyPostedAt;
+    QCoreApplication::processEvents();
+    QElapsedTimer actions;
+    actions.start();
+    window.rowActions()->pauseAllAction()->trigger();
+    QCoreApplication::processEvents();
+    result.pauseAllMs = double(actions.nsecsElapsed()) / 1e6;
+    actions.start();
+    window.rowActions()->resumeAllAction()->trigger();
+    QCoreApplication::processEvents();
+    result.resumeAllMs = double(actions.nsecsElapsed()) / 1e6;
     result.floorMs = tableAloneMs(count);
     return result;
 }
@@ -172,8 +189,8 @@ int main(int argc, char *argv[])
 
     std::printf("Pasting URLs into the download window (offscreen, Ctrl+V on the table)\n");
     std::printf("floor: the same rows appended to the table alone with AddNewRow\n\n");
-    std::printf("%8s %10s %10s %8s %12s %10s %9s\n", "URLs", "shown ms", "floor ms", "ratio",
-                "stall ms", "key ms", "progress");
+    std::printf("%8s %10s %10s %8s %12s %10s %9s %10s %10s\n", "URLs", "shown ms", "floor ms",
+                "ratio", "stall ms", "key ms", "progress", "pause ms", "resume ms");
     bool missed = false;
     QStringList goalLines;
     for (const QString &item : parser.value(countsOption).split(QLatin1Char(','))) {
@@ -181,9 +198,9 @@ int main(int argc, char *argv[])
         if (count <= 0)
             continue;
         const Result r = paste(count, silent.serverPort(), dir.path());
-        std::printf("%8d %10.0f %10.0f %8.1f %12.0f %10.0f %9s\n", count, r.shownMs, r.floorMs,
-                    r.floorMs > 0 ? r.shownMs / r.floorMs : 0.0, r.longestStallMs, r.keyLatencyMs,
-                    r.progressShown ? "yes" : "no");
+        std::printf("%8d %10.0f %10.0f %8.1f %12.0f %10.0f %9s %10.0f %10.0f\n", count, r.shownMs,
+                    r.floorMs, r.floorMs > 0 ? r.shownMs / r.floorMs : 0.0, r.longestStallMs,
+                    r.keyLatencyMs, r.progressShown ? "yes" : "no", r.pauseAllMs, r.resumeAllMs);
         std::fflush(stdout);
         if (count == 10000) {
             const bool shown = r.shownMs >= 0 && r.shownMs < 1000;

@@ -64,7 +64,8 @@ write_seeds() {
 run_one() {
     local target=$1 status=0
     mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/work/$target"
-    # From a folder of its own, so that whatever a target leaves lands there.
+    # From an empty folder of its own: whatever a target leaves lands there,
+    # and a relative path typed as a URL names no file.
     (cd "$out/work/$target" &&
         "$PWD/../../tests/fuzz/fuzz_$target" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -74,7 +75,8 @@ run_one() {
     echo "$status" > "$out/logs/$target.status"
 }
 
-rm -rf "$out/logs"
+# Findings and logs are this run's; the corpus is kept.
+rm -rf "$out/logs" "$out/findings" "$out/work"
 mkdir -p "$out/logs"
 for target in "${targets[@]}"; do
     [ -x "$bin/fuzz_$target" ] || { echo "run-fuzzers.sh: no target fuzz_$target" >&2; exit 2; }

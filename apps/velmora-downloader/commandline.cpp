@@ -114,6 +114,10 @@ bool CommandLine::onlyPrints() const
 bool CommandLine::check()
 {
     m_errors.clear();
+    // --help and --version print and exit: nothing else is looked at, and
+    // no certificate is read before there is an application to read it.
+    if (onlyPrints())
+        return true;
     if (!readCount(m_retriesOption, 0, 100, &m_retries)
         || !readCount(m_parallelOption, 1, 100, &m_parallel))
         return false;
@@ -147,7 +151,8 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
+            m_errors
+                << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
 }

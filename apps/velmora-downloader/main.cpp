@@ -35,6 +35,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
     complain(QStringLiteral("cannot write %1").arg(file));
     return false;
 }
+
 void setNames()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
@@ -103,6 +104,10 @@ int main(int argc, char *argv[])
     SavedList savedList(&manager);
 
     DownloaderWindow window(&manager);
+    // Nobody is there to answer a password dialog: a server that wants a
+    // password the URL and ~/.netrc do not have fails the row, saying so.
+    if (commandLine.quitWhenDone())
+        manager.setCredentialsPrompt(nullptr);
     if (keepList) {
         window.setSavedList(&savedList);
         const QString message = window.restoreList(stateError);

@@ -4,7 +4,11 @@
 #include "MyQDownloadTable.h"
 #include "ui_downloadsform.h"
 
+// Where Qt has no UiTools module (the Qt for Windows built from Debian's
+// qtbase alone), only the form compiled by uic is tested.
+#ifndef VELMORAUI_TEST_WITHOUT_UILOADER
 #include <QUiLoader>
+#endif
 #include <QtTest>
 
 // A form that places the table, used both ways an application can: compiled
@@ -31,12 +35,16 @@ class tst_DownloadsForm : public QObject
 private Q_SLOTS:
     void initTestCase();
     void generatedCode();
+#ifndef VELMORAUI_TEST_WITHOUT_UILOADER
     void uiLoaderListsTheTable();
     void uiLoaderCreatesTheTable();
     void uiLoaderWithoutThePluginFallsBack();
+#endif
 
 private:
+#ifndef VELMORAUI_TEST_WITHOUT_UILOADER
     QWidget *loadForm(QUiLoader &loader);
+#endif
 
     QString _designerPluginDir;
 };
@@ -71,6 +79,7 @@ void tst_DownloadsForm::generatedCode()
     QCOMPARE(form.stopped, QList<quint32>() << 0);
 }
 
+#ifndef VELMORAUI_TEST_WITHOUT_UILOADER
 QWidget *tst_DownloadsForm::loadForm(QUiLoader &loader)
 {
     QFile file(QStringLiteral(VELMORAUI_FORM_FILE));
@@ -119,6 +128,7 @@ void tst_DownloadsForm::uiLoaderWithoutThePluginFallsBack()
     QVERIFY(!qobject_cast<MyQDownloadTable *>(widget));
     QCOMPARE(widget->metaObject()->className(), "QTableWidget");
 }
+#endif
 
 QTEST_MAIN(tst_DownloadsForm)
 #include "tst_myqdownloadtable_form.moc"

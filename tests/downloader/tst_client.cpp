@@ -46,6 +46,7 @@ private Q_SLOTS:
     void https();
     void credentials_data();
     void credentials();
+    void messagesHoldNoSecrets();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
@@ -546,6 +547,22 @@ void tst_Client::credentials()
     // A row that had them is marked, so that the next run asks again.
     if (restored && exitCode != 0)
         QVERIFY2(state.contains("\"credentials\": true"), state.constData());
+}
+
+void tst_Client::messagesHoldNoSecrets()
+{
+    // No file name in the URL: until the server names one, the row is
+    // called after the URL, without its user name, password and query.
+    const QString url = QStringLiteral("http://alice:s3cret@127.0.0.1:%1/auth/status/404/?sig=q1")
+                            .arg(m_server->port());
+    const ClientRun client = run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                                   out(), url });
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 1);
+    QCOMPARE(client.errors,
+             QStringLiteral("velmora-downloader: http://127.0.0.1:%1/auth/status/404/: Failed: "
+                            "HTTP 404 Not Found\n")
+                 .arg(m_server->port()));
 }
 
 void tst_Client::leaveSavedList()

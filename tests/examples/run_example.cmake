@@ -1,11 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 # SPDX-License-Identifier: MIT
 #
-# cmake -DPROGRAM=<example> -DSCREENSHOT=<png> -P run_example.cmake
+# cmake [-DEMULATOR=<command|args>] -DPROGRAM=<example> -DSCREENSHOT=<png> -P run_example.cmake
 # Runs an example with --screenshot: it must start, draw its window into the
 # file and exit with status 0. (Its stderr holds the table's trace lines.)
 file(REMOVE "${SCREENSHOT}")
-execute_process(COMMAND "${PROGRAM}" --screenshot "${SCREENSHOT}"
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PROGRAM}" --screenshot "${SCREENSHOT}"
                 RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 50)
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "${PROGRAM} exited with ${status}:\n${errors}")

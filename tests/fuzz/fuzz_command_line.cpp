@@ -13,12 +13,7 @@
 #include "downloadmanager.h"
 #include "fuzzcheck.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 namespace {
-QTemporaryDir *folder = nullptr;
-
 bool isProxyVariable(const QString &argument)
 {
     static const char *const names[] = { "http_proxy=", "https_proxy=", "HTTPS_PROXY=",
@@ -31,15 +26,6 @@ bool isProxyVariable(const QString &argument)
     return false;
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // As for fuzz_user_url: relative paths name nothing.
-    folder = new QTemporaryDir;
-    if (!folder->isValid() || !QDir::setCurrent(folder->path()))
-        std::abort();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -97,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         QString why;
         ProxyRules::networkProxy(proxy, &why);
-        FUZZ_CHECK(why.isEmpty(), what + "\n    the proxy for " + FuzzCheck::quoted(url.toString())
-                                      + " is " + FuzzCheck::quoted(proxy.toString()) + ": "
-                                      + why.toUtf8());
+        FUZZ_CHECK(why.isEmpty(),
+                   what + "\n    the proxy for " + FuzzCheck::quoted(url.toString()) + " is "
+                       + FuzzCheck::quoted(proxy.toString()) + ": " + why.toUtf8());
     }
     return 0;
 }

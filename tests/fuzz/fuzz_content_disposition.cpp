@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray header = FuzzCheck::bytes(data, size);
     const QString name = FileNames::fromContentDisposition(header);
     if (!header.toLower().contains("filename"))
-        FUZZ_CHECK(name.isEmpty(), "no filename parameter in " + FuzzCheck::quoted(header)
-                                       + ", yet the name " + FuzzCheck::quoted(name));
+        FUZZ_CHECK(name.isEmpty(),
+                   "no filename parameter in " + FuzzCheck::quoted(header) + ", yet the name "
+                       + FuzzCheck::quoted(name));
     FUZZ_CHECK_SAFE_NAME(FileNames::sanitize(name), name);
 
     // The input as a name, in the two forms.
@@ -25,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     escaped.replace('\\', "\\\\").replace('"', "\\\"");
     const QByteArray quotedForm = "attachment; filename=\"" + escaped + "\"";
     const QString fromQuoted = FileNames::fromContentDisposition(quotedForm);
-    FUZZ_CHECK(fromQuoted == wanted, FuzzCheck::quoted(quotedForm) + " gave "
-                                          + FuzzCheck::quoted(fromQuoted));
+    FUZZ_CHECK(fromQuoted == wanted,
+               FuzzCheck::quoted(quotedForm) + " gave " + FuzzCheck::quoted(fromQuoted));
     if (!wanted.isEmpty()) {
         const QByteArray extendedForm = "attachment; filename=\"fallback.bin\"; filename*=UTF-8''"
             + wanted.toUtf8().toPercentEncoding();
         const QString fromExtended = FileNames::fromContentDisposition(extendedForm);
-        FUZZ_CHECK(fromExtended == wanted, FuzzCheck::quoted(extendedForm) + " gave "
-                                                + FuzzCheck::quoted(fromExtended));
+        FUZZ_CHECK(fromExtended == wanted,
+                   FuzzCheck::quoted(extendedForm) + " gave " + FuzzCheck::quoted(fromExtended));
     }
     return 0;
 }

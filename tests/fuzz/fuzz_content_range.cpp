@@ -75,7 +75,8 @@ ContentRange reference(const QByteArray &raw)
         return {};
     if (range.first < 0 && range.total < 0)
         return {};
-    if (range.first >= 0 && (range.last < range.first || (range.total >= 0 && range.last >= range.total)))
+    if (range.first >= 0
+        && (range.last < range.first || (range.total >= 0 && range.last >= range.total)))
         return {};
     range.valid = true;
     return range;
@@ -104,11 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (range.valid) {
         const QByteArray written = "bytes "
-            + (range.first < 0 ? QByteArray("*")
-                               : QByteArray::number(range.first) + '-' + QByteArray::number(range.last))
+            + (range.first < 0
+                   ? QByteArray("*")
+                   : QByteArray::number(range.first) + '-' + QByteArray::number(range.last))
             + '/' + (range.total < 0 ? QByteArray("*") : QByteArray::number(range.total));
         const ContentRange again = HttpResponse::parseContentRange(written);
-        FUZZ_CHECK(same(again, range), what + ", written as " + written + ", read as " + describe(again));
+        FUZZ_CHECK(same(again, range),
+                   what + ", written as " + written + ", read as " + describe(again));
     }
     return 0;
 }

@@ -28,7 +28,9 @@ void checkCreatable(const QString &name, const QString &input)
                "cannot create " + FuzzCheck::quoted(entry) + ": " + file.errorString().toUtf8()
                    + "; from " + FuzzCheck::quoted(input));
     file.close();
-    const QStringList entries = QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(folder->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     FUZZ_CHECK(entries == QStringList(entry),
                "created " + FuzzCheck::quoted(entries.join(QLatin1Char('|'))) + " for "
                    + FuzzCheck::quoted(entry));
@@ -41,7 +43,8 @@ void check(const QString &input)
     FUZZ_CHECK_SAFE_NAME(name, input);
     const QString again = FileNames::sanitize(name);
     FUZZ_CHECK(again == name,
-               "sanitising " + FuzzCheck::quoted(name) + " again gives " + FuzzCheck::quoted(again));
+               "sanitising " + FuzzCheck::quoted(name) + " again gives "
+                   + FuzzCheck::quoted(again));
     checkCreatable(name, input);
 }
 } // namespace

@@ -46,8 +46,9 @@ void checkForms(const QDateTime &now, qint64 offsetSeconds)
     };
     for (const QByteArray &form : forms) {
         const qint64 ms = HttpResponse::retryAfterMs(form, now);
-        FUZZ_CHECK(ms == expected, FuzzCheck::quoted(form) + " read as " + QByteArray::number(ms)
-                                       + " ms, not " + QByteArray::number(expected));
+        FUZZ_CHECK(ms == expected,
+                   FuzzCheck::quoted(form) + " read as " + QByteArray::number(ms) + " ms, not "
+                       + QByteArray::number(expected));
     }
     if (offsetSeconds >= 0) {
         const QByteArray seconds = QByteArray::number(offsetSeconds);

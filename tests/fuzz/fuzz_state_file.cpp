@@ -7,7 +7,9 @@
 // entries the engine can use safely (an absolute "<name>.part" path, a row
 // file name that stays inside its folder, sizes of -1 (unknown) or more);
 // and what was accepted is what would be written: writing it and loading
-// that gives the same entries, and writing again the same bytes.
+// that gives the same entries (but for user names and passwords, which are
+// never written: their entries are marked instead), and writing again the
+// same bytes.
 
 #include "fuzzcheck.h"
 #include "statefile.h"
@@ -27,17 +29,26 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// User names and passwords are never written: an entry whose URL holds
+// them (a file from before that rule, or edited by hand) is written without
+// them and marked instead.
+bool sameUrl(const QUrl &read, bool readMarked, const QUrl &kept, bool keptMarked)
+{
+    const bool credentials = !read.userName().isEmpty() || !read.password().isEmpty();
+    return kept == read.adjusted(QUrl::RemoveUserInfo) && keptMarked == (readMarked || credentials);
+}
+
 bool same(const StateFile::Part &a, const StateFile::Part &b)
 {
-    return a.partPath == b.partPath && a.url == b.url && a.validator == b.validator
-        && a.total == b.total;
+    return a.partPath == b.partPath && sameUrl(a.url, a.hadCredentials, b.url, b.hadCredentials)
+        && a.validator == b.validator && a.total == b.total;
 }
 
 bool same(const StateFile::Row &a, const StateFile::Row &b)
 {
-    return a.url == b.url && a.directory == b.directory && a.fileName == b.fileName
-        && a.state == b.state && a.statusText == b.statusText && a.total == b.total
-        && a.received == b.received;
+    return sameUrl(a.url, a.hadCredentials, b.url, b.hadCredentials) && a.directory == b.directory
+        && a.fileName == b.fileName && a.state == b.state && a.statusText == b.statusText
+        && a.total == b.total && a.received == b.received;
 }
 
 template<typename T> bool same(const QList<T> &a, const QList<T> &b)
@@ -56,13 +67,14 @@ QByteArray describe(const StateFile &state)
     QByteArray out;
     for (const StateFile::Part &part : state.parts())
         out += "\n    part " + FuzzCheck::quoted(part.partPath) + ' '
-            + FuzzCheck::quoted(part.url.toString()) + ' ' + FuzzCheck::quoted(part.validator)
-            + ' ' + QByteArray::number(part.total);
+            + FuzzCheck::quoted(part.url.toString()) + ' ' + FuzzCheck::quoted(part.validator) + ' '
+            + QByteArray::number(part.total) + (part.hadCredentials ? " credentials" : "");
     for (const StateFile::Row &row : state.rows())
         out += "\n    row " + FuzzCheck::quoted(row.url.toString()) + ' '
             + FuzzCheck::quoted(row.directory) + ' ' + FuzzCheck::quoted(row.fileName) + ' '
             + FuzzCheck::quoted(row.state) + ' ' + FuzzCheck::quoted(row.statusText) + ' '
-            + QByteArray::number(row.total) + ' ' + QByteArray::number(row.received);
+            + QByteArray::number(row.total) + ' ' + QByteArray::number(row.received)
+            + (row.hadCredentials ? " credentials" : "");
     return out;
 }
 
@@ -111,14 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile::remove(damaged);
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(input) != input.size())
             std::abort();
     }
 
     StateFile state(path);
     const bool accepted = state.load();
-    const QByteArray what = FuzzCheck::quoted(input) + (accepted ? " accepted as" : " refused")
-        + describe(state);
+    const QByteArray what =
+        FuzzCheck::quoted(input) + (accepted ? " accepted as" : " refused") + describe(state);
     if (!accepted) {
         FUZZ_CHECK(state.parts().isEmpty() && state.rows().isEmpty(), what);
         FUZZ_CHECK(state.errorString().startsWith(QDir::toNativeSeparators(path)
@@ -134,13 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(state.setRows(state.rows()), what + "\n    " + state.errorString().toUtf8());
     const QByteArray written = contents(path);
     StateFile reread(path);
-    FUZZ_CHECK(reread.load(), what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    "
-                                  + reread.errorString().toUtf8());
-    FUZZ_CHECK(same(reread.parts(), state.parts()) && same(reread.rows(), state.rows()),
+    FUZZ_CHECK(reread.load(),
+               what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    "
+                   + reread.errorString().toUtf8());
+    FUZZ_CHECK(same(state.parts(), reread.parts()) && same(state.rows(), reread.rows()),
                what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    which reads as"
                    + describe(reread));
     FUZZ_CHECK(reread.setRows(reread.rows()), what);
-    FUZZ_CHECK(contents(path) == written, what + "\n    wrote " + FuzzCheck::quoted(written)
-                                              + "\n    then " + FuzzCheck::quoted(contents(path)));
+    FUZZ_CHECK(contents(path) == written,
+               what + "\n    wrote " + FuzzCheck::quoted(written) + "\n    then "
+                   + FuzzCheck::quoted(contents(path)));
     return 0;
 }

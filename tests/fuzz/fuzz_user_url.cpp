@@ -8,28 +8,15 @@
 // the state file (stored encoded, read back strictly), or a row added today
 // would vanish from tomorrow's list; its encoded form, given again, is the
 // same URL; and the file name it suggests, sanitised, is safe.
+// A relative path is a local file when it exists in the current folder:
+// scripts/run-fuzzers.sh runs the target from an empty one (the rules hold
+// either way; only a replay elsewhere may take the other branch).
 
 #include "downloadmanager.h"
 #include "filenames.h"
 #include "fuzzcheck.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QUrl>
-
-namespace {
-QTemporaryDir *folder = nullptr;
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // A relative path names a local file only if it exists: from an empty
-    // folder, the same text always means the same.
-    folder = new QTemporaryDir;
-    if (!folder->isValid() || !QDir::setCurrent(folder->path()))
-        std::abort();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -60,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString againError;
     const QUrl again = DownloadManager::urlFromUserInput(QString::fromUtf8(encoded), &againError);
-    FUZZ_CHECK(again == url, what + ", given again as " + FuzzCheck::quoted(encoded) + " gave "
-                                 + FuzzCheck::quoted(again.toString()) + " ("
-                                 + FuzzCheck::quoted(againError) + ')');
+    FUZZ_CHECK(again == url,
+               what + ", given again as " + FuzzCheck::quoted(encoded) + " gave "
+                   + FuzzCheck::quoted(again.toString()) + " (" + FuzzCheck::quoted(againError)
+                   + ')');
 
     const QString name = FileNames::fromUrl(url);
     if (!name.isEmpty())

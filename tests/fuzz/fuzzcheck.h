@@ -43,7 +43,8 @@ inline QByteArray quoted(const QByteArray &bytes)
     return quoted(QString::fromLatin1(bytes));
 }
 
-[[noreturn]] inline void fail(const char *file, int line, const char *rule, const QByteArray &details)
+[[noreturn]] inline void fail(const char *file, int line, const char *rule,
+                              const QByteArray &details)
 {
     std::fprintf(stderr, "%s:%d: broken rule: %s\n    %s\n", file, line, rule, details.constData());
     std::fflush(stderr);
@@ -111,7 +112,8 @@ inline QByteArray unsafeName(const QString &name)
         if (stem == QLatin1String(device))
             return "a Windows device name";
     }
-    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
+    if (stem.size() == 4
+        && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
         const QChar digit = stem.at(3);
         if ((digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) || digit == QChar(0xb9)
             || digit == QChar(0xb2) || digit == QChar(0xb3))
@@ -132,7 +134,7 @@ inline QByteArray unsafeName(const QString &name)
 // A sanitised name must be safe by every rule above.
 #define FUZZ_CHECK_SAFE_NAME(name, input)                                                          \
     do {                                                                                           \
-        const QByteArray why_ = FuzzCheck::unsafeName(name);                                      \
+        const QByteArray why_ = FuzzCheck::unsafeName(name);                                       \
         FUZZ_CHECK(why_.isEmpty(),                                                                 \
                    "name " + FuzzCheck::quoted(name) + " is " + why_ + "; from "                   \
                        + FuzzCheck::quoted(input));                                                \

@@ -52,7 +52,11 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
 {
     const QString fromUrl = FileNames::fromUrl(url);
-    setName(fromUrl.isEmpty() ? url.toDisplayString() : FileNames::sanitize(fromUrl));
+    // Until the server names the file, the row shows where it comes from,
+    // without what may be secret: user name, password, a signed query.
+    setName(fromUrl.isEmpty() ? url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                    | QUrl::RemoveFragment)
+                              : FileNames::sanitize(fromUrl));
 
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
@@ -160,8 +164,8 @@ bool Download::checkPartOwner()
         // The .part that was being written elsewhere is gone. If its file now
         // has the final name, the one that held it completed it: it renames
         // only a .part whose size matched what the server stated.
-        const QPair<quint64, quint64> final = PartFile::identity(filePath());
-        if (final.second != 0 && final == qMakePair(m_owner.device, m_owner.inode)) {
+        const QPair<quint64, quint64> named = PartFile::identity(filePath());
+        if (named.second != 0 && named == qMakePair(m_owner.device, m_owner.inode)) {
             const QString by = ownerText();
             m_owner = PartFile::Owner();
             m_recorded = false;
@@ -849,8 +853,9 @@ void Download::resume()
     m_retriesUsed = 0;
     m_restarts = 0;
     setState(State::Waiting);
+    // On the next turn, with every other row resumed in this one.
     if (m_manager)
-        m_manager->schedule();
+        m_manager->scheduleSoon();
 }
 
 bool Download::discardPartial(QString *error)

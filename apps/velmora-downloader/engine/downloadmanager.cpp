@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -85,8 +86,10 @@ DownloadManager::~DownloadManager()
 {
     // Downloads may outlive the manager (their list owns them); they must
     // not reach back into it.
-    for (Download *download : std::as_const(m_downloads))
-        download->m_manager = nullptr;
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download)
+            download->m_manager = nullptr;
+    }
 }
 
 QString DownloadManager::defaultOutputDirectory()
@@ -178,7 +181,22 @@ bool DownloadManager::fillCredentials(const CredentialsRequest &request, const Q
     }
     QString user;
     QString password;
-    if (!m_prompt || !m_prompt(request, &user, &password))
+    if (!m_prompt)
+        return false;
+    // The user may take a while to answer: no download times out meanwhile.
+    QList<QPointer<Download>> waiting;
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download && download->m_inactivity.isActive()) {
+            download->m_inactivity.stop();
+            waiting << download;
+        }
+    }
+    const bool answered = m_prompt(request, &user, &password);
+    for (const QPointer<Download> &download : std::as_const(waiting)) {
+        if (download && download->m_reply)
+            download->m_inactivity.start();
+    }
+    if (!answered)
         return false;
     m_sessionCredentials.insert(key, qMakePair(user, password));
     return fill(user, password);
@@ -279,7 +297,7 @@ bool DownloadManager::isPartInUse(const QString &partPath, const Download *excep
 {
     const QString path = QFileInfo(partPath).absoluteFilePath();
     for (const Download *download : m_downloads) {
-        if (download != except && !download->partFilePath().isEmpty()
+        if (download && download != except && !download->partFilePath().isEmpty()
             && QFileInfo(download->partFilePath()).absoluteFilePath() == path)
             return true;
     }
@@ -288,19 +306,28 @@ bool DownloadManager::isPartInUse(const QString &partPath, const Download *excep
 
 Download *DownloadManager::add(Download *download)
 {
+    m_position.insert(download, int(m_downloads.size()));
     m_downloads.append(download);
-    // A download that stops frees a slot.
-    connect(download, &Transfer::changed, this, &DownloadManager::schedule);
-    // Let the caller add the row before anything happens to it; one turn
-    // for all the downloads added in this one, not a timer each.
-    if (!m_schedulePending) {
-        m_schedulePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_schedulePending = false;
-            schedule();
-        });
-    }
+    // A download that stops frees a slot, taken on the next turn: a look
+    // over the whole list at every change of every row would make pausing
+    // 10,000 rows quadratic.
+    connect(download, &Transfer::changed, this, &DownloadManager::scheduleSoon);
+    // Let the caller add the row before anything happens to it.
+    scheduleSoon();
     return download;
+}
+
+void DownloadManager::scheduleSoon()
+{
+    // One turn for all the downloads added or gone in this one, not a
+    // timer each: a list of 100,000 comes and goes at once.
+    if (m_schedulePending)
+        return;
+    m_schedulePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_schedulePending = false;
+        schedule();
+    });
 }
 
 void DownloadManager::sync(Download *download, std::function<QString()> job)
@@ -330,14 +357,25 @@ void DownloadManager::synced(quint64 job, const QString &error)
 
 void DownloadManager::forget(Download *download)
 {
+    // A gap where it was, closed up once the gaps are many: the whole list
+    // goes one download at a time when the window closes.
     for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
         if (it.value() == download)
             it = m_syncJobs.erase(it);
         else
             ++it;
     }
-    m_downloads.removeAll(download);
-    QTimer::singleShot(0, this, &DownloadManager::schedule);
+    const auto position = m_position.find(download);
+    if (position == m_position.end())
+        return;
+    m_downloads[position.value()] = nullptr;
+    m_position.erase(position);
+    if (m_position.size() < m_downloads.size() / 2) {
+        m_downloads.removeAll(nullptr);
+        for (int i = 0; i < m_downloads.size(); ++i)
+            m_position[m_downloads.at(i)] = i;
+    }
+    scheduleSoon();
 }
 
 void DownloadManager::schedule()
@@ -359,6 +397,8 @@ void DownloadManager::startWaiting()
 {
     int active = 0;
     for (const Download *download : std::as_const(m_downloads)) {
+        if (!download)
+            continue;
         const Transfer::State state = download->state();
         if (state == Transfer::State::Connecting || state == Transfer::State::Downloading
             || state == Transfer::State::Finishing)
@@ -366,7 +406,7 @@ void DownloadManager::startWaiting()
     }
     for (int i = 0; i < m_downloads.size() && active < m_maxActive; ++i) {
         Download *download = m_downloads.at(i);
-        if (download->state() == Transfer::State::Waiting && !download->isOnHold()) {
+        if (download && download->state() == Transfer::State::Waiting && !download->isOnHold()) {
             download->start();
             ++active;
         }

@@ -5,6 +5,7 @@
 #define DOWNLOADMANAGER_H
 
 #include <QHash>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -165,6 +166,7 @@ private:
     }
     void startWaiting();
     Download *add(Download *download);
+    void scheduleSoon();
 
     QNetworkAccessManager *addNetwork();
 
@@ -192,7 +194,8 @@ private:
     // library, some megabytes that plain http does not need.
     std::unique_ptr<QSslConfiguration> m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
-    QList<Download *> m_downloads;
+    QList<Download *> m_downloads; // in order; null where one was forgotten
+    QHash<const Download *, int> m_position; // in m_downloads
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;

@@ -42,6 +42,13 @@ bool isUnsafe(QChar c)
     default:
         break;
     }
+    // And those drawn with one inside: "\u2100" (a/c) and "\u2105" (c/o)
+    // decompose to a slash.
+    if (c.decompositionTag() != QChar::NoDecomposition) {
+        const QString compat = QString(c).normalized(QString::NormalizationForm_KC);
+        if (compat.contains(QLatin1Char('/')) || compat.contains(QLatin1Char('\\')))
+            return true;
+    }
     // Reserved on Windows and awkward in shells everywhere.
     return QStringLiteral("<>:\"|?*").contains(c);
 }
@@ -98,13 +105,20 @@ void splitSuffix(const QString &name, QString *base, QString *suffix)
 // spaces vanish on Windows.
 void tidyDots(QString *name)
 {
-    while (name->contains(QLatin1String("..")))
-        name->replace(QLatin1String(".."), QLatin1String("."));
-    *name = name->trimmed();
-    while (name->startsWith(QLatin1Char('.')) || name->startsWith(QLatin1Char(' ')))
-        name->remove(0, 1);
-    while (name->endsWith(QLatin1Char('.')) || name->endsWith(QLatin1Char(' ')))
-        name->chop(1);
+    // Until nothing changes: chopping a dot can uncover white space that
+    // trimmed() would take ("x\u00a0 ."), and a name must come out of a
+    // second sanitising unchanged.
+    QString before;
+    do {
+        before = *name;
+        while (name->contains(QLatin1String("..")))
+            name->replace(QLatin1String(".."), QLatin1String("."));
+        *name = name->trimmed();
+        while (name->startsWith(QLatin1Char('.')) || name->startsWith(QLatin1Char(' ')))
+            name->remove(0, 1);
+        while (name->endsWith(QLatin1Char('.')) || name->endsWith(QLatin1Char(' ')))
+            name->chop(1);
+    } while (*name != before);
 }
 
 QString truncateUtf8(const QString &text, int maxBytes)

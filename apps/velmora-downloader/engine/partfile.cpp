@@ -515,7 +515,14 @@ PartFile::Rename PartFile::renameTo(const QString &target)
         return Rename::Moved;
     if (QFileInfo::exists(target))
         return Rename::NameTaken;
-    file->close();
+    // Without descriptors to keep, the file is closed before it is renamed.
+    const bool flushed = file->flush();
+    delete file;
+    m_file = nullptr;
+    if (!flushed) {
+        m_error = QStringLiteral("cannot write");
+        return Rename::Failed;
+    }
     if (!QFile::rename(m_path, target)) {
         m_error = QStringLiteral("cannot rename");
         return Rename::Failed;

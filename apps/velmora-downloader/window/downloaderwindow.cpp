@@ -5,6 +5,7 @@
 
 #include "MyQDownloadTable.h"
 #include "columnfitter.h"
+#include "credentialsdialog.h"
 #include "donenotice.h"
 #include "download.h"
 #include "downloadmanager.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -139,13 +141,14 @@ void DownloaderWindow::fitColumns()
                                              "double-click the row or press Space to pause or "
                                              "resume it"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
-    m_columns->setMinimumStretchWidth(12 * x);
+    m_columns->setMinimumStretchWidth(16 * x);
     // A long name wants room before the others have all of theirs.
     m_columns->setStretchWidth(28 * x);
-    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 16 * x });
-    // Size and Rate give way first, the Name and the Operation label last;
-    // the Status cell shortens its wording as it narrows.
-    m_columns->setPriorities({ 4, 3, 0, 1, 0, 2 });
+    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 18 * x });
+    // Size and Rate give way first, then Progress, then the Name; the
+    // Status keeps room for a failure's reason (it shortens its wording
+    // before that), and the Operation label stays readable to the last.
+    m_columns->setPriorities({ 4, 2, 0, 1, 0, 3 });
     m_columns->setFloorWidths({ checkWidth, 6 * x, 4 * x, 4 * x, 4 * x, 8 * x });
     m_columns->setPreferredWidths({
         operationWidth,
@@ -216,6 +219,12 @@ void DownloaderWindow::layOut()
     m_undoButton->setVisible(false);
     statusBar()->addPermanentWidget(m_undoButton);
     statusBar()->addPermanentWidget(m_hint, 1);
+    // The status bar hides its own widgets while it shows a message, and the
+    // hint would then spread over the message's place: half of the bar is
+    // the most it takes (see eventFilter()).
+    statusBar()->installEventFilter(this);
+    // A message cut at the hint's edge is whole in the tooltip.
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 
     QMenu *downloads = menuBar()->addMenu(QStringLiteral("&Downloads"));
     downloads->setObjectName(QStringLiteral("downloadsMenu"));
@@ -226,6 +235,8 @@ void DownloaderWindow::layOut()
     downloads->addAction(m_actions->clearFailedAction());
     downloads->addSeparator();
     downloads->addAction(m_actions->undoAction());
+    // What applies now, not at the last update.
+    connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
     // The menu's keys work wherever the focus is in the window.
     addActions(downloads->actions());
 }
@@ -255,10 +266,22 @@ void DownloaderWindow::connectParts()
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
+    // A server or proxy that wants a password asks the user, who may be
+    // away: the request waits meanwhile, and so do the others.
+    if (m_manager) {
+        m_manager->setCredentialsPrompt(
+            [this](const DownloadManager::CredentialsRequest &request, QString *user,
+                   QString *password) {
+                return CredentialsDialog::ask(this, request, user, password);
+            });
+    }
 }
 
 DownloaderWindow::~DownloaderWindow()
 {
+    // The manager outlives the window.
+    if (m_manager)
+        m_manager->setCredentialsPrompt(nullptr);
     // The saved list outlives the window, which can no longer say what it
     // holds.
     if (m_savedList)
@@ -404,6 +427,8 @@ void DownloaderWindow::selectRows(const QList<int> &rows)
 
 bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        m_hint->setMaximumWidth(qMax(1, static_cast<QResizeEvent *>(event)->size().width() / 2));
     if (watched == m_table) {
         if (event->type() == QEvent::KeyPress && tableKeyPressed(static_cast<QKeyEvent *>(event)))
             return true;
@@ -567,6 +592,9 @@ void DownloaderWindow::restoreSettings()
         QVector<int> preferred;
         for (const QVariant &width : widths)
             preferred << qBound(0, width.toInt(), 4000);
+        // The widths the user left are theirs: the Name's wish for room
+        // yields to them.
+        m_columns->setStretchWidth(0);
         m_columns->setPreferredWidths(preferred);
     }
 }

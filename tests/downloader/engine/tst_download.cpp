@@ -1224,6 +1224,14 @@ void tst_Download::tlsFailuresAreNamed()
     QString why;
     if (!m_server->useTls(certificate, &why, onlyProtocol))
         QSKIP(qPrintable(why));
+    if (!onlyProtocol.isEmpty()) {
+        // Some systems' TLS library (Debian 13's OpenSSL) will not speak
+        // TLS 1.0 or 1.1 at all, even when asked to by name: then no server
+        // here can offer only that, and no client can find out that it does.
+        why = m_server->oldProtocolUnavailable(onlyProtocol);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
     if (trustTestAuthority) {
         QList<QSslCertificate> authorities;
         bool replaces = false;

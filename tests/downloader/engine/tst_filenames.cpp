@@ -62,6 +62,9 @@ void tst_FileNames::sanitize_data()
                                        << QStringLiteral("etc_passwd_x_y_z");
     QTest::newRow("backslash look-alikes")
         << QStringLiteral("a\u2216b\uff3cc\ufe68d") << QStringLiteral("a_b_c_d");
+    // Found by fuzz_user_url: single characters with a slash inside.
+    QTest::newRow("made with a slash")
+        << QStringLiteral("x\u2100y\u2105z\u2106.txt") << QStringLiteral("x_y_z_.txt");
     QTest::newRow("reserved device") << QStringLiteral("CON") << QStringLiteral("_CON");
     QTest::newRow("reserved device with extension")
         << QStringLiteral("nul.tar.gz") << QStringLiteral("_nul.tar.gz");
@@ -82,6 +85,8 @@ void tst_FileNames::sanitize_data()
     QTest::newRow("cut after a dot")
         << QString(QString(195, QLatin1Char('a')) + QStringLiteral(".bbbbbbbbbb.txt"))
         << QString(QString(195, QLatin1Char('a')) + QStringLiteral(".txt"));
+    QTest::newRow("white space behind trailing dots")
+        << QStringLiteral("x  . .") << QStringLiteral("x");
     QTest::newRow("reserved at the limit")
         << QString(QStringLiteral("CON.") + QString(192, QLatin1Char('a')) + QStringLiteral(".txt"))
         << QString(QStringLiteral("_CON.") + QString(191, QLatin1Char('a')) + QStringLiteral(".txt"));

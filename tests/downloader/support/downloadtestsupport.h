@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -33,6 +34,39 @@
 #ifdef Q_OS_LINUX
 #include <sys/xattr.h>
 #endif
+
+// A style that notes, per cell, the text a view hands it to draw and the
+// width the text has there, so that a test can tell what a user sees in a
+// cell: the text whole, or cut by the style. Set it on the view alone.
+class ItemTextRecorder : public QProxyStyle
+{
+public:
+    struct Drawn
+    {
+        QString text;
+        int room = 0; // the width the style gives the text
+        int width = 0; // the width the text needs
+        bool whole() const { return width <= room; }
+    };
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
+                Drawn drawn;
+                drawn.text = item->text;
+                drawn.room = subElementRect(SE_ItemViewItemText, item, widget).width()
+                    - 2 * (pixelMetric(PM_FocusFrameHMargin, item, widget) + 1);
+                drawn.width = item->fontMetrics.horizontalAdvance(item->text);
+                drawnCells[qMakePair(item->index.row(), item->index.column())] = drawn;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QMap<QPair<int, int>, Drawn> drawnCells;
+};
 
 // The contents of a file, or "<unreadable>".
 inline QByteArray fileContents(const QString &path)

@@ -11,11 +11,13 @@
 #include "downloadtablebinding.h"
 #include "rowactions.h"
 #include "tabletestsupport.h"
+#include "testhttpproxy.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -60,6 +65,12 @@ private Q_SLOTS:
     void deleteStopsAndAsksAboutThePartFile_data();
     void deleteStopsAndAsksAboutThePartFile();
     void deleteFinishedRowKeepsFileWithoutAsking();
+    void connectingAndRetryingRowsPause();
+    void pauseAllResumeAllClearFailed();
+    void keyboardFocusShowsTheSelection();
+    void deleteSelectsTheNextRow();
+    void undoBringsRowsAndPartBack_data();
+    void undoBringsRowsAndPartBack();
     void shortcuts();
 
     // Context menu
@@ -80,7 +91,12 @@ private Q_SLOTS:
     void emptyAndBadInput();
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
+    void longPasteGoesInWhileTheWindowWorks();
     void newRowsAreScrolledIntoView();
+
+    // Passwords
+    void passwordsAreAskedFor_data();
+    void passwordsAreAskedFor();
 
 private:
     FakeTransfer *addFake(const QString &name, qint64 size, Transfer::State state,
@@ -133,6 +149,7 @@ void tst_DownloaderWindow::init()
     QGuiApplication::clipboard()->clear();
 
     m_manager.reset(new DownloadManager);
+    m_manager->setNetrcFile(QString()); // never the user's own
     m_window.reset(new DownloaderWindow(m_manager.get()));
     m_window->setOutputDirectory(m_tmp->path());
     m_table = m_window->table();
@@ -442,6 +459,223 @@ void tst_DownloaderWindow::shortcuts()
     QTest::keyClick(m_window.get(), Qt::Key_M, Qt::AltModifier);
     QTRY_COMPARE(m_table->rowCount(), 1);
     QCOMPARE(cellText(m_table, 0, NameColumn), QStringLiteral("failed.bin"));
+}
+
+void tst_DownloaderWindow::connectingAndRetryingRowsPause()
+{
+    // A server that never answers keeps a row connecting; a port nobody
+    // listens on makes one wait for its retry, a minute away.
+    m_manager->setRetryDelayMs(60000);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QPointer<Download> connecting = addDownload(QStringLiteral("/hang/slow.bin"));
+    QVERIFY(connecting);
+    QVERIFY(m_window->addUrl(QStringLiteral("http://127.0.0.1:%1/refused.bin").arg(port)));
+    QPointer<Download> retrying = qobject_cast<Download *>(m_window->binding()->transferAt(1));
+    QVERIFY(retrying);
+    QTRY_COMPARE_WITH_TIMEOUT(connecting->state(), Transfer::State::Connecting, NetworkTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(retrying->isRetryPending(), NetworkTimeoutMs);
+    QVERIFY(retrying->statusText().startsWith(QStringLiteral("Retrying in")));
+
+    leftClick(m_table, 0);
+    QTRY_VERIFY(button("toggleButton")->isEnabled());
+    QTest::keyClick(m_table, Qt::Key_Space);
+    QCOMPARE(connecting->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+
+    // The retrying row by the mouse, with the Pause button.
+    leftClick(m_table, 1);
+    QTRY_COMPARE(button("toggleButton")->text(), QStringLiteral("&Pause"));
+    QTRY_VERIFY(button("toggleButton")->isEnabled());
+    QTest::mouseClick(button("toggleButton"), Qt::LeftButton);
+    QCOMPARE(retrying->state(), Transfer::State::Paused);
+    QVERIFY(!retrying->isRetryPending()); // the pause ended the wait
+    QCOMPARE(checkState(m_table, 1), int(Qt::Unchecked));
+    QTest::qWait(100);
+    QCOMPARE(retrying->state(), Transfer::State::Paused);
+    QCOMPARE(connecting->state(), Transfer::State::Paused);
+}
+
+void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
+{
+    FakeTransfer *downloading = addFake(QStringLiteral("d.bin"), 1000, Transfer::State::Downloading, 10);
+    FakeTransfer *waiting = addFake(QStringLiteral("w.bin"), 1000, Transfer::State::Waiting);
+    FakeTransfer *connecting = addFake(QStringLiteral("c.bin"), 1000, Transfer::State::Connecting);
+    FakeTransfer *paused = addFake(QStringLiteral("p.bin"), 1000, Transfer::State::Paused);
+    FakeTransfer *failed = addFake(QStringLiteral("f.bin"), 1000, Transfer::State::Failed);
+    FakeTransfer *finished = addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
+    m_field->setFocus();
+    QTRY_VERIFY(m_window->rowActions()->pauseAllAction()->isEnabled());
+
+    // Wherever the focus is: here in the URL field.
+    QTest::keyClick(m_field, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    for (FakeTransfer *row : { downloading, waiting, connecting, paused })
+        QCOMPARE(row->state(), Transfer::State::Paused);
+    QCOMPARE(failed->state(), Transfer::State::Failed);
+    QCOMPARE(finished->state(), Transfer::State::Finished);
+    QCOMPARE(paused->pauses, 0);
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("1 done, 4 paused, 1 failed \u2013 16%, paused \u2013 Velmora Downloader"));
+
+    QTRY_VERIFY(m_window->rowActions()->resumeAllAction()->isEnabled());
+    QTest::keyClick(m_field, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    for (FakeTransfer *row : { downloading, waiting, connecting, paused })
+        QCOMPARE(row->state(), Transfer::State::Downloading);
+    QCOMPARE(failed->state(), Transfer::State::Failed); // Retry is for these
+
+    // The Downloads menu, by its keys.
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QMenu *menu = openMenu();
+    QCOMPARE(menuEntries(menu),
+             QStringList({ QStringLiteral("Pause All"), QStringLiteral("Resume All (off)"),
+                           QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
+                           QStringLiteral("Undo Remove (off)") }));
+    QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    QTest::keyClick(menu, Qt::Key_C);
+    QTRY_COMPARE(m_table->rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY(cellText(m_table, row, NameColumn) != QStringLiteral("f.bin"));
+    QVERIFY(m_window->rowActions()->canUndo());
+}
+
+void tst_DownloaderWindow::keyboardFocusShowsTheSelection()
+{
+    // An empty table takes the focus and selects nothing; Delete does
+    // nothing there.
+    m_field->setFocus();
+    QTest::keyClick(m_field, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QVERIFY(!m_table->selectionModel()->hasSelection());
+
+    addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Paused);
+    addFake(QStringLiteral("b.bin"), 1000, Transfer::State::Paused);
+    addFake(QStringLiteral("c.bin"), 1000, Transfer::State::Paused);
+    // Ctrl+L, Tab, Tab: the table, with the row the keys act on selected.
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(focused(), m_field);
+    QTest::keyClick(m_field, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), m_table);
+    QTRY_COMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    const int current = m_table->currentIndex().row();
+    QVERIFY(current >= 0);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), current);
+    QVERIFY(m_table->viewport()->rect().intersects(
+        m_table->visualItemRect(m_table->item(current, NameColumn))));
+    // The row to act on is painted as selected.
+    QVERIFY(m_table->selectionModel()->isRowSelected(current, QModelIndex()));
+
+    // Coming back by Shift+Tab keeps what the user selected.
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QTest::keyClick(m_table, Qt::Key_Down, Qt::ShiftModifier);
+    const QModelIndexList chosen = m_table->selectionModel()->selectedRows();
+    QCOMPARE(chosen.size(), 2);
+    QTest::keyClick(m_table, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), m_table);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 2);
+}
+
+void tst_DownloaderWindow::deleteSelectsTheNextRow()
+{
+    for (const char *name : { "a.bin", "b.bin", "c.bin", "d.bin" })
+        addFake(QLatin1String(name), 1000, Transfer::State::Paused);
+    leftClick(m_table, 1);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 3);
+    // b went: c, which took its place, is selected, not a.
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("c.bin"));
+    QCOMPARE(message(), QStringLiteral("Removed 1 download."));
+    // At the end, the row before.
+    leftClick(m_table, 2);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(cellText(m_table, 1, NameColumn), QStringLiteral("c.bin"));
+    // Delete again and again goes down the list.
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QCOMPARE(m_table->rowCount(), 0);
+}
+
+void tst_DownloaderWindow::undoBringsRowsAndPartBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+Z") << QStringLiteral("key");
+    QTest::newRow("the status bar's Undo") << QStringLiteral("button");
+    QTest::newRow("not undone") << QString();
+}
+
+void tst_DownloaderWindow::undoBringsRowsAndPartBack()
+{
+    QFETCH(QString, how);
+    QPointer<Download> download = addDownload(QStringLiteral("/stall/stalled.bin"));
+    QVERIFY(download);
+    addFake(QStringLiteral("other.bin"), 1000, Transfer::State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(download->received(), qint64(1000), NetworkTimeoutMs);
+    const QString part = download->partFilePath();
+    QTRY_COMPARE(QFileInfo(part).size(), qint64(1000));
+    auto *undo = m_window->findChild<QToolButton *>(QStringLiteral("undoButton"));
+    QVERIFY(undo);
+    QVERIFY(!undo->isVisible());
+
+    // Removed with its .part, which the user asked to delete.
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QMessageBox *box = waitForPrompt("removePrompt");
+    QVERIFY(box);
+    QAbstractButton *deletePart = nullptr;
+    for (QAbstractButton *candidate : box->buttons()) {
+        if (candidate->text().remove(QLatin1Char('&')) == QLatin1String("Delete Partial File"))
+            deletePart = candidate;
+    }
+    QVERIFY(deletePart);
+    QTest::mouseClick(deletePart, Qt::LeftButton);
+    QTRY_COMPARE(m_table->rowCount(), 1);
+    QCOMPARE(QFileInfo(part).size(), qint64(1000)); // not yet
+    QVERIFY(undo->isVisible());
+    QCOMPARE(undo->text(), QStringLiteral("Undo"));
+
+    if (how.isEmpty()) {
+        // The undo's time runs out: now the .part goes, and the row for good.
+        m_window->rowActions()->setUndoTimeout(50);
+        QTest::keyClick(m_table, Qt::Key_Delete); // other.bin, restarting the time
+        QTRY_VERIFY(!QFileInfo::exists(part));
+        QTRY_VERIFY(download.isNull());
+        QTRY_VERIFY(!undo->isVisible());
+        QCOMPARE(m_table->rowCount(), 0);
+        return;
+    }
+    if (how == QLatin1String("key"))
+        QTest::keyClick(m_table, Qt::Key_Z, Qt::ControlModifier);
+    else
+        QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(m_table->rowCount(), 2);
+    QVERIFY(download);
+    QCOMPARE(m_window->binding()->rowOf(download), 1);
+    QCOMPARE(message(), QStringLiteral("Brought back 1 download."));
+    QVERIFY(!undo->isVisible());
+    // It runs again, from what it had.
+    QVERIFY(download->state() != Transfer::State::Paused);
+    QCOMPARE(m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_table->selectionModel()->selectedRows().first().row(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(download->received() >= 1000 && QFileInfo(part).size() >= 1000,
+                             NetworkTimeoutMs);
+    // Nothing is deleted later either.
+    m_window->rowActions()->commitRemoval();
+    QVERIFY(QFileInfo::exists(part));
+    QVERIFY(download);
 }
 
 void tst_DownloaderWindow::contextMenuOffersWhatApplies_data()
@@ -811,9 +1045,12 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    // The message has a place of its own, left of the hint, which stays.
+    // The message has a place of its own, left of the hint, which stays,
+    // and is whole in the tooltip.
+    QCOMPARE(m_window->statusBar()->toolTip(), message());
+    QCoreApplication::processEvents(); // the status bar lays itself out again
     QVERIFY(hint->isVisible());
-    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
+    QVERIFY2(hint->x() >= m_window->statusBar()->width() / 3, qPrintable(QString::number(hint->x())));
     QTRY_COMPARE(message(), QString());
     QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
@@ -838,6 +1075,44 @@ void tst_DownloaderWindow::duplicateIsPointedOut()
     QCOMPARE(message(), QStringLiteral("Already in the list: a.bin"));
     QCOMPARE(selectedRows(m_table), QList<int>({ 1 }));
     QCOMPARE(m_field->text(), QString());
+}
+
+void tst_DownloaderWindow::longPasteGoesInWhileTheWindowWorks()
+{
+    // 3,000 lines, 500 of them already in the list or repeated, and one that
+    // is no URL: more than one slice of the event loop takes.
+    for (int i = 0; i < 3; ++i)
+        addFake(QStringLiteral("old-%1.bin").arg(i), 10, Transfer::State::Paused);
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << m_server->url(QStringLiteral("/hang/f-%1.bin").arg(i)).toString();
+    for (int i = 0; i < 499; ++i)
+        lines << m_server->url(QStringLiteral("/hang/f-%1.bin#again").arg(i * 5)).toString();
+    lines << QStringLiteral("ftp://example.org/no");
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+
+    // Back in the event loop before it is all in, saying how far it got.
+    QVERIFY2(m_table->rowCount() < 2503, qPrintable(QString::number(m_table->rowCount())));
+    QVERIFY2(message().startsWith(QStringLiteral("Adding URLs: ")), qPrintable(message()));
+    QVERIFY(message().endsWith(QStringLiteral(" of 3,000\u2026")));
+    // Keys go on working meanwhile: the URL field takes them.
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(m_field, QStringLiteral("typed"));
+    QCOMPARE(m_field->text(), QStringLiteral("typed"));
+
+    // The last slice adds no row (its lines were in the list already or no
+    // URL): the end is the message, which says what became of them all.
+    QTRY_COMPARE(message(), QStringLiteral("Added 2500 downloads. 499 were already in the list. "
+                                           "Cannot download ftp://example.org/no: unsupported "
+                                           "scheme \"ftp\" (http, https and file are supported)"));
+    QCOMPARE(m_table->rowCount(), 2503);
+    QCOMPARE(cellText(m_table, 3, NameColumn), QStringLiteral("f-0.bin"));
+    QCOMPARE(cellText(m_table, 2502, NameColumn), QStringLiteral("f-2499.bin"));
+    // Four of them connect at a time (the manager's limit), the others wait.
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("4 running, 2,496 waiting, 3 paused \u2013 0% \u2013 Velmora Downloader"));
 }
 
 void tst_DownloaderWindow::pasteAndDropAddSeveral()
@@ -929,6 +1204,135 @@ void tst_DownloaderWindow::newRowsAreScrolledIntoView()
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+void tst_DownloaderWindow::passwordsAreAskedFor_data()
+{
+    // What the user types into each dialog in turn, "user:password", or
+    // "" to cancel it.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("proxy"); // asked by a proxy (407), not the server
+    QTest::addColumn<bool>("restored"); // a row of the saved list whose URL had them
+    QTest::addColumn<bool>("finished");
+
+    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << false
+                              << true;
+    QTest::newRow("refused, then answered")
+        << QStringList { QStringLiteral("alice:wrong"), QStringLiteral("alice:s3cret") } << false
+        << false << true;
+    QTest::newRow("cancelled") << QStringList { QString() } << false << false << false;
+    QTest::newRow("proxy, answered") << QStringList { QStringLiteral("carol:pr0xy") } << true
+                                     << false << true;
+    QTest::newRow("restored row asks again")
+        << QStringList { QStringLiteral("alice:s3cret") } << false << true << true;
+}
+
+void tst_DownloaderWindow::passwordsAreAskedFor()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(bool, proxy);
+    QFETCH(bool, restored);
+    QFETCH(bool, finished);
+    TestHttpProxy logging;
+    QVERIFY(logging.isListening());
+    if (proxy) {
+        logging.requiredAuthorization = "Basic " + QByteArray("carol:pr0xy").toBase64();
+        ProxyRules rules;
+        rules.setProxyForAll(logging.url());
+        m_manager->setProxyRules(rules);
+    }
+
+    // The dialog runs its own event loop: it is answered from a timer,
+    // with keys, as a user answers it.
+    QStringList texts;
+    QStringList pending = answers;
+    QTimer typist;
+    connect(&typist, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        QStringList labels;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labels << label->text();
+        texts << dialog->windowTitle() + QLatin1String(" | ") + labels.join(QLatin1String(" | "));
+        // A dialog more than the row expects is counted, and cancelled
+        // rather than left open for ever.
+        const QString answer = pending.isEmpty() ? QString() : pending.takeFirst();
+        if (answer.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        // User name, then password, in the order the dialog has them.
+        const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QTest::keyClicks(fields.at(0), answer.section(QLatin1Char(':'), 0, 0));
+        QTest::keyClicks(fields.at(1), answer.section(QLatin1Char(':'), 1));
+        QTest::keyClick(fields.at(1), Qt::Key_Return);
+    });
+    typist.start(20);
+
+    const QString via = proxy ? QStringLiteral("/file/") : QStringLiteral("/auth/file/");
+    const QString statePath = m_tmp->filePath(QStringLiteral("state/state.json"));
+    Download *first = nullptr;
+    if (restored) {
+        QUrl url = m_server->url(via + QStringLiteral("p.bin"));
+        url.setUserInfo(QStringLiteral("alice:s3cret"));
+        QVERIFY(StateFile(statePath).setRows({ { url, m_tmp->path(), QString(),
+                                                 QStringLiteral("Downloading"),
+                                                 QStringLiteral("Downloading"), -1, 0 } }));
+        m_manager->setStateFile(statePath);
+        // Parented to the window, which uses it to the end of its destructor.
+        auto *saved = new SavedList(m_manager.get(), m_window.get());
+        m_window->setSavedList(saved);
+        QVERIFY(m_window->restoreList(QString()).isEmpty());
+        first = qobject_cast<Download *>(m_window->binding()->transferAt(0));
+    } else {
+        first = addDownload(via + QStringLiteral("p.bin"));
+    }
+    QVERIFY(first);
+    QSignalSpy done(first, &Transfer::done);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(texts.size(), answers.size());
+    const QString server = proxy
+        ? QStringLiteral("The proxy 127.0.0.1:%1 asks for a user name and password for "
+                         "\u201ctest proxy\u201d.")
+              .arg(logging.port())
+        : QStringLiteral("127.0.0.1:%1 asks for a user name and password for "
+                         "\u201cvelmora test\u201d.")
+              .arg(m_server->port());
+    const QString note =
+        QStringLiteral("They are kept until the program ends, and never written to disk.");
+    const QString title = proxy ? QStringLiteral("Proxy password") : QStringLiteral("Password");
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString refused = i > 0 ? QStringLiteral("\nThe last ones were refused.") : QString();
+        QCOMPARE(texts.at(i), title + QLatin1String(" | ") + server + refused + QLatin1String(" | ")
+                     + note + QLatin1String(" | &User name: | &Password:"));
+    }
+    if (!finished) {
+        QCOMPARE(first->statusText(),
+                 QStringLiteral("Failed: HTTP 401 Unauthorized: the server wants a user name and "
+                                "password; none was in the URL or ~/.netrc"));
+        QVERIFY(finalFilesIn(m_tmp->path()).isEmpty());
+        return;
+    }
+    QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(first->filePath()) == m_server->body);
+
+    // Kept for the session: the next download from there asks nobody.
+    Download *second = addDownload(via + QStringLiteral("q.bin"));
+    QVERIFY(second);
+    QSignalSpy secondDone(second, &Transfer::done);
+    QVERIFY(secondDone.wait(10000));
+    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(texts.size(), answers.size());
+    // And not in the window's settings.
+    m_window->close();
+    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+    settings.sync();
+    const QByteArray password = answers.last().section(QLatin1Char(':'), 1).toUtf8();
+    QVERIFY(!fileContents(settings.fileName()).contains(password));
+    if (restored)
+        QVERIFY(!fileContents(statePath).contains(password));
 }
 
 QTEST_MAIN(tst_DownloaderWindow)

@@ -109,10 +109,10 @@ void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTable
         QCOMPARE(list.transferAt(row), expected.at(row));
         QCOMPARE(list.rowOf(transfer), row);
         QCOMPARE(table.GetOperation(row), transfer->isBusy() ? 0 : 1);
-        QCOMPARE(table.item(row, 0)->data(Qt::CheckStateRole).toInt(),
+        QCOMPARE(table.item(row, OperationColumn)->data(Qt::CheckStateRole).toInt(),
                  int(transfer->isActive() ? Qt::Checked : Qt::Unchecked));
-        QCOMPARE(table.item(row, 1)->text(), transfer->name());
-        QCOMPARE(table.item(row, 3)->data(Qt::UserRole).toInt(), transfer->percent());
+        QCOMPARE(table.item(row, NameColumn)->text(), transfer->name());
+        QCOMPARE(table.item(row, ProgressColumn)->data(Qt::UserRole).toInt(), transfer->percent());
         if (transfer->state() == Transfer::State::Downloading) {
             // A running row tells how far it got instead of "Downloading";
             // progress reaches the text within a second.
@@ -120,10 +120,11 @@ void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTable
                 ? QStringLiteral("%1 of %2").arg(StatusText::bytes(transfer->received()),
                                                  StatusText::bytes(transfer->totalSize()))
                 : QStringLiteral("%1 received").arg(StatusText::bytes(transfer->received()));
-            QTRY_VERIFY2(table.item(row, 5)->text().startsWith(amount),
-                         qPrintable(table.item(row, 5)->text() + QStringLiteral(" / ") + amount));
+            QTRY_VERIFY2(table.item(row, StatusColumn)->text().startsWith(amount),
+                         qPrintable(table.item(row, StatusColumn)->text()
+                                    + QStringLiteral(" / ") + amount));
         } else {
-            QCOMPARE(table.item(row, 5)->text(), transfer->statusText());
+            QCOMPARE(table.item(row, StatusColumn)->text(), transfer->statusText());
         }
     }
     QCOMPARE(table.GetOperation(expected.size()), -1);
@@ -179,13 +180,13 @@ void tst_DownloadTableBinding::removeFinishedKeepsRemainingRowsRight()
     verifyRows(table, list, { hanging, paused, failed, stalled });
     // Still connecting under its new number, and that can be paused.
     QCOMPARE(list.rowOf(hanging), 0);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Connecting"));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Connecting"));
     QCOMPARE(table.GetOperation(0), 1);
 
     // The rows still lead to their own downloads: starting row 1 resumes the
     // paused one, and its updates land in its new row.
     QSignalSpy resumed(paused, &Transfer::done);
-    Q_EMIT table.itemDoubleClicked(table.item(1, 5));
+    Q_EMIT table.itemDoubleClicked(table.item(1, StatusColumn));
     QVERIFY(resumed.wait(10000));
     QCOMPARE(paused->state(), Transfer::State::Finished);
     QCOMPARE(hanging->state(), Transfer::State::Connecting);
@@ -206,31 +207,31 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
     plan.bytesPerSecond = 512 * 1024;
     auto *transfer = new SimulatedTransfer(plan);
     list.add(transfer);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Waiting (simulated)"));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Waiting (simulated)"));
     transfer->start();
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Downloading, 5000);
     QCOMPARE(table.GetOperation(0), 1);
-    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // stop
+    Q_EMIT table.itemDoubleClicked(table.item(0, NameColumn)); // stop
     QCOMPARE(transfer->state(), Transfer::State::Paused);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Paused (simulated)"));
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Paused (simulated)"));
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     const qint64 pausedAt = transfer->received();
     QTest::qWait(1100); // past the table's double-click guard
     QCOMPARE(transfer->received(), pausedAt);
 
-    Q_EMIT table.itemDoubleClicked(table.item(0, 1)); // start
+    Q_EMIT table.itemDoubleClicked(table.item(0, NameColumn)); // start
     QCOMPARE(transfer->state(), Transfer::State::Connecting);
     QCOMPARE(table.GetOperation(0), 1); // a pause cancels the connecting
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
     QCOMPARE(table.GetOperation(0), 0);
-    QCOMPARE(table.item(0, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(table.item(0, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
     QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finished, 5000);
     QCOMPARE(table.GetOperation(0), 1);
-    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("Finished (simulated)"));
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Finished (simulated)"));
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 void tst_DownloadTableBinding::retryShowsInTheRow()
@@ -249,14 +250,14 @@ void tst_DownloadTableBinding::retryShowsInTheRow()
     list.add(download);
 
     QTRY_VERIFY_WITH_TIMEOUT(download->isRetryPending(), 10000);
-    QVERIFY(table.item(0, 5)->text().startsWith(QStringLiteral("Retrying in ")));
-    QVERIFY2(table.item(0, 5)->text().endsWith(
+    QVERIFY(table.item(0, StatusColumn)->text().startsWith(QStringLiteral("Retrying in ")));
+    QVERIFY2(table.item(0, StatusColumn)->text().endsWith(
                  QStringLiteral(" s (1 of 5): HTTP 503 Service Unavailable")),
-             qPrintable(table.item(0, 5)->text()));
+             qPrintable(table.item(0, StatusColumn)->text()));
     // A row waiting to retry can be paused, and is not busy meanwhile.
     QCOMPARE(table.GetOperation(0), 1);
-    QCOMPARE(table.item(0, 0)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QTRY_COMPARE_WITH_TIMEOUT(table.item(0, 5)->text(), QStringLiteral("Finished"), 10000);
+    QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTRY_COMPARE_WITH_TIMEOUT(table.item(0, StatusColumn)->text(), QStringLiteral("Finished"), 10000);
     QVERIFY(fileContents(download->filePath()) == server.body);
 }
 
@@ -298,8 +299,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     const QString waiting =
         QStringLiteral("Waiting: already being downloaded by another row of this window");
     QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
-    QCOMPARE(table.item(1, 5)->text(), waiting);
-    QCOMPARE(table.item(1, 1)->text(), QStringLiteral("w.bin"));
+    QCOMPARE(table.item(1, StatusColumn)->text(), waiting);
+    QCOMPARE(table.item(1, NameColumn)->text(), QStringLiteral("w.bin"));
     // The waiting row asked for nothing and wrote nothing.
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(QFileInfo(part).size(), half);
@@ -393,7 +394,7 @@ void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
     QCOMPARE(cellText(m_table, 1, StatusColumn), QStringLiteral("Finished"));
     QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
     QCOMPARE(cellText(m_table, 1, RateColumn), QString());
-    QCOMPARE(m_table->item(1, 3)->data(Qt::UserRole).toInt(), 100);
+    QCOMPARE(m_table->item(1, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
 }
 
 void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart_data()

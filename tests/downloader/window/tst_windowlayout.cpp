@@ -26,6 +26,8 @@ private Q_SLOTS:
     void initTestCase();
     void everythingInside_data();
     void everythingInside();
+    void statusKeepsWhatMatters_data();
+    void statusKeepsWhatMatters();
     void nameTakesSpareWidth();
     void contextMenuOnScreen();
 
@@ -134,6 +136,92 @@ void tst_WindowLayout::keep(const QImage &image, const QString &name)
                                              .arg(name)
                                              .arg(qApp->devicePixelRatio()))));
     }
+}
+
+void tst_WindowLayout::statusKeepsWhatMatters_data()
+{
+    everythingInside_data();
+}
+
+void tst_WindowLayout::statusKeepsWhatMatters()
+{
+    // A resumed download and a failed one, in a window of the size given:
+    // what the Status cells show keeps the time left and the reason whole,
+    // the Name column is no narrower than Size or Rate, and the Operation
+    // header reads whole.
+    QFETCH(QSize, size);
+    const qint64 MiB = 1024 * 1024;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
+    qint64 now = 0;
+    window.binding()->setClock([&now] { return now; });
+    auto *resumed = new FakeTransfer(QStringLiteral("debian-12.4.0-amd64-DVD-1.iso"), 500 * MiB);
+    auto *failed = new FakeTransfer(QStringLiteral("dataset-part-07.bin"), 240 * MiB);
+    window.binding()->add(resumed);
+    window.binding()->add(failed);
+    resumed->progress(131 * MiB);
+    resumed->set(Transfer::State::Downloading,
+                 QStringLiteral("Downloading (resumed at 124977152 bytes)"));
+    // 2 MiB/s for two seconds, up to 135 MiB: 3 minutes left.
+    for (qint64 received = 131 * MiB + MiB / 2; received <= 135 * MiB; received += MiB / 2) {
+        now += 250;
+        resumed->progress(received, 2 * MiB);
+    }
+    failed->progress(43 * MiB);
+    failed->set(Transfer::State::Failed,
+                QStringLiteral("Failed: connection refused (after 5 retries)"));
+
+    auto *recorder = new ItemTextRecorder;
+    MyQDownloadTable *table = window.table();
+    table->setStyle(recorder);
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.size(), size);
+    QCoreApplication::processEvents();
+
+    // Said at first, with the whole text in the cell and its tooltip.
+    QCOMPARE(table->item(0, 5)->text(),
+             QStringLiteral("135 MiB of 500 MiB, 3 min left (resumed at 119 MiB)"));
+    QVERIFY(table->item(0, 5)->toolTip().contains(QStringLiteral("resumed at 119 MiB")));
+    const auto drawnStatus = [&](int row) {
+        recorder->drawnCells.clear();
+        table->viewport()->repaint();
+        return recorder->drawnCells.value(qMakePair(row, 5));
+    };
+    ItemTextRecorder::Drawn drawn = drawnStatus(0);
+    QVERIFY2(drawn.whole() && drawn.text.contains(QStringLiteral("3 min")),
+             qPrintable(drawn.text));
+    drawn = drawnStatus(1);
+    QVERIFY2(drawn.whole() && drawn.text.contains(QStringLiteral("connection refused")),
+             qPrintable(QStringLiteral("%1: %2 of %3").arg(drawn.text).arg(drawn.width).arg(drawn.room)));
+
+    // Some seconds on, the row says how far it is and how long is left.
+    for (int step = 0; step < 24; ++step) {
+        now += 250;
+        resumed->progress(135 * MiB + step * MiB / 2, 2 * MiB);
+    }
+    QTRY_VERIFY2(!table->item(0, 5)->text().contains(QStringLiteral("resumed")),
+                 qPrintable(table->item(0, 5)->text()));
+    QVERIFY(table->item(0, 5)->text().endsWith(QStringLiteral(" min left")));
+    QVERIFY(table->item(0, 5)->toolTip().contains(QStringLiteral("resumed at 119 MiB")));
+    drawn = drawnStatus(0);
+    QVERIFY2(drawn.whole() && drawn.text.contains(QStringLiteral(" min")), qPrintable(drawn.text));
+
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY2(header->sectionSize(1) >= header->sectionSize(2)
+                 && header->sectionSize(1) >= header->sectionSize(4),
+             qPrintable(QStringLiteral("Name %1, Size %2, Rate %3")
+                            .arg(header->sectionSize(1))
+                            .arg(header->sectionSize(2))
+                            .arg(header->sectionSize(4))));
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Operation"));
+    QVERIFY2(header->sectionSize(0) >= header->sectionSizeHint(0),
+             qPrintable(QString::number(header->sectionSize(0))));
+    QVERIFY(!table->horizontalHeaderItem(0)->toolTip().isEmpty());
+    table->setStyle(nullptr);
+    delete recorder;
+    keep(window.grab().toImage(), QStringLiteral("status-%1x%2").arg(size.width()).arg(size.height()));
 }
 
 void tst_WindowLayout::nameTakesSpareWidth()

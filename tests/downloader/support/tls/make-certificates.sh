@@ -65,7 +65,11 @@ openssl req -x509 -new -key "$work/key.pem" -subj "/CN=127.0.0.1" -days 36500 \
     -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" -addext "basicConstraints=CA:FALSE" \
     -out selfsigned.pem
 
+# The side files name the licence for the certificates, which cannot carry
+# a header; the tags are kept from looking like this script's own.
+# REUSE-IgnoreStart
 for file in *.pem; do
     printf 'SPDX-FileCopyrightText: 2026 The VelmoraUI developers\nSPDX-License-Identifier: MIT\n' \
         > "$file.license"
 done
+# REUSE-IgnoreEnd
