@@ -359,7 +359,6 @@ void Download::sendRequest()
     // and disk speed. With it, a slow disk stops the reading, and TCP's own
     // flow control slows the sender.
     m_reply->setReadBufferSize(m_manager->readBufferSize());
-    m_buffer.resize(int(qMin<qint64>(m_manager->readBufferSize(), 1024 * 1024)));
     connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Download::onMetaDataChanged);
     connect(m_reply.data(), &QIODevice::readyRead, this, &Download::onReadyRead);
     connect(m_reply.data(), &QNetworkReply::finished, this, &Download::onFinished);
@@ -548,11 +547,16 @@ void Download::onReadyRead()
 
 bool Download::writeAvailable()
 {
+    // Reads happen on this thread one at a time: all downloads share the
+    // manager's block.
+    QByteArray &block = m_manager ? m_manager->readBlock() : m_buffer;
+    if (block.isEmpty())
+        block.resize(1024 * 1024);
     while (m_reply && m_part.isOpen()) {
-        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
+        const qint64 read = m_reply->read(block.data(), block.size());
         if (read <= 0)
             return true;
-        if (!m_part.write(m_buffer.constData(), read)) {
+        if (!m_part.write(block.constData(), read)) {
             fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         }
@@ -950,9 +954,6 @@ void Download::stopActivity()
 
 void Download::dropReply()
 {
-    // The read block goes with the request: a list of thousands of done
-    // rows keeps none.
-    m_buffer = QByteArray();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

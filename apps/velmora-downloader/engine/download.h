@@ -135,7 +135,7 @@ private:
     QString m_fileName; // chosen on the first response, kept across resumes
     PartFile m_part;
     QPointer<QNetworkReply> m_reply;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // the read block when there is no manager
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
     qint64 m_offset = 0; // bytes the current request asked to skip

@@ -156,6 +156,14 @@ private:
     // download on this thread, if it is still there.
     void sync(Download *download, std::function<QString()> job);
     void synced(quint64 job, const QString &error);
+    // Where a download reads its reply's data into before writing it: one
+    // block, at most 1 MiB, for all of them (reads never overlap).
+    QByteArray &readBlock()
+    {
+        if (m_readBlock.isEmpty())
+            m_readBlock.resize(int(qMin<qint64>(m_readBufferSize, 1024 * 1024)));
+        return m_readBlock;
+    }
     void startWaiting();
     Download *add(Download *download);
     void scheduleSoon();
@@ -191,6 +199,7 @@ private:
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;
+    QByteArray m_readBlock;
     QHash<quint64, Download *> m_syncJobs;
     quint64 m_lastSyncJob = 0;
     // Last, so that it goes first: its destructor waits for the syncs
