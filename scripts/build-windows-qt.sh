@@ -17,7 +17,8 @@
 # depends on: the Qt source package version, the MinGW compiler version, the
 # configure options and the Debian release. qmake and the .pc files keep
 # their absolute prefix, so the folder is the prefix and never moves; a
-# present folder is reused as it is. The presets reach it through a fixed
+# present folder is reused as it is, and old ones stay (other checkouts on the
+# same machine may still use them). The presets reach it through a fixed
 # link, qt5-i686 or qt6-x86_64, which this script points at the folder that
 # fits this machine.
 #
@@ -64,7 +65,7 @@ fi
 packages=(
     mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
-    dpkg-dev xz-utils cmake ninja-build perl python3 make
+    dpkg-dev xz-utils cmake ninja-build perl python3 make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qttools5-dev qt6-tools-dev
     fonts-dejavu-core
 )
@@ -94,6 +95,12 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
 done
 export PATH="$tools:$PATH"
 
+# Qt 6's build reads VelmoraUI's toolchain file. It is given from a copy in
+# the cache, so that the configure options (and so the cache key) do not
+# depend on where this checkout is: every checkout shares the one Qt.
+mkdir -p "$cache/toolchains"
+cp "$source_dir"/cmake/toolchains/*.cmake "$cache/toolchains/"
+
 # --- One Qt --------------------------------------------------------------------
 
 # build_qt <name> <link> <source package> <triplet> <configure options...>
@@ -113,13 +120,8 @@ build_qt() {
     if [ -f "$prefix/.complete" ]; then
         log "$name: cached in $prefix"
     else
-        # A cache holds one Qt of each kind: the one this machine needs.
-        local old
-        for old in "$cache/$name"-*; do
-            case "$old" in "$cache/$name-"*[0-9a-f]) [ "$old" = "$prefix" ] || rm -rf "$old" ;; esac
-        done
         log "$name: building Qt $qt_version for $triplet into $prefix"
-        local work=$cache/work-$name
+        local work=$cache/work-$name-$key
         rm -rf "$work" "$prefix"
         mkdir -p "$work"
         local t0=$SECONDS
@@ -201,6 +203,10 @@ common_features_5=(
 )
 
 for qt in "${wanted[@]}"; do
+    # One build of each Qt at a time, also across checkouts; a second run
+    # waits and then finds it made.
+    exec 9>"$cache/$qt.lock"
+    flock 9
     case "$qt" in
     qt5)
         build_qt qt5 qt5-i686 qtbase-opensource-src i686-w64-mingw32 \
@@ -213,7 +219,7 @@ for qt in "${wanted[@]}"; do
         # OpenGL stays (Windows' own opengl32): 6.4's windows platform
         # plugin does not compile without it.
         build_qt qt6 qt6-x86_64 qt6-base x86_64-w64-mingw32 \
-            -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+            -DCMAKE_TOOLCHAIN_FILE="$cache/toolchains/x86_64-w64-mingw32.cmake" \
             -DVELMORAUI_WINDOWS_QT_PREFIX= \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
             -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \

@@ -15,7 +15,7 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/qt6}
 CLIENT="$BUILD_DIR/apps/velmora-downloader/velmora-downloader"
-LAYOUT_TEST="$BUILD_DIR/tests/downloader/window/tst_windowlayout"
+LAYOUT_TEST="$BUILD_DIR/tests/downloader/tst_windowlayout"
 for file in "$CLIENT" "$LAYOUT_TEST"; do
     if [ ! -x "$file" ]; then
         echo "client-screenshots.sh: $file is missing; build first (cmake --workflow --preset qt6)" >&2

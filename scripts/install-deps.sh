@@ -17,7 +17,8 @@ packages=(
     fonts-dejavu-core xvfb xauth
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
-    curl
+    # The download benchmark's yardsticks (benchmarks/downloadbench).
+    curl aria2
     # The client as a desktop application: its manual page is written from
     # --help, and its desktop entry and AppStream file are validated.
     help2man desktop-file-utils appstream

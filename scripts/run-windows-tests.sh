@@ -10,7 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+# Everything the Windows builds need, Linux's own Qt 6 (the host tools)
+# included, comes with Qt for Windows; the Linux suite's packages are not
+# needed.
 scripts/build-windows-qt.sh
 
 # Each Wine program start costs seconds of mostly waiting: more tests at once

@@ -114,6 +114,10 @@ bool CommandLine::onlyPrints() const
 bool CommandLine::check()
 {
     m_errors.clear();
+    // --help and --version print and exit: nothing else is looked at, and
+    // no certificate is read before there is an application to read it.
+    if (onlyPrints())
+        return true;
     if (!readCount(m_retriesOption, 0, 100, &m_retries)
         || !readCount(m_parallelOption, 1, 100, &m_parallel))
         return false;

@@ -90,6 +90,11 @@ int main(int argc, char *argv[])
     // run continues them; the list of rows is kept only as decided below.
     QString stateError;
     manager.setStateFile(StateFile::defaultPath(), &stateError);
+    // Each write of the state file costs more than a small download; at
+    // most one a second, so that many small files do not wait on it, and a
+    // client killed outright loses at most the last second.
+    if (StateFile *state = manager.stateFile())
+        state->setWriteIntervalMs(1000);
 
     // The list of rows is kept for the window, unless the run is for a
     // screenshot or for the URLs given alone.

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 #
 # What the installed program says about itself.
-#   -DPROGRAM=<program> -DCHECK=version -DVERSION=<x.y.z>
+#   -DPROGRAM=<program> -DCHECK=version -DVERSION=<x.y.z> [-DCA_FILE=<pem>]
 #       --version prints "velmora-downloader <x.y.z>" and exits 0, with no
 #       display to connect to
 #   -DPROGRAM=<program> -DCHECK=manpage -DMANPAGE=<page>
@@ -21,13 +21,23 @@ function(run_program out_var)
 endfunction()
 
 if(CHECK STREQUAL "version")
-    # Without a display: --version must not need one.
+    # Without a display: --version must not need one. Nor does it read the
+    # certificates that SSL_CERT_FILE names (CA_FILE, if given), or say a
+    # word on stderr.
+    set(certificates "")
+    if(CA_FILE)
+        set(certificates "SSL_CERT_FILE=${CA_FILE}")
+    endif()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                --unset=QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 "${PROGRAM}" --version
+                --unset=QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 ${certificates}
+                "${PROGRAM}" --version
         OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${PROGRAM} --version exited with ${rc}:\n${out}${err}")
+    endif()
+    if(NOT err STREQUAL "")
+        message(FATAL_ERROR "--version wrote to stderr:\n${err}")
     endif()
     if(NOT out STREQUAL "velmora-downloader ${VERSION}\n")
         message(FATAL_ERROR "--version printed \"${out}\", not \"velmora-downloader ${VERSION}\"")

@@ -9,6 +9,9 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
     void damagedStateIsReportedAndReplaced();
+    void savedListSurvivesKill();
     void twoClientsOnOneDownload_data();
     void diskErrorsNameTheirCause_data();
     void diskErrorsNameTheirCause();
@@ -659,6 +663,100 @@ void tst_Client::damagedStateIsReportedAndReplaced()
              QByteArray("{ \"version\": 1, \"rows\": [ {\"url\": "));
     StateFile state(statePath);
     QVERIFY(state.load());
+}
+
+void tst_Client::savedListSurvivesKill()
+{
+    // A steady stream of rows changing state, one file after another for
+    // about five seconds, beside a download that hangs after 1000 bytes.
+    m_server->chunkSize = 16 * 1024;
+    m_server->chunkIntervalMs = 10;
+    const int count = 40;
+    const QString hanging = QStringLiteral("/flaky/stall/1/s.bin");
+    QStringList arguments = { QStringLiteral("--output-dir"), out(), QStringLiteral("--parallel"),
+                              QStringLiteral("2"), m_server->url(hanging).toString() };
+    QStringList names = { QStringLiteral("s.bin") };
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("k%1.bin").arg(i);
+        arguments << m_server->url(QStringLiteral("/file/") + names.last()).toString();
+    }
+    QProcess client;
+    client.setProcessEnvironment(clientEnvironment(home()));
+    client.start(QStringLiteral(VELMORA_DOWNLOADER_PATH), arguments);
+    QVERIFY(client.waitForStarted(30000));
+
+    // When each file took its final name, as seen from outside; the client
+    // is killed outright 2.5 s after the first did, while others still run.
+    QElapsedTimer clock;
+    clock.start();
+    QMap<QString, qint64> appeared;
+    while (appeared.isEmpty() || clock.elapsed() - appeared.first() < 2500) {
+        QTest::qWait(20);
+        for (const QString &name : finalFilesIn(out())) {
+            if (!appeared.contains(name))
+                appeared.insert(name, clock.elapsed());
+        }
+        QVERIFY2(client.state() == QProcess::Running, "the client ended before it was killed");
+        QVERIFY2(clock.elapsed() < 60000, "no file finished within a minute");
+    }
+    const qint64 killedAt = clock.elapsed();
+    client.kill();
+    QVERIFY(client.waitForFinished(10000));
+    QVERIFY2(appeared.size() < count, "every file was done before the kill");
+
+    // The saved list is whole, and every file that was done more than a
+    // second before the kill is saved as finished (a second more for a
+    // loaded machine).
+    StateFile state(ClientRun::statePath(home()));
+    QVERIFY(state.load());
+    QCOMPARE(state.rows().size(), count + 1);
+    QMap<QString, QString> saved;
+    for (const StateFile::Row &row : state.rows())
+        saved.insert(row.url.fileName(), row.state);
+    int checked = 0;
+    for (auto it = appeared.cbegin(); it != appeared.cend(); ++it) {
+        if (killedAt - it.value() < 2000)
+            continue;
+        QCOMPARE(saved.value(it.key()), QStringLiteral("Finished"));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+    // The hanging download's .part is recorded, so that a later run goes on
+    // from it; and every file under a final name is whole.
+    QStringList parts;
+    for (const StateFile::Part &part : state.parts())
+        parts << part.partPath;
+    QVERIFY2(parts.contains(
+                 QFileInfo(QDir(out()).filePath(QStringLiteral("s.bin.part"))).absoluteFilePath()),
+             qPrintable(parts.join(QLatin1Char(' '))));
+    for (const QString &name : finalFilesIn(out()))
+        QVERIFY2(fileContents(QDir(out()).filePath(name)) == m_server->body, qPrintable(name));
+
+    // The next run brings the list back and finishes it, continuing the
+    // hanging one from its 1000 bytes. A file done in the last second
+    // before the kill is fetched again, under a name of its own.
+    m_server->chunkIntervalMs = 0;
+    const int before = m_server->requests.size();
+    const ClientRun second = run({ QStringLiteral("--quit-when-done") });
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 0);
+    const QStringList files = finalFilesIn(out());
+    for (const QString &name : std::as_const(names)) {
+        const QString again = QFileInfo(name).completeBaseName() + QStringLiteral(" (");
+        QVERIFY2(
+            files.contains(name)
+                || std::any_of(files.begin(), files.end(),
+                               [&again](const QString &file) { return file.startsWith(again); }),
+            qPrintable(name));
+    }
+    for (const QString &name : files)
+        QVERIFY2(fileContents(QDir(out()).filePath(name)) == m_server->body, qPrintable(name));
+    QList<QByteArray> ranges;
+    for (int i = before; i < m_server->requests.size(); ++i) {
+        if (m_server->requests.at(i).path == hanging.toLatin1())
+            ranges << m_server->requests.at(i).headers.value("range");
+    }
+    QCOMPARE(ranges, QList<QByteArray>() << QByteArray("bytes=1000-"));
 }
 
 void tst_Client::twoClientsOnOneDownload_data()

@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <memory>
+
 namespace {
 const int RateSampleMs = 250;
 const int RateWindowMs = 1000;
@@ -341,23 +343,22 @@ void Download::sendRequest()
     if (m_manager->hasTlsConfiguration())
         request.setSslConfiguration(m_manager->tlsConfiguration());
     m_tlsErrors.clear();
-    m_tlsPeer = QSslCertificate();
+    m_tlsPeer.clear();
 
-    m_reply = m_manager->network()->get(request);
+    m_reply = m_manager->get(request);
     // Never ignored: the reply fails with SslHandshakeFailedError, and the
     // row names each cause.
     connect(m_reply.data(), &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError> &errors) {
                 m_tlsErrors = errors;
                 if (m_reply)
-                    m_tlsPeer = m_reply->sslConfiguration().peerCertificate();
+                    m_tlsPeer = { m_reply->sslConfiguration().peerCertificate() };
             });
     // Without a bound Qt's network thread hands everything it can read to
     // this thread at once: memory then grows with the gap between network
     // and disk speed. With it, a slow disk stops the reading, and TCP's own
     // flow control slows the sender.
     m_reply->setReadBufferSize(m_manager->readBufferSize());
-    m_buffer.resize(int(qMin<qint64>(m_manager->readBufferSize(), 1024 * 1024)));
     connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Download::onMetaDataChanged);
     connect(m_reply.data(), &QIODevice::readyRead, this, &Download::onReadyRead);
     connect(m_reply.data(), &QNetworkReply::finished, this, &Download::onFinished);
@@ -546,11 +547,16 @@ void Download::onReadyRead()
 
 bool Download::writeAvailable()
 {
+    // Reads happen on this thread one at a time: all downloads share the
+    // manager's block.
+    QByteArray &block = m_manager ? m_manager->readBlock() : m_buffer;
+    if (block.isEmpty())
+        block.resize(1024 * 1024);
     while (m_reply && m_part.isOpen()) {
-        const qint64 read = m_reply->read(m_buffer.data(), m_buffer.size());
+        const qint64 read = m_reply->read(block.data(), block.size());
         if (read <= 0)
             return true;
-        if (!m_part.write(m_buffer.constData(), read)) {
+        if (!m_part.write(block.constData(), read)) {
             fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         }
@@ -592,8 +598,9 @@ void Download::onFinished()
                 probeOldProtocol(url, text);
                 return;
             }
-            fail(m_tlsErrors.isEmpty() ? Tls::describeHandshakeFailure(text, url.host())
-                                       : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer));
+            fail(m_tlsErrors.isEmpty()
+                     ? Tls::describeHandshakeFailure(text, url.host())
+                     : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer.value(0)));
             return;
         }
         failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
@@ -636,6 +643,9 @@ void Download::complete(const QString &note)
     dropReply();
     setReceived(m_bytes);
     setState(State::Finishing);
+    // Whoever watches may have removed the row on the way.
+    if (state() != State::Finishing)
+        return;
 
     // Renamed only while this download holds the lock, and only after its
     // descriptor confirms the size: a .part someone else wrote into, or one
@@ -654,9 +664,44 @@ void Download::complete(const QString &note)
                  .arg(m_bytes));
         return;
     }
-    m_part.removeAttribute(PartAttributes::ResumeName);
-    if (isHttp(m_url))
-        m_part.setAttribute(PartAttributes::OriginName, PartAttributes::originUrl(m_url));
+
+    // The bytes are on the disk before the name says the file is whole: a
+    // crash or a power cut just after the rename must not leave a final
+    // name over a file of zeros or of nothing. One sync per finished file,
+    // never one per write. That and the attributes (each a write of the
+    // inode, which can take a millisecond) run on one of the manager's disk
+    // threads, through a second descriptor, while other downloads go on.
+    m_completeNote = note;
+    const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
+    const auto prepare = [origin](PartFile *file) {
+        file->removeAttribute(PartAttributes::ResumeName);
+        if (!origin.isEmpty())
+            file->setAttribute(PartAttributes::OriginName, origin);
+        return file->sync() ? QString() : file->errorString();
+    };
+    auto copy = std::make_shared<PartFile>(m_part.duplicate());
+    if (m_manager && copy->isOpen()) {
+        m_manager->sync(this, [copy, prepare] {
+            const QString error = prepare(copy.get());
+            copy->close();
+            return error;
+        });
+        return;
+    }
+    finishComplete(prepare(&m_part));
+}
+
+void Download::finishComplete(const QString &syncError)
+{
+    // Removed, paused or failed meanwhile: nothing more to do here.
+    if (state() != State::Finishing || !m_part.isOpen())
+        return;
+    const QString note = m_completeNote;
+    m_completeNote.clear();
+    if (!syncError.isEmpty()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(partName(), syncError));
+        return;
+    }
 
     // Never replaces an existing file; if the name was taken meanwhile,
     // take the next free one.

@@ -109,6 +109,9 @@ private:
     bool openPartFile(PartFile::Mode mode);
     bool writeAvailable();
     void complete(const QString &note = QString());
+    // The rest of complete(), once the .part is on the disk; syncError is
+    // empty when it is.
+    void finishComplete(const QString &syncError);
     // Fails the row for a handshake that failed before any certificate was
     // looked at, once a probe has asked whether the server speaks only an
     // old protocol.
@@ -132,7 +135,7 @@ private:
     QString m_fileName; // chosen on the first response, kept across resumes
     PartFile m_part;
     QPointer<QNetworkReply> m_reply;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // the read block when there is no manager
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
     qint64 m_offset = 0; // bytes the current request asked to skip
@@ -142,13 +145,16 @@ private:
     bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
     QString m_note; // added to "Downloading", e.g. when a resume restarted
+    QString m_completeNote; // added to "Finished" once the file is synced
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
     // A row of the saved list whose URL had a user name or password, which
     // the state file does not keep.
     bool m_credentialsForgotten = false;
     QList<QSslError> m_tlsErrors; // of the current request
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
-    QSslCertificate m_tlsPeer;
+    // Empty or one: a QSslCertificate, even a null one, loads the TLS
+    // library, some megabytes that a plain http download does not need.
+    QList<QSslCertificate> m_tlsPeer;
 
     int m_retriesUsed = 0;
     QString m_retryReason;

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,14 +41,45 @@ private:
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_outputDirectory(defaultOutputDirectory())
     , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
 {
-    connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
+    // Syncs of different files overlap on the disk; a few at a time is
+    // where more stop helping.
+    m_diskThreads.setMaxThreadCount(8);
+    m_network = addNetwork();
+}
+
+QNetworkAccessManager *DownloadManager::addNetwork()
+{
+    auto *network = new QNetworkAccessManager(this);
+    connect(network, &QNetworkAccessManager::authenticationRequired, this,
             &DownloadManager::onAuthenticationRequired);
-    connect(m_network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+    connect(network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
             &DownloadManager::onProxyAuthenticationRequired);
+    if (m_hasProxyRules)
+        network->setProxyFactory(new RulesProxyFactory(m_proxyRules));
+    m_networks.append(network);
+    m_running.append(0);
+    return network;
+}
+
+QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
+{
+    const int PerNetwork = 6; // Qt's connections per host and manager
+    const int wanted = (m_maxActive + PerNetwork - 1) / PerNetwork;
+    while (m_networks.size() < wanted)
+        addNetwork();
+    int chosen = 0;
+    for (int i = 1; i < qMin(wanted, int(m_networks.size())); ++i) {
+        if (m_running.at(i) < m_running.at(chosen))
+            chosen = i;
+    }
+    QNetworkReply *reply = m_networks.at(chosen)->get(request);
+    ++m_running[chosen];
+    // Once, whether it ends, fails or is aborted.
+    connect(reply, &QNetworkReply::finished, this, [this, chosen] { --m_running[chosen]; });
+    return reply;
 }
 
 DownloadManager::~DownloadManager()
@@ -68,14 +100,16 @@ QString DownloadManager::defaultOutputDirectory()
 
 void DownloadManager::setProxyRules(const ProxyRules &rules)
 {
-    m_network->setProxyFactory(new RulesProxyFactory(rules));
+    m_hasProxyRules = true;
+    m_proxyRules = rules;
+    for (QNetworkAccessManager *network : std::as_const(m_networks))
+        network->setProxyFactory(new RulesProxyFactory(rules));
 }
 
 void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
 {
-    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
-    m_tlsConfiguration.setCaCertificates(authorities);
-    m_hasTlsConfiguration = true;
+    m_tlsConfiguration.reset(new QSslConfiguration(QSslConfiguration::defaultConfiguration()));
+    m_tlsConfiguration->setCaCertificates(authorities);
 }
 
 namespace {
@@ -152,7 +186,7 @@ bool DownloadManager::fillCredentials(const CredentialsRequest &request, const Q
     // The user may take a while to answer: no download times out meanwhile.
     QList<QPointer<Download>> waiting;
     for (Download *download : std::as_const(m_downloads)) {
-        if (download->m_inactivity.isActive()) {
+        if (download && download->m_inactivity.isActive()) {
             download->m_inactivity.stop();
             waiting << download;
         }
@@ -296,10 +330,41 @@ void DownloadManager::scheduleSoon()
     });
 }
 
+void DownloadManager::sync(Download *download, std::function<QString()> job)
+{
+    const quint64 id = ++m_lastSyncJob;
+    for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
+        // A download waits for one sync at most.
+        if (it.value() == download)
+            it = m_syncJobs.erase(it);
+        else
+            ++it;
+    }
+    m_syncJobs.insert(id, download);
+    m_diskThreads.start([this, id, job] {
+        const QString error = job();
+        QMetaObject::invokeMethod(
+            this, [this, id, error] { synced(id, error); }, Qt::QueuedConnection);
+    });
+}
+
+void DownloadManager::synced(quint64 job, const QString &error)
+{
+    Download *download = m_syncJobs.take(job);
+    if (download)
+        download->finishComplete(error);
+}
+
 void DownloadManager::forget(Download *download)
 {
     // A gap where it was, closed up once the gaps are many: the whole list
     // goes one download at a time when the window closes.
+    for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
+        if (it.value() == download)
+            it = m_syncJobs.erase(it);
+        else
+            ++it;
+    }
     const auto position = m_position.find(download);
     if (position == m_position.end())
         return;

@@ -11,7 +11,9 @@
 #include <QPair>
 #include <QSslConfiguration>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -37,7 +39,16 @@ public:
     explicit DownloadManager(QObject *parent = nullptr);
     ~DownloadManager() override;
 
+    // The first of the manager's network access managers; the one whose
+    // settings (the proxy) every other repeats.
     QNetworkAccessManager *network() const { return m_network; }
+    // Sends a GET through the least busy of them. Qt's HTTP stack opens at
+    // most six connections to a host for each manager and queues the rest,
+    // so the manager keeps one per six maxActive() slots: 50 downloads at
+    // once from one host run 50 connections, not six.
+    QNetworkReply *get(const QNetworkRequest &request);
+    // How many it keeps now.
+    int networkCount() const { return int(m_networks.size()); }
 
     QString outputDirectory() const { return m_outputDirectory; }
     void setOutputDirectory(const QString &dir) { m_outputDirectory = dir; }
@@ -64,8 +75,11 @@ public:
     // defaults (the system's); see Tls::trustedAuthorities().
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities);
     // The TLS settings for every request, when they differ from Qt's.
-    bool hasTlsConfiguration() const { return m_hasTlsConfiguration; }
-    QSslConfiguration tlsConfiguration() const { return m_tlsConfiguration; }
+    bool hasTlsConfiguration() const { return bool(m_tlsConfiguration); }
+    QSslConfiguration tlsConfiguration() const
+    {
+        return m_tlsConfiguration ? *m_tlsConfiguration : QSslConfiguration::defaultConfiguration();
+    }
 
     // A server (or proxy) that wants a user name and password gets, in turn:
     // those of the URL (Qt's own doing), those given earlier in this
@@ -137,11 +151,30 @@ private:
     bool fillCredentials(const CredentialsRequest &request, const QString &key, int attempt,
                          QAuthenticator *authenticator);
     void forget(Download *download);
+    // Runs the disk work of a finished download (its sync) on a disk
+    // thread, then hands the outcome (an error, or empty) back to the
+    // download on this thread, if it is still there.
+    void sync(Download *download, std::function<QString()> job);
+    void synced(quint64 job, const QString &error);
+    // Where a download reads its reply's data into before writing it: one
+    // block, at most 1 MiB, for all of them (reads never overlap).
+    QByteArray &readBlock()
+    {
+        if (m_readBlock.isEmpty())
+            m_readBlock.resize(int(qMin<qint64>(m_readBufferSize, 1024 * 1024)));
+        return m_readBlock;
+    }
     void startWaiting();
     Download *add(Download *download);
     void scheduleSoon();
 
-    QNetworkAccessManager *m_network;
+    QNetworkAccessManager *addNetwork();
+
+    QNetworkAccessManager *m_network = nullptr;
+    QVector<QNetworkAccessManager *> m_networks; // m_network first
+    QVector<int> m_running; // each one's requests not yet finished
+    bool m_hasProxyRules = false;
+    ProxyRules m_proxyRules;
     QString m_outputDirectory;
     int m_inactivityTimeoutMs = 30000;
     int m_maxRedirects = 20; // wget's and aria2's limit
@@ -157,14 +190,21 @@ private:
     // Given in this session, by "scheme://host:port realm".
     QHash<QString, QPair<QString, QString>> m_sessionCredentials;
     QHash<QString, int> m_proxyAttempts;
-    bool m_hasTlsConfiguration = false;
-    QSslConfiguration m_tlsConfiguration;
+    // Only when set: a QSslConfiguration, even an empty one, loads the TLS
+    // library, some megabytes that plain http does not need.
+    std::unique_ptr<QSslConfiguration> m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads; // in order; null where one was forgotten
     QHash<const Download *, int> m_position; // in m_downloads
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;
+    QByteArray m_readBlock;
+    QHash<quint64, Download *> m_syncJobs;
+    quint64 m_lastSyncJob = 0;
+    // Last, so that it goes first: its destructor waits for the syncs
+    // still running, while the manager can still take their answers.
+    QThreadPool m_diskThreads;
 };
 
 #endif // DOWNLOADMANAGER_H

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +107,19 @@ QString PartFile::Owner::describe() const
 PartFile::~PartFile()
 {
     close();
+}
+
+PartFile::PartFile(PartFile &&other) noexcept
+    : m_fd(other.m_fd)
+    , m_file(other.m_file)
+    , m_path(std::move(other.m_path))
+    , m_device(other.m_device)
+    , m_inode(other.m_inode)
+    , m_owner(other.m_owner)
+    , m_error(std::move(other.m_error))
+{
+    other.m_fd = -1;
+    other.m_file = nullptr;
 }
 
 void PartFile::setSystemError(int error)
@@ -397,6 +412,68 @@ qint64 PartFile::size()
     auto *file = static_cast<QFile *>(m_file);
     return file ? file->size() : -1;
 #endif
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+int syncDescriptor(int fd)
+{
+    int result;
+    do {
+#if defined(Q_OS_LINUX)
+        // The data and what is needed to read it back; not the times.
+        result = ::fdatasync(fd);
+#else
+        result = ::fsync(fd);
+#endif
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+} // namespace
+#endif
+
+bool PartFile::sync()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0) {
+        m_error = QStringLiteral("the file is not open");
+        return false;
+    }
+    if (syncDescriptor(m_fd) != 0) {
+        setSystemError(errno);
+        return false;
+    }
+    return true;
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    if (!file || !file->flush()) {
+        m_error = file ? file->errorString() : QStringLiteral("the file is not open");
+        return false;
+    }
+    return true;
+#endif
+}
+
+PartFile PartFile::duplicate() const
+{
+    PartFile copy;
+#ifdef Q_OS_UNIX
+    if (m_fd < 0) {
+        copy.m_error = QStringLiteral("the file is not open");
+        return copy;
+    }
+    copy.m_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.m_fd < 0) {
+        copy.setSystemError(errno);
+        return copy;
+    }
+    copy.m_path = m_path;
+    copy.m_device = m_device;
+    copy.m_inode = m_inode;
+#else
+    copy.m_error = QStringLiteral("the file cannot be shared with another thread here");
+#endif
+    return copy;
 }
 
 PartFile::Rename PartFile::renameTo(const QString &target)

@@ -54,6 +54,7 @@ public:
     ~PartFile();
     PartFile(const PartFile &) = delete;
     PartFile &operator=(const PartFile &) = delete;
+    PartFile(PartFile &&other) noexcept;
 
     // Opens and locks path. If path is already open here and still names
     // the same file, the descriptor and its lock are kept and only the mode
@@ -68,6 +69,17 @@ public:
     bool write(const char *data, qint64 size);
     // The size of the open file as its descriptor tells it; -1 on error.
     qint64 size();
+    // Puts what was written on the disk itself (fdatasync), so that the
+    // file can take its final name; false with the reason if the system
+    // reports an error.
+    bool sync();
+    // A second descriptor of the open file, for work that another thread
+    // does while this one goes on (setting attributes, sync()). It shares
+    // the lock, which ends only when the last descriptor of the file is
+    // closed; closing the copy leaves it with this one. Not open, with the
+    // reason, where that fails or no such descriptors exist (then do the
+    // work here).
+    PartFile duplicate() const;
     // Whether the path it was opened under still names the open file.
     bool isStillAtItsPath() const;
     // Gives the open file the name target, never replacing anything there

@@ -10,26 +10,31 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 
-namespace {
-// Long enough to gather the changes of a burst, short enough that a crash
-// loses little.
-const int SaveDelayMs = 500;
-} // namespace
-
 SavedList::SavedList(DownloadManager *manager, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
 {
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(SaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &SavedList::save);
 }
 
-SavedList::~SavedList() = default;
+SavedList::~SavedList()
+{
+    setRows({});
+}
 
 void SavedList::setRows(const Rows &rows)
 {
     m_rows = rows;
+    StateFile *state = m_manager->stateFile();
+    if (!state)
+        return;
+    if (!m_rows) {
+        state->setRowSource({});
+        state->setErrorHandler({});
+        return;
+    }
+    // Built when the file is written, not at every change.
+    state->setRowSource([this] { return rowsNow(); });
+    state->setErrorHandler([this](const QString &error) { reportFailure(error); });
 }
 
 QList<Download *> SavedList::restore()
@@ -53,21 +58,25 @@ void SavedList::saveOnStateChanges(Transfer *transfer)
                 if (transfer->state() == last)
                     return;
                 last = transfer->state();
-                m_saveTimer.start();
+                scheduleSave();
             });
 }
 
 void SavedList::scheduleSave()
 {
-    m_saveTimer.start();
+    StateFile *state = m_manager->stateFile();
+    if (state && m_rows && !state->rowsChanged())
+        reportFailure(state->errorString());
 }
 
-bool SavedList::save()
+bool SavedList::isSavePending() const
 {
-    m_saveTimer.stop();
     StateFile *state = m_manager->stateFile();
-    if (!state || !m_rows)
-        return true;
+    return state && state->hasPendingChanges();
+}
+
+QList<StateFile::Row> SavedList::rowsNow() const
+{
     const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
     QList<StateFile::Row> rows;
     const QVector<Transfer *> transfers = m_rows();
@@ -85,9 +94,21 @@ bool SavedList::save()
         row.received = transfer->received();
         rows.append(row);
     }
-    if (state->setRows(rows))
+    return rows;
+}
+
+bool SavedList::save()
+{
+    StateFile *state = m_manager->stateFile();
+    if (!state || !m_rows)
         return true;
-    Q_EMIT saveFailed(
-        QStringLiteral("The download list could not be saved: %1").arg(state->errorString()));
+    if (state->setRows(rowsNow()) && state->flush())
+        return true;
+    reportFailure(state->errorString());
     return false;
+}
+
+void SavedList::reportFailure(const QString &error)
+{
+    Q_EMIT saveFailed(QStringLiteral("The download list could not be saved: %1").arg(error));
 }

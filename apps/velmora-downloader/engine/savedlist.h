@@ -7,10 +7,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 
 #include <functional>
+
+#include "statefile.h"
 
 class Download;
 class DownloadManager;
@@ -23,7 +24,9 @@ class Transfer;
  * belongs to whoever shows it, which says so through setRows().
  *
  * Progress moves many times a second, so a change of state is written a
- * little later, gathered with the others (scheduleSave()); the program saves
+ * little later, gathered with the others (scheduleSave()): the rows are
+ * taken when the state file writes, as often as its write interval allows
+ * (StateFile::setWriteIntervalMs(); at once without one). The program saves
  * once more on quit. Transfers without a URL (the simulated demo) are not
  * kept.
  */
@@ -50,9 +53,10 @@ public:
 
     // Saves soon after transfer's state changes (not on progress alone).
     void saveOnStateChanges(Transfer *transfer);
-    // Saves within half a second, gathered with other changes.
+    // Saves within the state file's write interval, gathered with other
+    // changes.
     void scheduleSave();
-    bool isSavePending() const { return m_saveTimer.isActive(); }
+    bool isSavePending() const;
     // Writes the list now. False, with saveFailed(), when the file cannot
     // be written; true without a state file or rows.
     bool save();
@@ -62,9 +66,11 @@ Q_SIGNALS:
     void saveFailed(const QString &message);
 
 private:
+    QList<StateFile::Row> rowsNow() const;
+    void reportFailure(const QString &error);
+
     DownloadManager *m_manager;
     Rows m_rows;
-    QTimer m_saveTimer;
 };
 
 #endif // SAVEDLIST_H

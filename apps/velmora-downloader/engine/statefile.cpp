@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 
@@ -89,6 +90,11 @@ bool isFileName(const QString &name)
 StateFile::StateFile(const QString &path)
     : m_path(path)
 {
+}
+
+StateFile::~StateFile()
+{
+    flush();
 }
 
 QString StateFile::defaultPath()
@@ -189,15 +195,130 @@ QList<StateFile::Part> StateFile::partsFor(const QUrl &url, const QString &direc
     return result;
 }
 
-template<typename Change> bool StateFile::update(Change change)
+void StateFile::applyPart(QList<Part> *parts, const QString &partPath, const Part *part)
+{
+    for (int i = parts->size() - 1; i >= 0; --i) {
+        if (parts->at(i).partPath == partPath)
+            parts->removeAt(i);
+    }
+    if (part)
+        parts->append(*part);
+}
+
+bool StateFile::putPart(const Part &part)
+{
+    applyPart(&m_parts, part.partPath, &part);
+    PendingPart &pending = m_pendingParts[part.partPath];
+    pending.remove = false;
+    pending.part = part;
+    return changed();
+}
+
+bool StateFile::removePart(const QString &partPath)
+{
+    applyPart(&m_parts, partPath, nullptr);
+    PendingPart &pending = m_pendingParts[partPath];
+    pending.remove = true;
+    pending.part = Part();
+    return changed();
+}
+
+bool StateFile::setRows(const QList<Row> &rows)
+{
+    m_rows = rows;
+    m_pendingRows = PendingRows::Given;
+    return changed();
+}
+
+bool StateFile::rowsChanged()
+{
+    if (!m_rowSource)
+        return true;
+    m_pendingRows = PendingRows::FromSource;
+    return changed();
+}
+
+void StateFile::setRowSource(std::function<QList<Row>()> source)
+{
+    // Rows still owed by the old source are taken now, while it exists.
+    if (m_pendingRows == PendingRows::FromSource && m_rowSource) {
+        m_rows = m_rowSource();
+        m_pendingRows = PendingRows::Given;
+    }
+    m_rowSource = std::move(source);
+}
+
+void StateFile::setErrorHandler(std::function<void(const QString &)> handler)
+{
+    m_errorHandler = std::move(handler);
+}
+
+void StateFile::setWriteIntervalMs(int ms)
+{
+    m_writeIntervalMs = qMax(0, ms);
+    if (m_writeIntervalMs == 0)
+        flush();
+    else if (hasPendingChanges())
+        scheduleWrite();
+}
+
+bool StateFile::hasPendingChanges() const
+{
+    return !m_pendingParts.isEmpty() || m_pendingRows != PendingRows::None;
+}
+
+bool StateFile::changed()
 {
     m_error.clear();
-    if (m_path.isEmpty())
+    if (m_writeIntervalMs == 0)
+        return write();
+    scheduleWrite();
+    return true;
+}
+
+void StateFile::scheduleWrite()
+{
+    if (!m_writeTimer) {
+        m_writeTimer.reset(new QTimer);
+        m_writeTimer->setSingleShot(true);
+        QObject::connect(m_writeTimer.get(), &QTimer::timeout, m_writeTimer.get(), [this] {
+            if (!write() && m_errorHandler)
+                m_errorHandler(m_error);
+        });
+    }
+    if (m_writeTimer->isActive())
+        return;
+    // Soon after the first change, and no sooner than an interval after the
+    // last write: a burst of changes becomes one write.
+    const qint64 since = m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : m_writeIntervalMs;
+    m_writeTimer->start(
+        int(qBound(qint64(0), m_writeIntervalMs - since, qint64(m_writeIntervalMs))));
+}
+
+bool StateFile::flush()
+{
+    if (m_writeTimer)
+        m_writeTimer->stop();
+    if (!hasPendingChanges())
         return true;
+    return write();
+}
+
+bool StateFile::write()
+{
+    if (m_writeTimer)
+        m_writeTimer->stop();
+    m_sinceWrite.start();
+    m_error.clear();
+    if (m_path.isEmpty()) {
+        m_pendingParts.clear();
+        m_pendingRows = PendingRows::None;
+        return true;
+    }
     const QString dir = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(dir)) {
         m_error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dir));
-        return false;
+        return failed();
     }
     tighten();
     QLockFile lock(m_path + QStringLiteral(".lock"));
@@ -205,19 +326,27 @@ template<typename Change> bool StateFile::update(Change change)
     if (!lock.tryLock(5000)) {
         m_error =
             QStringLiteral("%1 is locked by another process").arg(QDir::toNativeSeparators(m_path));
-        return false;
+        return failed();
     }
     // Another client may have written since this one read: start from what
-    // is on disk now. A damaged file is replaced.
+    // is on disk now, and apply this client's own changes to it. A damaged
+    // file is replaced.
+    QList<Part> parts;
+    QList<Row> rows;
     QString ignored;
-    if (!read(&m_parts, &m_rows, &ignored)) {
-        m_parts.clear();
-        m_rows.clear();
+    if (!read(&parts, &rows, &ignored)) {
+        parts.clear();
+        rows.clear();
     }
-    change();
+    for (auto it = m_pendingParts.cbegin(); it != m_pendingParts.cend(); ++it)
+        applyPart(&parts, it.key(), it->remove ? nullptr : &it->part);
+    if (m_pendingRows == PendingRows::FromSource && m_rowSource)
+        rows = m_rowSource();
+    else if (m_pendingRows != PendingRows::None)
+        rows = m_rows;
 
-    QJsonArray parts;
-    for (const Part &part : std::as_const(m_parts)) {
+    QJsonArray partArray;
+    for (const Part &part : std::as_const(parts)) {
         QJsonObject o;
         o.insert(QLatin1String("part"), part.partPath);
         o.insert(QLatin1String("url"), writableUrl(part.url));
@@ -225,10 +354,10 @@ template<typename Change> bool StateFile::update(Change change)
         o.insert(QLatin1String("total"), double(part.total));
         if (part.hadCredentials || hasCredentials(part.url))
             o.insert(QLatin1String("credentials"), true);
-        parts.append(o);
+        partArray.append(o);
     }
-    QJsonArray rows;
-    for (const Row &row : std::as_const(m_rows)) {
+    QJsonArray rowArray;
+    for (const Row &row : std::as_const(rows)) {
         QJsonObject o;
         o.insert(QLatin1String("url"), writableUrl(row.url));
         if (row.hadCredentials || hasCredentials(row.url))
@@ -239,12 +368,12 @@ template<typename Change> bool StateFile::update(Change change)
         o.insert(QLatin1String("status"), row.statusText);
         o.insert(QLatin1String("total"), double(row.total));
         o.insert(QLatin1String("received"), double(row.received));
-        rows.append(o);
+        rowArray.append(o);
     }
     QJsonObject root;
     root.insert(QLatin1String("version"), FormatVersion);
-    root.insert(QLatin1String("parts"), parts);
-    root.insert(QLatin1String("rows"), rows);
+    root.insert(QLatin1String("parts"), partArray);
+    root.insert(QLatin1String("rows"), rowArray);
 
     // Private before the first byte is written: QSaveFile would give a new
     // file the umask's mode (0644, usually) when it renames it into place.
@@ -254,33 +383,19 @@ template<typename Change> bool StateFile::update(Change change)
         || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
         m_error = QStringLiteral("cannot write %1: %2")
                       .arg(QDir::toNativeSeparators(m_path), file.errorString());
-        return false;
+        return failed();
     }
+    m_parts = parts;
+    m_rows = rows;
+    m_pendingParts.clear();
+    m_pendingRows = PendingRows::None;
     return true;
 }
 
-bool StateFile::putPart(const Part &part)
+bool StateFile::failed()
 {
-    return update([this, &part] {
-        for (int i = m_parts.size() - 1; i >= 0; --i) {
-            if (m_parts.at(i).partPath == part.partPath)
-                m_parts.removeAt(i);
-        }
-        m_parts.append(part);
-    });
-}
-
-bool StateFile::removePart(const QString &partPath)
-{
-    return update([this, &partPath] {
-        for (int i = m_parts.size() - 1; i >= 0; --i) {
-            if (m_parts.at(i).partPath == partPath)
-                m_parts.removeAt(i);
-        }
-    });
-}
-
-bool StateFile::setRows(const QList<Row> &rows)
-{
-    return update([this, &rows] { m_rows = rows; });
+    // The changes stay pending; a later write tries again.
+    if (m_writeIntervalMs > 0)
+        scheduleWrite();
+    return false;
 }

@@ -5,9 +5,16 @@
 #define STATEFILE_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
 
 /*
  * What the client keeps between runs, in one JSON file:
@@ -15,10 +22,17 @@
  *    (ETag or Last-Modified) and the total the server stated, so that a later
  *    run continues it only while it is the same file;
  *  - the window's list of rows.
- * Every change re-reads the file under a lock file and writes it back
- * atomically (QSaveFile), so two running clients do not lose each other's
- * entries and a crash never leaves half a file. A damaged file is set aside
- * as "<file>.damaged" and reads as empty.
+ * Every write re-reads the file under a lock file, applies this client's
+ * changes and writes it back atomically (QSaveFile), so two running clients
+ * do not lose each other's entries and a crash never leaves half a file. A
+ * damaged file is set aside as "<file>.damaged" and reads as empty.
+ *
+ * By default each change is written at once. With a write interval the
+ * changes are kept in memory (where partsFor() sees them at once) and
+ * written together by the event loop, at most once per interval and no later
+ * than one interval after a change, and on flush() and destruction: a
+ * client killed outright loses at most the last interval. Each write costs
+ * a lock file and two fdatasync calls, far more than a small download.
  *
  * The file is private: mode 0600 in a folder of mode 0700, both tightened
  * when found wider. User names and passwords of URLs are never written; a
@@ -51,6 +65,9 @@ public:
     };
 
     explicit StateFile(const QString &path);
+    ~StateFile();
+    StateFile(const StateFile &) = delete;
+    StateFile &operator=(const StateFile &) = delete;
 
     // "<app data>/state.json", e.g. ~/.local/share/velmora-downloader/state.json.
     static QString defaultPath();
@@ -67,14 +84,42 @@ public:
     // password) inside directory, if any.
     QList<Part> partsFor(const QUrl &url, const QString &directory) const;
 
-    // Each writes the file at once; false (and errorString()) on failure.
+    // Each writes the file, at once or (with a write interval) soon; false
+    // (and errorString()) when a write at once fails.
     bool putPart(const Part &part);
     bool removePart(const QString &partPath);
     bool setRows(const QList<Row> &rows);
 
+    // 0 (the default): every change is written at once.
+    int writeIntervalMs() const { return m_writeIntervalMs; }
+    void setWriteIntervalMs(int ms);
+    // Writes what is pending now; true when that worked or nothing was.
+    bool flush();
+    bool hasPendingChanges() const;
+
+    // The rows, asked for only when they are written: after rowsChanged()
+    // the list is built once per write, not once per change. The source
+    // must outlive the state file or be cleared.
+    void setRowSource(std::function<QList<Row>()> source);
+    bool rowsChanged();
+
+    // Told the reason when a write that was put off fails.
+    void setErrorHandler(std::function<void(const QString &)> handler);
+
 private:
-    template<typename Change> bool update(Change change);
+    struct PendingPart
+    {
+        bool remove = false;
+        Part part;
+    };
+    enum class PendingRows { None, Given, FromSource };
+
+    bool changed();
+    void scheduleWrite();
+    bool write();
+    bool failed();
     bool read(QList<Part> *parts, QList<Row> *rows, QString *error) const;
+    static void applyPart(QList<Part> *parts, const QString &partPath, const Part *part);
     // Mode 0700 for the folder and 0600 for the file, where they are wider.
     void tighten() const;
 
@@ -82,6 +127,14 @@ private:
     QString m_error;
     QList<Part> m_parts;
     QList<Row> m_rows;
+
+    int m_writeIntervalMs = 0;
+    std::unique_ptr<QTimer> m_writeTimer;
+    QElapsedTimer m_sinceWrite;
+    QHash<QString, PendingPart> m_pendingParts; // by part path
+    PendingRows m_pendingRows = PendingRows::None;
+    std::function<QList<Row>()> m_rowSource;
+    std::function<void(const QString &)> m_errorHandler;
 };
 
 #endif // STATEFILE_H

@@ -152,6 +152,9 @@ void ColumnFitter::sectionResized(int column, int oldSize, int newSize)
     // Only what the user sets is a preference; the squeezing above is not.
     if (m_fitting || column == m_stretchColumn || column >= m_preferred.size())
         return;
+    // The widths the user sets are theirs: the stretching column's wish for
+    // room yields to them.
+    m_stretchWanted = 0;
     // The user sizes a column against the others as they see them: those
     // widths are what they chose, squeezed or not, so that the same window
     // shows the same columns again.

@@ -44,6 +44,7 @@ public:
     void setMinimumStretchWidth(int width);
     // The width the stretching column wants before the others have their
     // preferred widths; 0 (the default) wants no more than its minimum.
+    // A column the user resizes ends that wish.
     void setStretchWidth(int width);
     // One entry per column, higher keeps its width longer; all 0 by default.
     void setPriorities(const QVector<int> &priorities);

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -144,9 +145,10 @@ void DownloaderWindow::fitColumns()
     // A long name wants room before the others have all of theirs.
     m_columns->setStretchWidth(28 * x);
     m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 18 * x });
-    // Size and Rate give way first, the Name and the Operation label last;
-    // the Status cell shortens its wording as it narrows.
-    m_columns->setPriorities({ 4, 3, 0, 1, 0, 2 });
+    // Size and Rate give way first, then Progress, then the Name; the
+    // Status keeps room for a failure's reason (it shortens its wording
+    // before that), and the Operation label stays readable to the last.
+    m_columns->setPriorities({ 4, 2, 0, 1, 0, 3 });
     m_columns->setFloorWidths({ checkWidth, 6 * x, 4 * x, 4 * x, 4 * x, 8 * x });
     m_columns->setPreferredWidths({
         operationWidth,
@@ -217,6 +219,12 @@ void DownloaderWindow::layOut()
     m_undoButton->setVisible(false);
     statusBar()->addPermanentWidget(m_undoButton);
     statusBar()->addPermanentWidget(m_hint, 1);
+    // The status bar hides its own widgets while it shows a message, and the
+    // hint would then spread over the message's place: half of the bar is
+    // the most it takes (see eventFilter()).
+    statusBar()->installEventFilter(this);
+    // A message cut at the hint's edge is whole in the tooltip.
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 
     QMenu *downloads = menuBar()->addMenu(QStringLiteral("&Downloads"));
     downloads->setObjectName(QStringLiteral("downloadsMenu"));
@@ -419,6 +427,8 @@ void DownloaderWindow::selectRows(const QList<int> &rows)
 
 bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        m_hint->setMaximumWidth(qMax(1, static_cast<QResizeEvent *>(event)->size().width() / 2));
     if (watched == m_table) {
         if (event->type() == QEvent::KeyPress && tableKeyPressed(static_cast<QKeyEvent *>(event)))
             return true;
@@ -582,6 +592,9 @@ void DownloaderWindow::restoreSettings()
         QVector<int> preferred;
         for (const QVariant &width : widths)
             preferred << qBound(0, width.toInt(), 4000);
+        // The widths the user left are theirs: the Name's wish for room
+        // yields to them.
+        m_columns->setStretchWidth(0);
         m_columns->setPreferredWidths(preferred);
     }
 }

@@ -28,6 +28,7 @@ void StatusCellDelegate::initStyleOption(QStyleOptionViewItem *option,
     // The room the style leaves for the text: the cell less its margins on
     // both sides (QCommonStyle's PM_FocusFrameHMargin, plus one).
     const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+    const int margin =
+        style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
     option->text = fitting(forms, option->fontMetrics, option->rect.width() - 2 * margin);
 }

@@ -105,8 +105,8 @@ void UrlIntake::takeSlice(qint64 budgetMs)
     int taken = 0;
     while (m_next < m_queue.size()) {
         // The clock is asked every few lines: it costs more than a line.
-        if (budgetMs >= 0 && taken >= SliceLines && (taken % 64) == 0
-            && clock.elapsed() >= budgetMs)
+        if (budgetMs >= 0 && taken >= SliceLines
+            && (taken >= SliceMaxLines || ((taken % 64) == 0 && clock.elapsed() >= budgetMs)))
             break;
         const QString &line = m_queue.at(m_next++);
         ++taken;

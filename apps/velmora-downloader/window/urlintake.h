@@ -70,7 +70,10 @@ Q_SIGNALS:
 
 private:
     // Lines of one slice. A small paste is a single slice, taken at once.
+    // At least SliceLines, then on until SliceMs have passed, and never
+    // more than SliceMaxLines, however fast the machine.
     static const int SliceLines = 400;
+    static const int SliceMaxLines = 1000;
     static const int SliceMs = 12;
 
     void addDownload(const QUrl &url);

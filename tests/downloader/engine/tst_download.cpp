@@ -66,6 +66,10 @@ private Q_SLOTS:
     void partReplacedByLinkIsNeverWrittenThrough_data();
     void partReplacedByLinkIsNeverWrittenThrough();
     void discardPartialDeletesOnlyThePart();
+    void removedWhileFinishing_data();
+    void removedWhileFinishing();
+    void allSlotsReachOneHost_data();
+    void allSlotsReachOneHost();
     void partCarriesWhatContinuingNeeds_data();
     void partCarriesWhatContinuingNeeds();
     void finishedFileCarriesItsOrigin_data();
@@ -902,6 +906,92 @@ void tst_Download::discardPartialDeletesOnlyThePart()
     QCOMPARE(finished->state(), Transfer::State::Finished);
 }
 
+void tst_Download::removedWhileFinishing_data()
+{
+    QTest::addColumn<bool>("deleted"); // else discarded, as the window's Remove does
+    QTest::addColumn<bool>("queued"); // else at once, from within the change
+
+    QTest::newRow("discarded at once") << false << false;
+    QTest::newRow("discarded while the file is synced") << false << true;
+    QTest::newRow("deleted while the file is synced") << true << true;
+}
+
+void tst_Download::removedWhileFinishing()
+{
+    QFETCH(bool, deleted);
+    QFETCH(bool, queued);
+    Download *download = create(m_server->url(QStringLiteral("/file/w.bin")));
+    QPointer<Download> guard(download);
+    const QString part = QDir(m_out).filePath(QStringLiteral("w.bin.part"));
+    bool removed = false;
+    const auto remove = [this, guard, deleted] {
+        if (!guard)
+            return;
+        if (deleted) {
+            m_downloads.removeAll(guard.data());
+            delete guard.data();
+        } else {
+            QVERIFY(guard->discardPartial());
+        }
+    };
+    connect(download, &Transfer::changed, this, [&, download] {
+        if (removed || download->state() != Transfer::State::Finishing)
+            return;
+        removed = true;
+        // Posted now, it runs before the sync's answer comes back.
+        if (queued)
+            QMetaObject::invokeMethod(this, remove, Qt::QueuedConnection);
+        else
+            remove();
+    });
+    QTRY_VERIFY(removed);
+    // Whatever the disk thread still had to say has arrived by now.
+    QTest::qWait(200);
+    QCOMPARE(finalFiles(), QStringList());
+    if (deleted) {
+        QVERIFY(!guard);
+        // The .part stays, whole, for a later run.
+        QVERIFY(contents(part) == m_server->body);
+    } else {
+        QCOMPARE(download->state(), Transfer::State::Failed);
+        QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+        QVERIFY(!QFileInfo::exists(part));
+    }
+}
+
+void tst_Download::allSlotsReachOneHost_data()
+{
+    QTest::addColumn<int>("parallel");
+
+    QTest::newRow("4") << 4;
+    QTest::newRow("6, Qt's connections per host") << 6;
+    QTest::newRow("7") << 7;
+    QTest::newRow("20") << 20;
+}
+
+void tst_Download::allSlotsReachOneHost()
+{
+    // Every slot has a request at the server at once, however many: the
+    // server holds each answer at the middle of the body until the gate
+    // opens.
+    QFETCH(int, parallel);
+    m_manager->setMaxActive(parallel);
+    QList<Download *> downloads;
+    for (int i = 0; i < parallel + 2; ++i)
+        downloads << create(m_server->url(QStringLiteral("/gate/m%1.bin").arg(i)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->heldResponses, parallel, 10000);
+    QCOMPARE(m_server->requests.size(), parallel);
+    QCOMPARE(downloads.last()->state(), Transfer::State::Waiting);
+    QVERIFY(m_manager->networkCount() >= (parallel + 5) / 6);
+
+    m_server->releaseGate();
+    for (Download *download : std::as_const(downloads)) {
+        QTRY_VERIFY_WITH_TIMEOUT(download->isDone(), 10000);
+        QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+        QVERIFY(contents(download->filePath()) == m_server->body);
+    }
+    QCOMPARE(m_server->requests.size(), parallel + 2);
+}
 
 void tst_Download::partCarriesWhatContinuingNeeds_data()
 {
@@ -1138,21 +1228,9 @@ void tst_Download::tlsFailuresAreNamed()
         // Some systems' TLS library (Debian 13's OpenSSL) will not speak
         // TLS 1.0 or 1.1 at all, even when asked to by name: then no server
         // here can offer only that, and no client can find out that it does.
-        QSslSocket probe;
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        configuration.setProtocol(QSsl::AnyProtocol);
-        configuration.setBackendConfigurationOption("MinProtocol", onlyProtocol);
-        configuration.setBackendConfigurationOption("MaxProtocol", onlyProtocol);
-        configuration.setBackendConfigurationOption("CipherString",
-                                                    QByteArray("DEFAULT:@SECLEVEL=0"));
-        probe.setSslConfiguration(configuration);
-        QSignalSpy encrypted(&probe, &QSslSocket::encrypted);
-        probe.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server->port());
-        if (!encrypted.wait(5000))
-            QSKIP(qPrintable(QStringLiteral("this system's TLS library does not speak %1 (%2)")
-                                 .arg(QString::fromLatin1(onlyProtocol), probe.errorString())));
-        probe.disconnectFromHost();
+        why = m_server->oldProtocolUnavailable(onlyProtocol);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
     }
     if (trustTestAuthority) {
         QList<QSslCertificate> authorities;

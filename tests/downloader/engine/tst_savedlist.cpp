@@ -144,6 +144,8 @@ void tst_SavedList::stateChangesAreSavedSoon()
     transfer.link = QUrl(QStringLiteral("http://127.0.0.1:1/a.bin"));
     transfer.folder = m_tmp->path();
     transfer.set(Transfer::State::Downloading);
+    // Changes are gathered for as long as the state file's write interval.
+    m_manager->stateFile()->setWriteIntervalMs(50);
     SavedList list(m_manager.get());
     list.setRows([&] { return QVector<Transfer *> { &transfer }; });
     list.saveOnStateChanges(&transfer);

@@ -26,12 +26,18 @@ private Q_SLOTS:
     void findsThePartOfATypedUrl_data();
     void findsThePartOfATypedUrl();
     void twoClientsKeepEachOthersEntries();
+    void changesWaitForTheIntervalAndMergeWithOthers();
+    void changesReachTheDiskWithoutAFlush();
+    void rowsAreBuiltOncePerWrite();
+    void destructionWritesWhatIsPending();
     void isPrivate_data();
     void isPrivate();
     void credentialsAreNeverWritten();
 
 private:
     QString path() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
+    // The part paths and row URLs on disk now, as another process reads them.
+    QStringList onDisk() const;
     std::unique_ptr<QTemporaryDir> m_tmp;
 };
 
@@ -225,6 +231,101 @@ void tst_StateFile::twoClientsKeepEachOthersEntries()
     QCOMPARE(parts, QStringList() << QStringLiteral("/a/f.part") << QStringLiteral("/b/f.part"));
 }
 
+QStringList tst_StateFile::onDisk() const
+{
+    StateFile reader(path());
+    if (!reader.load())
+        return { QStringLiteral("<damaged>") };
+    QStringList entries;
+    for (const StateFile::Part &part : reader.parts())
+        entries << part.partPath;
+    for (const StateFile::Row &row : reader.rows())
+        entries << row.url.toString();
+    return entries;
+}
+
+void tst_StateFile::changesWaitForTheIntervalAndMergeWithOthers()
+{
+    const QUrl url(QStringLiteral("http://example.org/f"));
+    StateFile coalescing(path());
+    QVERIFY(coalescing.load());
+    coalescing.setWriteIntervalMs(3600 * 1000);
+    QVERIFY(coalescing.putPart({ QStringLiteral("/a/1.part"), url, "\"1\"", 10 }));
+    QVERIFY(coalescing.putPart({ QStringLiteral("/a/2.part"), url, "\"2\"", 20 }));
+    QVERIFY(coalescing.removePart(QStringLiteral("/a/1.part")));
+    QVERIFY(coalescing.setRows({ { url, QStringLiteral("/a"), QStringLiteral("2"),
+                                   QStringLiteral("Downloading"), QString(), 20, 5 } }));
+    // Seen at once by this client, not yet written.
+    QCOMPARE(coalescing.partsFor(url, QStringLiteral("/a")).size(), 1);
+    QVERIFY(coalescing.hasPendingChanges());
+    QVERIFY(!QFileInfo::exists(path()));
+
+    // Another client writes meanwhile; neither loses the other's entries.
+    StateFile other(path());
+    QVERIFY(other.putPart({ QStringLiteral("/b/3.part"), url, "\"3\"", 30 }));
+    QCOMPARE(onDisk(), QStringList() << QStringLiteral("/b/3.part"));
+    QVERIFY(coalescing.flush());
+    QVERIFY(!coalescing.hasPendingChanges());
+    QCOMPARE(onDisk(),
+             QStringList() << QStringLiteral("/b/3.part") << QStringLiteral("/a/2.part")
+                           << url.toString());
+}
+
+void tst_StateFile::changesReachTheDiskWithoutAFlush()
+{
+    StateFile state(path());
+    state.setWriteIntervalMs(20);
+    const QUrl url(QStringLiteral("http://example.org/g"));
+    QVERIFY(state.putPart({ QStringLiteral("/a/g.part"), url, "\"g\"", 1 }));
+    QTRY_COMPARE(onDisk(), QStringList() << QStringLiteral("/a/g.part"));
+    // A change after a write is written too, a little later.
+    QVERIFY(state.removePart(QStringLiteral("/a/g.part")));
+    QTRY_COMPARE(onDisk(), QStringList());
+    QVERIFY(!state.hasPendingChanges());
+}
+
+void tst_StateFile::rowsAreBuiltOncePerWrite()
+{
+    const QUrl url(QStringLiteral("http://example.org/r"));
+    int built = 0;
+    StateFile state(path());
+    state.setWriteIntervalMs(3600 * 1000);
+    state.setRowSource([&built, url] {
+        ++built;
+        return QList<StateFile::Row> { { url, QStringLiteral("/r"), QStringLiteral("r"),
+                                         QStringLiteral("Finished"), QStringLiteral("Finished"), 1,
+                                         1 } };
+    });
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY(state.rowsChanged());
+    QCOMPARE(built, 0);
+    QVERIFY(state.flush());
+    QCOMPARE(built, 1);
+    QCOMPARE(onDisk(), QStringList() << url.toString());
+    // Nothing changed since: no more writes, no more rows built.
+    QVERIFY(state.flush());
+    QCOMPARE(built, 1);
+
+    // Rows still owed when the source goes are taken while it is there.
+    QVERIFY(state.rowsChanged());
+    state.setRowSource({});
+    QCOMPARE(built, 2);
+    QVERIFY(state.flush());
+    QCOMPARE(onDisk(), QStringList() << url.toString());
+}
+
+void tst_StateFile::destructionWritesWhatIsPending()
+{
+    {
+        StateFile state(path());
+        state.setWriteIntervalMs(3600 * 1000);
+        QVERIFY(state.putPart(
+            { QStringLiteral("/a/h.part"), QUrl(QStringLiteral("http://example.org/h")), "", 1 }));
+        QVERIFY(!QFileInfo::exists(path()));
+    }
+    QCOMPARE(onDisk(), QStringList() << QStringLiteral("/a/h.part"));
+}
+
 namespace {
 int modeOf(const QString &path)
 {
@@ -304,5 +405,5 @@ void tst_StateFile::credentialsAreNeverWritten()
     QVERIFY(again.rows().value(0).hadCredentials);
 }
 
-QTEST_APPLESS_MAIN(tst_StateFile)
+QTEST_GUILESS_MAIN(tst_StateFile)
 #include "tst_statefile.moc"

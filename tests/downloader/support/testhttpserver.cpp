@@ -4,6 +4,7 @@
 #include "testhttpserver.h"
 
 #include <QHostAddress>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -382,4 +383,26 @@ void TestHttpServer::flood(QTcpSocket *socket)
                          + "\r\n");
     });
     timer->start(5);
+}
+
+QString TestHttpServer::oldProtocolUnavailable(const QByteArray &protocol)
+{
+    QSslSocket client;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setProtocol(QSsl::AnyProtocol);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setBackendConfigurationOption("MinProtocol", protocol);
+    configuration.setBackendConfigurationOption("MaxProtocol", protocol);
+    configuration.setBackendConfigurationOption("CipherString", QByteArray("DEFAULT:@SECLEVEL=0"));
+    client.setSslConfiguration(configuration);
+    QSignalSpy encrypted(&client, &QSslSocket::encrypted);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port());
+    if (encrypted.wait(5000)) {
+        client.abort();
+        return QString();
+    }
+    return QStringLiteral("%1 cannot make a %2 connection here even at security level 0, so "
+                          "no server that offers only %2 can be made (%3)")
+        .arg(QSslSocket::sslLibraryVersionString(), QString::fromLatin1(protocol),
+             client.errorString());
 }

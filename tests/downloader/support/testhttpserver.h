@@ -131,6 +131,11 @@ public:
     // with the reason, when Qt has no TLS backend here. A protocol other
     // than the default ("TLSv1", "TLSv1.1" in OpenSSL's words) makes a
     // server that offers nothing else, for clients that must refuse it.
+    // Whether a client allowing nothing but protocol (e.g. "TLSv1") gets
+    // through this server's handshake: the system's OpenSSL may lack old
+    // protocols altogether. Empty when it does, else why not.
+    QString oldProtocolUnavailable(const QByteArray &protocol);
+
     bool useTls(const QString &certificate, QString *why,
                 const QByteArray &onlyProtocol = QByteArray())
     {

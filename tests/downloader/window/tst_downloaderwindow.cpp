@@ -91,6 +91,7 @@ private Q_SLOTS:
     void emptyAndBadInput();
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
+    void longPasteGoesInWhileTheWindowWorks();
     void newRowsAreScrolledIntoView();
 
     // Passwords
@@ -1044,9 +1045,12 @@ void tst_DownloaderWindow::emptyAndBadInput()
     QCOMPARE(message(), QStringLiteral("Cannot download ftp://example.org/x: unsupported scheme \"ftp\" "
                                       "(http, https and file are supported)"));
     QCOMPARE(m_field->text(), QStringLiteral("ftp://example.org/x")); // kept for correcting
-    // The message has a place of its own, left of the hint, which stays.
+    // The message has a place of its own, left of the hint, which stays,
+    // and is whole in the tooltip.
+    QCOMPARE(m_window->statusBar()->toolTip(), message());
+    QCoreApplication::processEvents(); // the status bar lays itself out again
     QVERIFY(hint->isVisible());
-    QVERIFY(hint->x() >= m_window->statusBar()->width() / 3);
+    QVERIFY2(hint->x() >= m_window->statusBar()->width() / 3, qPrintable(QString::number(hint->x())));
     QTRY_COMPARE(message(), QString());
     QVERIFY(hint->isVisible());
     QCOMPARE(m_table->rowCount(), 0);
@@ -1071,6 +1075,44 @@ void tst_DownloaderWindow::duplicateIsPointedOut()
     QCOMPARE(message(), QStringLiteral("Already in the list: a.bin"));
     QCOMPARE(selectedRows(m_table), QList<int>({ 1 }));
     QCOMPARE(m_field->text(), QString());
+}
+
+void tst_DownloaderWindow::longPasteGoesInWhileTheWindowWorks()
+{
+    // 3,000 lines, 500 of them already in the list or repeated, and one that
+    // is no URL: more than one slice of the event loop takes.
+    for (int i = 0; i < 3; ++i)
+        addFake(QStringLiteral("old-%1.bin").arg(i), 10, Transfer::State::Paused);
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << m_server->url(QStringLiteral("/hang/f-%1.bin").arg(i)).toString();
+    for (int i = 0; i < 499; ++i)
+        lines << m_server->url(QStringLiteral("/hang/f-%1.bin#again").arg(i * 5)).toString();
+    lines << QStringLiteral("ftp://example.org/no");
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    leftClick(m_table, 0);
+    QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+
+    // Back in the event loop before it is all in, saying how far it got.
+    QVERIFY2(m_table->rowCount() < 2503, qPrintable(QString::number(m_table->rowCount())));
+    QVERIFY2(message().startsWith(QStringLiteral("Adding URLs: ")), qPrintable(message()));
+    QVERIFY(message().endsWith(QStringLiteral(" of 3,000\u2026")));
+    // Keys go on working meanwhile: the URL field takes them.
+    QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(m_field, QStringLiteral("typed"));
+    QCOMPARE(m_field->text(), QStringLiteral("typed"));
+
+    // The last slice adds no row (its lines were in the list already or no
+    // URL): the end is the message, which says what became of them all.
+    QTRY_COMPARE(message(), QStringLiteral("Added 2500 downloads. 499 were already in the list. "
+                                           "Cannot download ftp://example.org/no: unsupported "
+                                           "scheme \"ftp\" (http, https and file are supported)"));
+    QCOMPARE(m_table->rowCount(), 2503);
+    QCOMPARE(cellText(m_table, 3, NameColumn), QStringLiteral("f-0.bin"));
+    QCOMPARE(cellText(m_table, 2502, NameColumn), QStringLiteral("f-2499.bin"));
+    // Four of them connect at a time (the manager's limit), the others wait.
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("4 running, 2,496 waiting, 3 paused \u2013 0% \u2013 Velmora Downloader"));
 }
 
 void tst_DownloaderWindow::pasteAndDropAddSeveral()
@@ -1170,21 +1212,26 @@ void tst_DownloaderWindow::passwordsAreAskedFor_data()
     // "" to cancel it.
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("proxy"); // asked by a proxy (407), not the server
+    QTest::addColumn<bool>("restored"); // a row of the saved list whose URL had them
     QTest::addColumn<bool>("finished");
 
-    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << true;
+    QTest::newRow("answered") << QStringList { QStringLiteral("alice:s3cret") } << false << false
+                              << true;
     QTest::newRow("refused, then answered")
         << QStringList { QStringLiteral("alice:wrong"), QStringLiteral("alice:s3cret") } << false
-        << true;
-    QTest::newRow("cancelled") << QStringList { QString() } << false << false;
+        << false << true;
+    QTest::newRow("cancelled") << QStringList { QString() } << false << false << false;
     QTest::newRow("proxy, answered") << QStringList { QStringLiteral("carol:pr0xy") } << true
-                                     << true;
+                                     << false << true;
+    QTest::newRow("restored row asks again")
+        << QStringList { QStringLiteral("alice:s3cret") } << false << true << true;
 }
 
 void tst_DownloaderWindow::passwordsAreAskedFor()
 {
     QFETCH(QStringList, answers);
     QFETCH(bool, proxy);
+    QFETCH(bool, restored);
     QFETCH(bool, finished);
     TestHttpProxy logging;
     QVERIFY(logging.isListening());
@@ -1202,27 +1249,46 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     QTimer typist;
     connect(&typist, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || pending.isEmpty())
+        if (!dialog || !dialog->isVisible())
             return;
         QStringList labels;
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             labels << label->text();
         texts << dialog->windowTitle() + QLatin1String(" | ") + labels.join(QLatin1String(" | "));
-        const QString answer = pending.takeFirst();
+        // A dialog more than the row expects is counted, and cancelled
+        // rather than left open for ever.
+        const QString answer = pending.isEmpty() ? QString() : pending.takeFirst();
         if (answer.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
         }
-        QWidget *field = QApplication::focusWidget();
-        QTest::keyClicks(field, answer.section(QLatin1Char(':'), 0, 0));
-        QTest::keyClick(field, Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), answer.section(QLatin1Char(':'), 1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // User name, then password, in the order the dialog has them.
+        const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QTest::keyClicks(fields.at(0), answer.section(QLatin1Char(':'), 0, 0));
+        QTest::keyClicks(fields.at(1), answer.section(QLatin1Char(':'), 1));
+        QTest::keyClick(fields.at(1), Qt::Key_Return);
     });
     typist.start(20);
 
     const QString via = proxy ? QStringLiteral("/file/") : QStringLiteral("/auth/file/");
-    Download *first = addDownload(via + QStringLiteral("p.bin"));
+    const QString statePath = m_tmp->filePath(QStringLiteral("state/state.json"));
+    Download *first = nullptr;
+    if (restored) {
+        QUrl url = m_server->url(via + QStringLiteral("p.bin"));
+        url.setUserInfo(QStringLiteral("alice:s3cret"));
+        QVERIFY(StateFile(statePath).setRows({ { url, m_tmp->path(), QString(),
+                                                 QStringLiteral("Downloading"),
+                                                 QStringLiteral("Downloading"), -1, 0 } }));
+        m_manager->setStateFile(statePath);
+        // Parented to the window, which uses it to the end of its destructor.
+        auto *saved = new SavedList(m_manager.get(), m_window.get());
+        m_window->setSavedList(saved);
+        QVERIFY(m_window->restoreList(QString()).isEmpty());
+        first = qobject_cast<Download *>(m_window->binding()->transferAt(0));
+    } else {
+        first = addDownload(via + QStringLiteral("p.bin"));
+    }
     QVERIFY(first);
     QSignalSpy done(first, &Transfer::done);
     QVERIFY(done.wait(10000));
@@ -1265,6 +1331,8 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     settings.sync();
     const QByteArray password = answers.last().section(QLatin1Char(':'), 1).toUtf8();
     QVERIFY(!fileContents(settings.fileName()).contains(password));
+    if (restored)
+        QVERIFY(!fileContents(statePath).contains(password));
 }
 
 QTEST_MAIN(tst_DownloaderWindow)

@@ -104,8 +104,9 @@ void tst_WindowAccessible::cellsReadInWords()
     QCOMPARE(name(0, 2), QStringLiteral("500 mebibytes"));
     QCOMPARE(name(0, 3), QStringLiteral("27%"));
     QCOMPARE(name(0, 4), QStringLiteral("2.00 mebibytes per second"));
-    QCOMPARE(name(0, 5), QStringLiteral("135 mebibytes of 500 mebibytes, 3 minutes left "
-                                        "(resumed at 119 mebibytes)"));
+    QCOMPARE(name(0, 5),
+             QStringLiteral("135 mebibytes of 500 mebibytes, 3 minutes left "
+                            "(resumed at 119 mebibytes)"));
     QVERIFY(checked(0));
     QCOMPARE(name(1, 2), QStringLiteral("700 mebibytes"));
     QCOMPARE(name(1, 4), QString()); // not moving: no rate
