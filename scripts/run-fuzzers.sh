@@ -11,21 +11,28 @@
 # or one that exhausts memory; its input is kept in
 # build/fuzz/findings/<target>/. Prints each target's executions.
 #
-#   scripts/run-fuzzers.sh [--time SECONDS] [--jobs N] [TARGET...]
+#   scripts/run-fuzzers.sh [--time SECONDS] [--jobs N] [--repeatable] [TARGET...]
 #
 # TARGET is a name such as file_name or state_file (default: all). Each runs
 # SECONDS (default 60); N targets run at once (default: the number of cores,
-# at most 8).
+# at most 8). --repeatable (what CI runs) makes every run of a tree try the
+# same inputs, so that a tree passes or fails the same way each time: a fixed
+# seed, Qt's hash seed fixed, no corpus from an earlier run, and for each
+# target a count of inputs that takes about a minute on two cores; SECONDS
+# still bounds a slower machine, which then tries the first of those inputs.
+# Without it every run tries new inputs: the way to look for new faults.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60
+repeatable=0
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --time) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --repeatable) repeatable=1; shift ;;
     -*) echo "run-fuzzers.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
     esac
@@ -61,22 +68,39 @@ write_seeds() {
     done < "tests/fuzz/seeds/$target.txt"
 }
 
+# Inputs a repeatable run tries: about a minute's worth each on two cores
+# (measured there; the slowest targets take the most time per input).
+declare -A repeatable_runs=(
+    [command_line]=120000 [content_disposition]=500000 [content_length]=1400000
+    [content_range]=1000000 [file_name]=200000 [retry_after]=550000
+    [state_file]=280000 [user_url]=350000 [validator]=900000
+)
+
 run_one() {
-    local target=$1 status=0
+    local target=$1 status=0 extra=()
+    if [ "$repeatable" -eq 1 ]; then
+        extra=(-seed=1 -runs="${repeatable_runs[$target]:-200000}")
+    fi
     mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/work/$target"
     # From an empty folder of its own: whatever a target leaves lands there,
     # and a relative path typed as a URL names no file.
     (cd "$out/work/$target" &&
         "$PWD/../../tests/fuzz/fuzz_$target" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            "${extra[@]}" \
             -artifact_prefix="$PWD/../../findings/$target/" \
             "$PWD/../../corpus/$target" "$PWD/../../seeds/$target") \
         > "$out/logs/$target.log" 2>&1 || status=$?
     echo "$status" > "$out/logs/$target.status"
 }
 
-# Findings and logs are this run's; the corpus is kept.
+# Findings and logs are this run's; the corpus is kept, but for a
+# repeatable run, which starts from the seeds alone.
 rm -rf "$out/logs" "$out/findings" "$out/work"
+if [ "$repeatable" -eq 1 ]; then
+    rm -rf "$out/corpus"
+    export QT_HASH_SEED=0
+fi
 mkdir -p "$out/logs"
 for target in "${targets[@]}"; do
     [ -x "$bin/fuzz_$target" ] || { echo "run-fuzzers.sh: no target fuzz_$target" >&2; exit 2; }
