@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -229,5 +230,12 @@ int main(int argc, char *argv[])
     }
     // A missed goal is a figure to read, not a failure of the program.
     Q_UNUSED(missed);
+    // Qt 5 fades the URL field's clear button with an animation that has no
+    // parent and deletes itself on its first tick after the button is gone.
+    // Give the last window's animation that tick, or the leak checker
+    // reports it.
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     return 0;
 }

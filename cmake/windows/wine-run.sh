@@ -11,6 +11,27 @@ set -eu
 triplet=$1 qt=$2
 shift 2
 
+# One Wine prefix per user, made once; parallel tests wait for it.
+export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velmoraui/wine}"
+if [ ! -f "$WINEPREFIX/.velmoraui-ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.velmoraui-ready" ]; then
+            # With the test's WINEPATH Wine's own set-up fails to start.
+            env -u WINEPATH WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+                wine wineboot --init >"$WINEPREFIX.log" 2>&1 || true
+            wineserver --wait || true
+            if [ ! -f "$WINEPREFIX/system.reg" ]; then
+                echo "wine-run.sh: could not make the Wine prefix $WINEPREFIX:" >&2
+                cat "$WINEPREFIX.log" >&2
+                exit 1
+            fi
+            touch "$WINEPREFIX/.velmoraui-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+
 # Wine starts Windows programs with its own PATH; WINEPATH adds to it. A test
 # that needs more (the folder of VelmoraUI.dll) sets WINEPATH itself.
 runtime=$(dirname "$("/usr/bin/$triplet-g++-posix" -print-file-name=libstdc++-6.dll)")
@@ -29,19 +50,5 @@ export WINEQT_FORCE_STDERR_LOGGING=1
 export WINEQT_QPA_FONTDIR="${QT_QPA_FONTDIR:-/usr/share/fonts/truetype/dejavu}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-
-# One Wine prefix per user, made once; parallel tests wait for it.
-export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velmoraui/wine}"
-if [ ! -f "$WINEPREFIX/.velmoraui-ready" ]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    (
-        flock 9
-        if [ ! -f "$WINEPREFIX/.velmoraui-ready" ]; then
-            wine wineboot --init >/dev/null 2>&1
-            wineserver --wait
-            touch "$WINEPREFIX/.velmoraui-ready"
-        fi
-    ) 9>"$WINEPREFIX.lock"
-fi
 
 exec wine "$@"
