@@ -414,6 +414,22 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The window sizes that the layout and accessibility tests look at, as a
+// "size" column: 480 and 960 pixels wide at scale 1; at scale 2 a 1280x800
+// screen (640x400 logical pixels, less a panel and the window frame) and
+// half of it.
+inline void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    if (qFuzzyCompare(qApp->devicePixelRatio(), 2.0)) {
+        QTest::newRow("1280x800 screen at 2x") << QSize(620, 340);
+        QTest::newRow("half of it") << QSize(480, 340);
+    } else {
+        QTest::newRow("480 px") << QSize(480, 300);
+        QTest::newRow("960 px") << QSize(960, 400);
+    }
+}
+
 inline QString cellText(MyQDownloadTable *table, int row, int column)
 {
     const QTableWidgetItem *cell = table->item(row, column);

@@ -38,14 +38,7 @@ void tst_WindowAccessible::initTestCase()
 
 void tst_WindowAccessible::cellsReadInWords_data()
 {
-    QTest::addColumn<QSize>("size");
-    if (qFuzzyCompare(qApp->devicePixelRatio(), 2.0)) {
-        QTest::newRow("1280x800 screen at 2x") << QSize(620, 340);
-        QTest::newRow("half of it") << QSize(480, 340);
-    } else {
-        QTest::newRow("480 px") << QSize(480, 300);
-        QTest::newRow("960 px") << QSize(960, 400);
-    }
+    addWindowSizes();
 }
 
 void tst_WindowAccessible::cellsReadInWords()

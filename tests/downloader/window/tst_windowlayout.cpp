@@ -62,16 +62,7 @@ void tst_WindowLayout::fillRows(DownloaderWindow &window)
 
 void tst_WindowLayout::everythingInside_data()
 {
-    QTest::addColumn<QSize>("size");
-    if (qFuzzyCompare(qApp->devicePixelRatio(), 2.0)) {
-        // 1280x800 pixels are 640x400 at scale 2; less a panel and the
-        // window frame.
-        QTest::newRow("1280x800 screen at 2x") << QSize(620, 340);
-        QTest::newRow("half of it") << QSize(480, 340);
-    } else {
-        QTest::newRow("480 px") << QSize(480, 300);
-        QTest::newRow("960 px") << QSize(960, 400);
-    }
+    addWindowSizes();
 }
 
 void tst_WindowLayout::everythingInside()
