@@ -16,13 +16,7 @@ set(src ${CMAKE_CURRENT_LIST_DIR})
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        string(REPLACE ";" " " cmd "${ARGN}")
-        message(FATAL_ERROR "failed (${rc}): ${cmd}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/runcommand.cmake)
 
 # Every file and link below <dir>, relative to it.
 function(list_tree dir out_var)
