@@ -15,8 +15,8 @@
 #
 # TARGET is a name such as file_name or state_file (default: all). Each runs
 # SECONDS (default 60); N targets run at once (default: the number of cores,
-# at most 8). --repeatable (what CI runs) makes every run of a tree try the
-# same inputs, so that a tree passes or fails the same way each time: a fixed
+# at most 8). --repeatable (what CI runs) makes every run of a tree try
+# nearly the same inputs, so that a tree passes or fails the same way: a fixed
 # seed, Qt's hash seed fixed, no corpus from an earlier run, and for each
 # target a count of inputs that takes about a minute on two cores; SECONDS
 # still bounds a slower machine, which then tries the first of those inputs.
