@@ -344,8 +344,10 @@ void Download::sendRequest()
         request.setSslConfiguration(m_manager->tlsConfiguration());
     m_tlsErrors.clear();
     m_tlsPeer.clear();
+    m_encrypted = false;
 
     m_reply = m_manager->get(request);
+    connect(m_reply.data(), &QNetworkReply::encrypted, this, [this] { m_encrypted = true; });
     // Never ignored: the reply fails with SslHandshakeFailedError, and the
     // row names each cause.
     connect(m_reply.data(), &QNetworkReply::sslErrors, this,
@@ -587,7 +589,14 @@ void Download::onFinished()
             fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
             return;
         }
-        if (error == QNetworkReply::SslHandshakeFailedError) {
+        // A server that offers only an old protocol may end the handshake
+        // with an alert, which some TLS libraries (Debian 13's OpenSSL) hand
+        // on as the server closing the connection: ask again as for a
+        // failed handshake.
+        const bool closedInHandshake = error == QNetworkReply::RemoteHostClosedError
+            && m_reply->url().scheme() == QLatin1String("https") && !m_encrypted
+            && !m_headersHandled && m_tlsErrors.isEmpty();
+        if (error == QNetworkReply::SslHandshakeFailedError || closedInHandshake) {
             // The host of the request that failed, which after a redirect
             // is not the one the user gave.
             const QUrl url = m_reply->url();
@@ -595,7 +604,7 @@ void Download::onFinished()
             // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
             // failed"): only asking again tells an old server.
             if (m_tlsErrors.isEmpty()) {
-                probeOldProtocol(url, text);
+                probeOldProtocol(url, text, closedInHandshake);
                 return;
             }
             fail(m_tlsErrors.isEmpty()
@@ -621,7 +630,7 @@ void Download::onFinished()
     complete();
 }
 
-void Download::probeOldProtocol(const QUrl &url, const QString &text)
+void Download::probeOldProtocol(const QUrl &url, const QString &text, bool closedEarly)
 {
     stopActivity();
     dropReply();
@@ -631,8 +640,14 @@ void Download::probeOldProtocol(const QUrl &url, const QString &text)
     auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
     m_tlsProbe = probe;
     connect(probe, &Tls::OldProtocolProbe::finished, this,
-            [this, probe, url, text](const QString &protocol) {
+            [this, probe, url, text, closedEarly](const QString &protocol) {
                 probe->deleteLater();
+                if (closedEarly && protocol.isEmpty()) {
+                    const auto error = QNetworkReply::RemoteHostClosedError;
+                    failOrRetry(HttpResponse::errorText(error, text),
+                                HttpResponse::classifyError(error));
+                    return;
+                }
                 fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
             });
 }

@@ -115,7 +115,10 @@ private:
     // Fails the row for a handshake that failed before any certificate was
     // looked at, once a probe has asked whether the server speaks only an
     // old protocol.
-    void probeOldProtocol(const QUrl &url, const QString &libraryText);
+    // Asks the server once more, allowing old protocols, which one it
+    // offers. A connection closed in the handshake (closedEarly) that no
+    // old protocol explains is the transient failure it looked like.
+    void probeOldProtocol(const QUrl &url, const QString &libraryText, bool closedEarly = false);
     // Starts again from byte 0 with a fresh request, saying why.
     void restart(const QString &why);
     // Retries a transient failure while retries are left, else fails.
@@ -151,6 +154,7 @@ private:
     // the state file does not keep.
     bool m_credentialsForgotten = false;
     QList<QSslError> m_tlsErrors; // of the current request
+    bool m_encrypted = false; // the current request's handshake completed
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
     // Empty or one: a QSslCertificate, even a null one, loads the TLS
     // library, some megabytes that a plain http download does not need.
