@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -324,6 +326,11 @@ void tst_Client::proxies()
     QFETCH(QString, host);
     QFETCH(bool, viaProxy);
     QFETCH(bool, proxyWantsPassword);
+    if (host != QLatin1String("127.0.0.1")
+        && !QHostInfo::fromName(host).addresses().contains(QHostAddress(QHostAddress::LocalHost)))
+        QSKIP(qPrintable(QStringLiteral("%1 does not name 127.0.0.1 here (no /etc/hosts entry?), "
+                                        "where the test server listens")
+                             .arg(host)));
     TestHttpProxy proxy;
     QVERIFY(proxy.isListening());
     if (proxyWantsPassword)
