@@ -392,6 +392,21 @@ public:
     int resumes = 0;
 };
 
+// A download of 500 MiB that resumed at 119 MiB (124977152 bytes) and has
+// run at 2 MiB/s for two seconds since, up to 135 MiB: 3 minutes left by
+// the clock `now` that its row reads. Added to the table binding first.
+inline void resumeHalfway(FakeTransfer *transfer, qint64 *now)
+{
+    const qint64 MiB = 1024 * 1024;
+    transfer->progress(131 * MiB);
+    transfer->set(Transfer::State::Downloading,
+                  QStringLiteral("Downloading (resumed at 124977152 bytes)"));
+    for (qint64 received = 131 * MiB + MiB / 2; received <= 135 * MiB; received += MiB / 2) {
+        *now += 250;
+        transfer->progress(received, 2 * MiB);
+    }
+}
+
 // Settings and standard paths of a scratch folder, so that no test reads or
 // writes the settings of whoever runs it.
 class ScratchSettings

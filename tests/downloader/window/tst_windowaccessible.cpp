@@ -56,13 +56,7 @@ void tst_WindowAccessible::cellsReadInWords()
     window.binding()->add(resumed);
     window.binding()->add(failed);
     window.binding()->add(paused);
-    resumed->progress(131 * MiB);
-    resumed->set(Transfer::State::Downloading,
-                 QStringLiteral("Downloading (resumed at 124977152 bytes)"));
-    for (qint64 received = 131 * MiB + MiB / 2; received <= 135 * MiB; received += MiB / 2) {
-        now += 250;
-        resumed->progress(received, 2 * MiB);
-    }
+    resumeHalfway(resumed, &now);
     failed->set(Transfer::State::Failed,
                 QStringLiteral("Failed: connection refused (after 5 retries)"));
     paused->set(Transfer::State::Paused);

@@ -150,14 +150,7 @@ void tst_WindowLayout::statusKeepsWhatMatters()
     auto *failed = new FakeTransfer(QStringLiteral("dataset-part-07.bin"), 240 * MiB);
     window.binding()->add(resumed);
     window.binding()->add(failed);
-    resumed->progress(131 * MiB);
-    resumed->set(Transfer::State::Downloading,
-                 QStringLiteral("Downloading (resumed at 124977152 bytes)"));
-    // 2 MiB/s for two seconds, up to 135 MiB: 3 minutes left.
-    for (qint64 received = 131 * MiB + MiB / 2; received <= 135 * MiB; received += MiB / 2) {
-        now += 250;
-        resumed->progress(received, 2 * MiB);
-    }
+    resumeHalfway(resumed, &now);
     failed->progress(43 * MiB);
     failed->set(Transfer::State::Failed,
                 QStringLiteral("Failed: connection refused (after 5 retries)"));
