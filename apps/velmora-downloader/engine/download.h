@@ -6,6 +6,7 @@
 
 #include "httpresponse.h"
 #include "partfile.h"
+#include "readthrottle.h"
 #include "transfer.h"
 
 #include <QByteArray>
@@ -17,7 +18,10 @@
 #include <QUrl>
 #include <QVector>
 
+#include <memory>
+
 class DownloadManager;
+class RateLimiter;
 class QNetworkReply;
 
 /*
@@ -71,6 +75,13 @@ public:
     // user removes. Returns false, with the reason, if the file stays.
     bool discardPartial(QString *error = nullptr) override;
 
+    // The most this download reads per second, whatever the manager's limit
+    // for all downloads leaves it; 0 (the default) is none. A change applies
+    // at once. Reads are held back, not data dropped: the reply's bounded
+    // buffer fills and TCP slows the server.
+    qint64 rateLimit() const;
+    void setRateLimit(qint64 bytesPerSecond);
+
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
     // the text says by whom. The download waits for it to let go.
@@ -98,6 +109,7 @@ private:
     void onReadyRead();
     void onFinished();
     void onInactivity();
+    void onThrottleReady();
     void onRetryTick();
     void sampleRate();
 
@@ -107,7 +119,8 @@ private:
     // What a 401 or 407 means here: which credentials were missing or refused.
     QString authenticationHint(int status) const;
     bool openPartFile(PartFile::Mode mode);
-    bool writeAvailable();
+    // All the reply holds, or (paced) what the speed limits allow now.
+    bool writeAvailable(bool paced = true);
     void complete(const QString &note = QString());
     // The rest of complete(), once the .part is on the disk; syncError is
     // empty when it is.
@@ -171,6 +184,11 @@ private:
     PartFile::Owner m_owner;
     QString m_ownerName;
     QTimer m_ownerWait;
+
+    // The download's own limit, and the reads of its reply under it and
+    // under the manager's.
+    std::shared_ptr<RateLimiter> m_limiter;
+    ReadThrottle m_throttle;
 
     QTimer m_inactivity;
     QTimer m_rateTimer;

@@ -22,6 +22,7 @@
 #include "statefile.h"
 
 class Download;
+class RateLimiter;
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkProxy;
@@ -115,6 +116,13 @@ public:
     double retryTimeScale() const { return m_retryTimeScale; }
     void setRetryTimeScale(double scale) { m_retryTimeScale = qMax(0.0, scale); }
 
+    // The most all downloads together read per second, shared evenly among
+    // those that would read more; 0 (the default) is no limit. A change
+    // applies at once, to running downloads too. Each download may have a
+    // limit of its own besides (Download::setRateLimit()).
+    qint64 rateLimit() const;
+    void setRateLimit(qint64 bytesPerSecond);
+
     // The most a reply buffers before Qt stops reading from the socket.
     qint64 readBufferSize() const { return m_readBufferSize; }
     void setReadBufferSize(qint64 bytes) { m_readBufferSize = qMax(qint64(4096), bytes); }
@@ -143,6 +151,8 @@ Q_SIGNALS:
     // Something the user should know that belongs to no row, such as a
     // netrc file that is not private; the program prints it.
     void notice(const QString &text);
+    // setRateLimit() changed the limit for all downloads.
+    void rateLimitChanged(qint64 bytesPerSecond);
 
 private:
     friend class Download;
@@ -183,6 +193,8 @@ private:
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    // Shared with every download's reads, which may outlive the manager.
+    std::shared_ptr<RateLimiter> m_rateLimiter;
     CredentialsPrompt m_prompt;
     QString m_netrcPath;
     bool m_netrcRead = false;

@@ -56,6 +56,10 @@ void TestHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        // With the socket as receiver: read() cuts the server's own
+        // connections once the request is in.
+        connect(socket, &QIODevice::bytesWritten, socket,
+                [this](qint64 bytes) { bytesSent += bytes; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }

@@ -118,6 +118,10 @@ public:
     QVector<int> statuses; // what each request was answered with
     bool gateClosed = true;
     int heldResponses = 0;
+    // Bytes the sockets have handed to the system, heads and bodies of all
+    // connections: what the server has really sent, unlike what waits in
+    // its sockets' buffers.
+    qint64 bytesSent = 0;
 
     explicit TestHttpServer(QObject *parent = nullptr);
 
