@@ -4,6 +4,7 @@
 #include "commandline.h"
 
 #include "downloadmanager.h"
+#include "ratelimiter.h"
 #include "tls.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,14 @@ CommandLine::CommandLine()
                          "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
                          "replace the system's authorities, as in OpenSSL."),
           QStringLiteral("file"))
+    , m_limitRateOption(
+          QStringLiteral("limit-rate"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Download at most <rate> bytes per second, all downloads together, shared evenly; "
+              "k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the "
+              "window's limit for this run without changing it."),
+          QCoreApplication::translate("CommandLine", "rate"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
@@ -87,6 +96,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
+    m_parser.addOption(m_limitRateOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
@@ -125,6 +135,18 @@ bool CommandLine::check()
         m_outputDirectory = m_parser.value(m_outputDirOption);
         if (m_outputDirectory.trimmed().isEmpty()) {
             m_errors << QStringLiteral("--output-dir needs a folder; it is empty");
+            return false;
+        }
+    }
+    if (m_parser.isSet(m_limitRateOption)) {
+        const QString text = m_parser.value(m_limitRateOption);
+        QString reason;
+        if (!RateLimiter::parseRate(text, &m_rateLimit, &reason)) {
+            m_errors << QCoreApplication::translate(
+                            "CommandLine",
+                            "--limit-rate \"%1\": %2; give bytes per second such as 200k or "
+                            "1.5M (k: KiB, M: MiB), or 0 for no limit")
+                            .arg(shown(text), reason);
             return false;
         }
     }
@@ -184,6 +206,8 @@ void CommandLine::configure(DownloadManager *manager) const
     manager->setMaxRetries(m_retries);
     manager->setMaxActive(m_parallel);
     manager->setProxyRules(m_proxies);
+    if (m_rateLimit >= 0)
+        manager->setRateLimit(m_rateLimit);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);
 }

@@ -76,8 +76,12 @@ public:
     // The proxies of the environment, with --proxy in their place if given.
     ProxyRules proxies() const { return m_proxies; }
 
-    // Gives the manager the folder, retries, parallel downloads and proxies
-    // asked for.
+    // --limit-rate: bytes per second for all downloads together, 0 for no
+    // limit; -1 when not given (the window's setting applies).
+    qint64 rateLimit() const { return m_rateLimit; }
+
+    // Gives the manager the folder, retries, parallel downloads, proxies and
+    // speed limit asked for.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -92,6 +96,7 @@ private:
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
+    QCommandLineOption m_limitRateOption;
 
     QStringList m_errors;
     QString m_outputDirectory;
@@ -104,6 +109,7 @@ private:
     ProxyRules m_proxies;
     bool m_replacesAuthorities = false;
     QList<QSslCertificate> m_authorities;
+    qint64 m_rateLimit = -1;
 };
 
 #endif // COMMANDLINE_H

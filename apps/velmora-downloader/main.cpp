@@ -7,6 +7,7 @@
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "savedlist.h"
+#include "speedlimitcontrol.h"
 #include "statefile.h"
 #include "transfer.h"
 
@@ -104,6 +105,9 @@ int main(int argc, char *argv[])
     SavedList savedList(&manager);
 
     DownloaderWindow window(&manager);
+    // The saved limit for all downloads, unless --limit-rate says otherwise
+    // for this run.
+    window.speedLimitControl()->applyAtStart(commandLine.rateLimit());
     // Nobody is there to answer a password dialog: a server that wants a
     // password the URL and ~/.netrc do not have fails the row, saying so.
     if (commandLine.quitWhenDone())

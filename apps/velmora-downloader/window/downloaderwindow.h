@@ -25,6 +25,7 @@ class QToolButton;
 class QUrl;
 class RowActions;
 class SavedList;
+class SpeedLimitControl;
 class Transfer;
 class UrlIntake;
 
@@ -87,6 +88,8 @@ public:
     // when none is selected.
     QList<Transfer *> selectedTransfers() const;
     RowActions *rowActions() const { return m_actions; }
+    // The status bar's limit for all downloads together.
+    SpeedLimitControl *speedLimitControl() const { return m_speedLimit; }
 
     // Window geometry and column widths, kept across runs with QSettings.
     // Once restored, they are saved again when the window closes.
@@ -147,6 +150,7 @@ private:
     QPushButton *m_addButton;
     HintLabel *m_hint;
     QToolButton *m_undoButton = nullptr;
+    SpeedLimitControl *m_speedLimit = nullptr;
     SavedList *m_savedList = nullptr;
 
     QTimer m_updateTimer; // gathers many row changes into one update
