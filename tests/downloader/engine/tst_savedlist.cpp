@@ -191,22 +191,25 @@ void tst_SavedList::failedSaveIsReported()
 void tst_SavedList::speedLimitOfARowIsKept()
 {
     m_manager->setMaxActive(1);
-    std::unique_ptr<Download> limited(m_manager->create(QUrl(QStringLiteral("http://127.0.0.1:1/l.bin"))));
-    std::unique_ptr<Download> free(m_manager->create(QUrl(QStringLiteral("http://127.0.0.1:1/f.bin"))));
-    limited->pause();
-    free->pause();
-    limited->setRateLimit(300 * 1024);
-    SavedList list(m_manager.get());
-    list.setRows([&] { return QVector<Transfer *> { limited.get(), free.get() }; });
-    QVERIFY(list.save());
-    QCOMPARE(savedRows().size(), 2);
-    QCOMPARE(savedRows().at(0).rateLimit, qint64(300 * 1024));
-    QCOMPARE(savedRows().at(1).rateLimit, qint64(0));
-    QVERIFY(!fileContents(statePath()).contains("\"rateLimit\": 0"));
+    {
+        std::unique_ptr<Download> limited(
+            m_manager->create(QUrl(QStringLiteral("http://127.0.0.1:1/l.bin"))));
+        std::unique_ptr<Download> free(
+            m_manager->create(QUrl(QStringLiteral("http://127.0.0.1:1/f.bin"))));
+        limited->pause();
+        free->pause();
+        limited->setRateLimit(300 * 1024);
+        SavedList list(m_manager.get());
+        list.setRows([&] { return QVector<Transfer *> { limited.get(), free.get() }; });
+        QVERIFY(list.save());
+        QCOMPARE(savedRows().size(), 2);
+        QCOMPARE(savedRows().at(0).rateLimit, qint64(300 * 1024));
+        QCOMPARE(savedRows().at(1).rateLimit, qint64(0));
+        QVERIFY(!fileContents(statePath()).contains("\"rateLimit\": 0"));
+        list.setRows({});
+    }
 
-    list.setRows({});
-    limited.reset();
-    free.reset();
+    // The next run.
     m_manager.reset(new DownloadManager);
     QVERIFY(m_manager->setStateFile(statePath()));
     SavedList again(m_manager.get());
