@@ -119,8 +119,8 @@ int main(int argc, char *argv[])
 
     // One window per user: a start that finds one running hands it the
     // URLs and is done, before it touches the state file or the saved list.
-    const bool windowMode = !commandLine.quitWhenDone() && commandLine.screenshot().isEmpty()
-        && !commandLine.newInstance();
+    // (--new-instance only looks: beside a window, the list is the window's.)
+    const bool windowMode = !commandLine.quitWhenDone() && commandLine.screenshot().isEmpty();
     SingleInstance instance(windowMode ? SingleInstance::defaultSocketPath(
                                              QStringLiteral(VELMORA_DOWNLOADER_APP_ID))
                                        : QString());
@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         commandLine.outputDirectory().isEmpty()
             ? QString()
             : QFileInfo(commandLine.outputDirectory()).absoluteFilePath(),
-        absoluteUrls(arguments), commandLine.mayHandOver());
+        absoluteUrls(arguments), commandLine.mayHandOver(), !commandLine.newInstance());
     if (!instance.message().isEmpty())
         complain(instance.message());
     if (outcome == SingleInstance::Outcome::HandedOver) {
