@@ -181,8 +181,11 @@ void CommandLine::configure(DownloadManager *manager) const
 {
     if (!m_outputDirectory.isEmpty())
         manager->setOutputDirectory(m_outputDirectory);
-    manager->setMaxRetries(m_retries);
-    manager->setMaxActive(m_parallel);
+    // What is not given stays as the manager has it: the saved preferences.
+    if (m_parser.isSet(m_retriesOption))
+        manager->setMaxRetries(m_retries);
+    if (m_parser.isSet(m_parallelOption))
+        manager->setMaxActive(m_parallel);
     manager->setProxyRules(m_proxies);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);

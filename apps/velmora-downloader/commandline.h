@@ -77,7 +77,7 @@ public:
     ProxyRules proxies() const { return m_proxies; }
 
     // Gives the manager the folder, retries, parallel downloads and proxies
-    // asked for.
+    // asked for; what is not given, the manager keeps.
     void configure(DownloadManager *manager) const;
 
 private:
