@@ -235,8 +235,11 @@ void CommandLine::configure(DownloadManager *manager) const
 {
     if (!m_outputDirectory.isEmpty())
         manager->setOutputDirectory(m_outputDirectory);
-    manager->setMaxRetries(m_retries);
-    manager->setMaxActive(m_parallel);
+    // What is not given stays as the manager has it: the saved preferences.
+    if (m_parser.isSet(m_retriesOption))
+        manager->setMaxRetries(m_retries);
+    if (m_parser.isSet(m_parallelOption))
+        manager->setMaxActive(m_parallel);
     // Only when given: a setting of the user's stays otherwise.
     if (m_connectionsGiven)
         manager->setConnectionsPerFile(m_connections);

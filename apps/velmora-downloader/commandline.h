@@ -94,7 +94,8 @@ public:
     ProxyRules proxies() const { return m_proxies; }
 
     // Gives the manager the folder, retries, parallel downloads,
-    // connections per file and proxies asked for.
+    // connections per file and proxies asked for; what is not given, the
+    // manager keeps.
     void configure(DownloadManager *manager) const;
 
 private:
