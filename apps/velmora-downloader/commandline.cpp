@@ -55,6 +55,15 @@ CommandLine::CommandLine()
     , m_parallelOption(QStringLiteral("parallel"),
                        QStringLiteral("Run up to <n> downloads at once (default: 4)."),
                        QStringLiteral("n"))
+    , m_connectionsOption(
+          QStringLiteral("connections"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Fetch each file over up to <n> connections at once (1 to 16; default: 1), each "
+              "a range of it, where the server sends ranges and names the file's version "
+              "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
+              "retried on its own; a server that refuses ranges gets one connection."),
+          QStringLiteral("n"))
     , m_screenshotOption(
           QStringLiteral("screenshot"),
           QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
@@ -106,6 +115,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_quitOption);
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
+    m_parser.addOption(m_connectionsOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
@@ -144,8 +154,10 @@ bool CommandLine::check()
     if (onlyPrints())
         return true;
     if (!readCount(m_retriesOption, 0, 100, &m_retries)
-        || !readCount(m_parallelOption, 1, 100, &m_parallel))
+        || !readCount(m_parallelOption, 1, 100, &m_parallel)
+        || !readCount(m_connectionsOption, 1, 16, &m_connections))
         return false;
+    m_connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
         m_outputDirectory = m_parser.value(m_outputDirOption);
         if (m_outputDirectory.trimmed().isEmpty()) {
@@ -223,8 +235,14 @@ void CommandLine::configure(DownloadManager *manager) const
 {
     if (!m_outputDirectory.isEmpty())
         manager->setOutputDirectory(m_outputDirectory);
-    manager->setMaxRetries(m_retries);
-    manager->setMaxActive(m_parallel);
+    // What is not given stays as the manager has it: the saved preferences.
+    if (m_parser.isSet(m_retriesOption))
+        manager->setMaxRetries(m_retries);
+    if (m_parser.isSet(m_parallelOption))
+        manager->setMaxActive(m_parallel);
+    // Only when given: a setting of the user's stays otherwise.
+    if (m_connectionsGiven)
+        manager->setConnectionsPerFile(m_connections);
     manager->setProxyRules(m_proxies);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);

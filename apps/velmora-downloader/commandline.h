@@ -61,6 +61,9 @@ public:
     QString outputDirectory() const { return m_outputDirectory; }
     int retries() const { return m_retries; }
     int parallel() const { return m_parallel; }
+    // Connections per file (--connections), 1 unless given.
+    int connections() const { return m_connections; }
+    bool connectionsGiven() const { return m_connectionsGiven; }
     bool quitWhenDone() const { return m_quitWhenDone; }
     // Empty unless --screenshot was given.
     QString screenshot() const { return m_screenshot; }
@@ -90,8 +93,9 @@ public:
     // The proxies of the environment, with --proxy in their place if given.
     ProxyRules proxies() const { return m_proxies; }
 
-    // Gives the manager the folder, retries, parallel downloads and proxies
-    // asked for.
+    // Gives the manager the folder, retries, parallel downloads,
+    // connections per file and proxies asked for; what is not given, the
+    // manager keeps.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -103,6 +107,7 @@ private:
     QCommandLineOption m_quitOption;
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
+    QCommandLineOption m_connectionsOption;
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
@@ -114,6 +119,8 @@ private:
     QString m_outputDirectory;
     int m_retries = 5;
     int m_parallel = 4;
+    int m_connections = 1;
+    bool m_connectionsGiven = false;
     bool m_quitWhenDone = false;
     bool m_newInstance = false;
     bool m_verbose = false;

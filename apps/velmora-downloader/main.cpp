@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "clientsettings.h"
 #include "commandline.h"
 #include "download.h"
 #include "downloaderwindow.h"
@@ -139,6 +140,9 @@ int main(int argc, char *argv[])
     const bool besideWindow = outcome == SingleInstance::Outcome::OtherWindow;
 
     DownloadManager manager;
+    // The saved preferences, and over them what the command line gives,
+    // for this run only.
+    ClientSettings::load().applyTo(&manager);
     commandLine.configure(&manager);
     QObject::connect(&manager, &DownloadManager::notice, &manager, complain);
     // For tests of the program itself: they need the pauses, not the wait.
