@@ -42,6 +42,7 @@ void tst_CommandLine::defaults()
     QVERIFY(commandLine.errors().isEmpty());
     QCOMPARE(commandLine.retries(), 5);
     QCOMPARE(commandLine.parallel(), 4);
+    QCOMPARE(commandLine.connections(), 1);
     QVERIFY(!commandLine.quitWhenDone());
     QVERIFY(commandLine.outputDirectory().isEmpty());
     QVERIFY(commandLine.screenshot().isEmpty());
@@ -54,6 +55,7 @@ void tst_CommandLine::defaults()
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/somewhere"));
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
+    QCOMPARE(manager.connectionsPerFile(), 1);
 }
 
 void tst_CommandLine::valuesReachTheManager()
@@ -66,6 +68,7 @@ void tst_CommandLine::valuesReachTheManager()
     QVERIFY2(commandLine.parse(program(QStringList {
                  QStringLiteral("--output-dir"), dir.path(), QStringLiteral("--retries"),
                  QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
+                 QStringLiteral("--connections"), QStringLiteral("16"),
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
                  QStringLiteral("shot.png") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
@@ -82,6 +85,7 @@ void tst_CommandLine::valuesReachTheManager()
     QCOMPARE(manager.outputDirectory(), dir.path());
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
+    QCOMPARE(manager.connectionsPerFile(), 16);
 }
 
 void tst_CommandLine::savedPreferencesStayUnlessGiven()
@@ -136,6 +140,15 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("parallel a fraction")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("2.5") }
         << QStringList { QStringLiteral("--parallel takes a whole number from 1 to 100, not \"2.5\"") };
+    QTest::newRow("no connections")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("0"), url }
+        << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"0\"") };
+    QTest::newRow("connections above range")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("17"), url }
+        << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"17\"") };
+    QTest::newRow("connections not a number")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("max"), url }
+        << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"max\"") };
     // The first bad option ends the checks; the URLs are not looked at.
     QTest::newRow("first bad option only")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), QStringLiteral("--retries"),

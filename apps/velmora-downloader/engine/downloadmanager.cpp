@@ -67,7 +67,7 @@ QNetworkAccessManager *DownloadManager::addNetwork()
 QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
 {
     const int PerNetwork = 6; // Qt's connections per host and manager
-    const int wanted = (m_maxActive + PerNetwork - 1) / PerNetwork;
+    const int wanted = (m_maxActive * m_connectionsPerFile + PerNetwork - 1) / PerNetwork;
     while (m_networks.size() < wanted)
         addNetwork();
     int chosen = 0;

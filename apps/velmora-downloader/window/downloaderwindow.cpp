@@ -13,6 +13,8 @@
 #include "downloadtablebinding.h"
 #include "hintlabel.h"
 #include "rowactions.h"
+#include "rowdrag.h"
+#include "rowopener.h"
 #include "savedlist.h"
 #include "settingsdialog.h"
 #include "simulatedtransfer.h"
@@ -121,6 +123,10 @@ void DownloaderWindow::setUpTable()
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    // After the window's own filters, so that they see the table's events
+    // first: a finished row opens instead of toggling.
+    m_opener = new RowOpener(m_table, m_binding, this);
+    m_drag = new RowDrag(m_table, m_binding, this);
 }
 
 void DownloaderWindow::fitColumns()
@@ -269,6 +275,7 @@ void DownloaderWindow::connectParts()
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
+    connect(m_opener, &RowOpener::message, this, &DownloaderWindow::showMessage);
     // A server or proxy that wants a password asks the user, who may be
     // away: the request waits meanwhile, and so do the others.
     if (m_manager) {

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QObject>
 #include <QProcess>
 #include <QProxyStyle>
@@ -524,6 +525,16 @@ inline void leftClick(MyQDownloadTable *table, int row, int column = 1,
 {
     const QPoint centre = table->visualRect(table->model()->index(row, column)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, centre);
+}
+
+// The mouse moved to pos over widget with buttons held, as the window
+// system reports it between a press and its release.
+inline void mouseMoveHeld(QWidget *widget, const QPoint &pos,
+                          Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
+                      Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 // The menu that is open, if any.
