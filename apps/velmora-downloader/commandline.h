@@ -70,6 +70,20 @@ public:
     // The URLs as given, each checked by DownloadManager::urlFromUserInput().
     QStringList urls() const { return m_urls; }
 
+    // --new-instance: neither hand the URLs to a running window nor take
+    // those of later starts.
+    bool newInstance() const { return m_newInstance; }
+    // Whether this start may hand its URLs to a running window: nothing on
+    // its command line but URLs, --output-dir (the window decides whether
+    // it is its own) and what only changes the terminal's output. An
+    // option that changes how files are fetched (--proxy, say) runs a
+    // window of its own, so that it is obeyed.
+    bool mayHandOver() const;
+    // --verbose: Qt's debug lines (the table's trace) on stderr too.
+    bool verbose() const { return m_verbose; }
+    // --quiet: nothing on stdout, errors alone on stderr.
+    bool quiet() const { return m_quiet; }
+
     // The authorities https servers are checked against, when they differ
     // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
     // every --ca-certificate on top.
@@ -80,7 +94,8 @@ public:
     ProxyRules proxies() const { return m_proxies; }
 
     // Gives the manager the folder, retries, parallel downloads,
-    // connections per file and proxies asked for.
+    // connections per file and proxies asked for; what is not given, the
+    // manager keeps.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -96,6 +111,9 @@ private:
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
+    QCommandLineOption m_newInstanceOption;
+    QCommandLineOption m_verboseOption;
+    QCommandLineOption m_quietOption;
 
     QStringList m_errors;
     QString m_outputDirectory;
@@ -104,6 +122,9 @@ private:
     int m_connections = 1;
     bool m_connectionsGiven = false;
     bool m_quitWhenDone = false;
+    bool m_newInstance = false;
+    bool m_verbose = false;
+    bool m_quiet = false;
     QString m_screenshot;
     QStringList m_urls;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();

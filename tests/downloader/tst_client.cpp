@@ -43,6 +43,7 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void savedPreferencesAreTheDefaults();
     void continuesWhatAnEarlierRunLeft_data();
     void continuesWhatAnEarlierRunLeft();
     void proxies_data();
@@ -244,6 +245,41 @@ void tst_Client::exitStatus()
         QVERIFY2(client.exitCode == 3 ? m_server->body.startsWith(data) : data == m_server->body,
                  qPrintable(name));
     }
+}
+
+void tst_Client::savedPreferencesAreTheDefaults()
+{
+    // As the Preferences dialog leaves them.
+    const QString saved = m_tmp->filePath(QStringLiteral("saved"));
+    const QString settingsFile =
+        home() + QStringLiteral("/config/velmora-downloader/velmora-downloader.conf");
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("downloads/folder"), saved);
+        settings.setValue(QStringLiteral("downloads/retries"), 0);
+    }
+    const QString busy = m_server->url(QStringLiteral("/status/503")).toString();
+    const ClientRun first = run({ QStringLiteral("--quit-when-done"),
+                                  m_server->url(QStringLiteral("/file/a.bin")).toString(), busy });
+    QVERIFY(first.finished);
+    QCOMPARE(first.exitCode, 1); // the busy one failed
+    QCOMPARE(fileContents(saved + QStringLiteral("/a.bin")), m_server->body);
+    // No retry of the busy server.
+    QCOMPARE(m_server->requests.size(), 2);
+
+    // The command line's values are this run's, and are not kept.
+    const ClientRun second =
+        run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"), out(),
+              QStringLiteral("--retries"), QStringLiteral("1"),
+              m_server->url(QStringLiteral("/file/b.bin")).toString(), busy });
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 1);
+    QCOMPARE(fileContents(out() + QStringLiteral("/b.bin")), m_server->body);
+    QVERIFY(!QFile::exists(saved + QStringLiteral("/b.bin")));
+    QCOMPARE(m_server->requests.size(), 2 + 3);
+    const QSettings after(settingsFile, QSettings::IniFormat);
+    QCOMPARE(after.value(QStringLiteral("downloads/folder")).toString(), saved);
+    QCOMPARE(after.value(QStringLiteral("downloads/retries")).toInt(), 0);
 }
 
 void tst_Client::continuesWhatAnEarlierRunLeft_data()

@@ -19,6 +19,7 @@ class tst_CommandLine : public QObject
 private Q_SLOTS:
     void defaults();
     void valuesReachTheManager();
+    void savedPreferencesStayUnlessGiven();
     void badInputIsNamed_data();
     void badInputIsNamed();
     void helpNamesEveryOption();
@@ -85,6 +86,31 @@ void tst_CommandLine::valuesReachTheManager()
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
     QCOMPARE(manager.connectionsPerFile(), 16);
+}
+
+void tst_CommandLine::savedPreferencesStayUnlessGiven()
+{
+    // The program gives the manager the saved preferences first; the
+    // command line changes only what it names.
+    DownloadManager manager;
+    manager.setOutputDirectory(QStringLiteral("/saved"));
+    manager.setMaxRetries(9);
+    manager.setMaxActive(12);
+    CommandLine none;
+    QVERIFY(none.parse(program({})));
+    none.configure(&manager);
+    QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
+    QCOMPARE(manager.maxRetries(), 9);
+    QCOMPARE(manager.maxActive(), 12);
+
+    // Given as the defaults are, they still count.
+    CommandLine given;
+    QVERIFY(given.parse(program({ QStringLiteral("--retries"), QStringLiteral("5"),
+                                  QStringLiteral("--parallel"), QStringLiteral("4") })));
+    given.configure(&manager);
+    QCOMPARE(manager.maxRetries(), 5);
+    QCOMPARE(manager.maxActive(), 4);
+    QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
 }
 
 void tst_CommandLine::badInputIsNamed_data()

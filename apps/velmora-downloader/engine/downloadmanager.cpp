@@ -271,9 +271,9 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     return url;
 }
 
-Download *DownloadManager::create(const QUrl &url)
+Download *DownloadManager::create(const QUrl &url, const QString &directory)
 {
-    return add(new Download(url, this));
+    return add(new Download(url, this, directory));
 }
 
 Download *DownloadManager::restore(const StateFile::Row &row)

@@ -126,6 +126,15 @@ public:
     double retryTimeScale() const { return m_retryTimeScale; }
     void setRetryTimeScale(double scale) { m_retryTimeScale = qMax(0.0, scale); }
 
+    // The most all downloads together may read, in bytes a second; 0 for
+    // no limit.
+    qint64 rateLimit() const { return m_rateLimit; }
+    void setRateLimit(qint64 bytesPerSecond) { m_rateLimit = qMax(qint64(0), bytesPerSecond); }
+    // Whether a download is checked against the SHA256SUMS published
+    // beside it.
+    bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
+    void setVerifyPublishedChecksums(bool verify) { m_verifyPublishedChecksums = verify; }
+
     // The most a reply buffers before Qt stops reading from the socket.
     qint64 readBufferSize() const { return m_readBufferSize; }
     void setReadBufferSize(qint64 bytes) { m_readBufferSize = qMax(qint64(4096), bytes); }
@@ -140,7 +149,8 @@ public:
     // A new download, queued as Waiting; the caller owns it (the window's
     // table binding takes it). It starts when a slot is free. If an earlier run left a
     // .part of this URL in the output folder, the download continues it.
-    Download *create(const QUrl &url);
+    // Into directory instead, when one is given.
+    Download *create(const QUrl &url, const QString &directory = QString());
     // A row of the saved list, as it was: unfinished rows are queued again,
     // finished and failed ones stay so until the user acts.
     Download *restore(const StateFile::Row &row);
@@ -197,6 +207,8 @@ private:
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    qint64 m_rateLimit = 0;
+    bool m_verifyPublishedChecksums = false;
     CredentialsPrompt m_prompt;
     QString m_netrcPath;
     bool m_netrcRead = false;
