@@ -65,6 +65,7 @@ private Q_SLOTS:
     void deleteStopsAndAsksAboutThePartFile_data();
     void deleteStopsAndAsksAboutThePartFile();
     void deleteFinishedRowKeepsFileWithoutAsking();
+    void removeFinishedAboveTheSelection();
     void connectingAndRetryingRowsPause();
     void pauseAllResumeAllClearFailed();
     void keyboardFocusShowsTheSelection();
@@ -430,6 +431,23 @@ void tst_DownloaderWindow::deleteFinishedRowKeepsFileWithoutAsking()
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), m_server->body);
+}
+
+void tst_DownloaderWindow::removeFinishedAboveTheSelection()
+{
+    // Qt 6 reports the selection as changed when rows above it go, while
+    // the list is halfway through taking them out.
+    addFake(QStringLiteral("a.bin"), 10, Transfer::State::Finished, 10);
+    addFake(QStringLiteral("b.bin"), 10, Transfer::State::Finished, 10);
+    addFake(QStringLiteral("c.bin"), 10, Transfer::State::Paused, 5);
+    addFake(QStringLiteral("d.bin"), 10, Transfer::State::Finished, 10);
+    leftClick(m_table, 2);
+    m_window->rowActions()->removeFinishedAction()->trigger();
+    QCOMPARE(m_table->rowCount(), 1);
+    QCOMPARE(cellText(m_table, 0, NameColumn), QStringLiteral("c.bin"));
+    QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+    QTRY_VERIFY(!m_window->rowActions()->removeFinishedAction()->isEnabled());
+    QVERIFY(m_window->rowActions()->toggleAction()->isEnabled());
 }
 
 void tst_DownloaderWindow::shortcuts()
