@@ -550,7 +550,7 @@ void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
     QCOMPARE(menuEntries(menu),
              QStringList({ QStringLiteral("Pause All"), QStringLiteral("Resume All (off)"),
                            QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
-                           QStringLiteral("Undo Remove (off)") }));
+                           QStringLiteral("Undo Remove (off)"), QStringLiteral("Find\u2026") }));
     QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     QTest::keyClick(menu, Qt::Key_C);
