@@ -15,6 +15,7 @@ class ColumnFitter;
 class DoneNotice;
 class DownloadManager;
 class DownloadTableBinding;
+class QDialog;
 class HintLabel;
 class MyQDownloadTable;
 class QKeyEvent;
@@ -101,6 +102,11 @@ public:
     void restoreSettings();
     void saveSettings() const;
 
+    // The Preferences dialog (Ctrl+,) and the add dialog (Ctrl+N), opened
+    // over the window, or raised when they are open already.
+    void showPreferences();
+    void showAddDialog();
+
     // How long a status message stays, in milliseconds.
     void setMessageTimeout(int ms) { m_messageTimeoutMs = ms; }
 
@@ -123,6 +129,7 @@ private:
     void fitColumns();
     void layOut();
     void connectParts();
+    void setUpDialogs();
 
     QPushButton *makeButton(QAction *action);
     void addFromField();
@@ -159,6 +166,8 @@ private:
     RowOpener *m_opener = nullptr;
     RowDrag *m_drag = nullptr;
     RowFilter *m_filter = nullptr;
+    QPointer<QDialog> m_preferences;
+    QPointer<QDialog> m_addDialog;
 
     QTimer m_updateTimer; // gathers many row changes into one update
     QPointer<QMessageBox> m_quitPrompt;

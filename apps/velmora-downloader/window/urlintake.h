@@ -12,10 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 class DownloadManager;
 class DownloadTableBinding;
-class QUrl;
 class SavedList;
 class Transfer;
 
@@ -39,12 +39,23 @@ class UrlIntake : public QObject
 public:
     UrlIntake(DownloadManager *manager, DownloadTableBinding *binding, QObject *parent = nullptr);
 
+    // A URL checked by DownloadManager::urlFromUserInput(), as the add
+    // dialog gives it.
+    struct Entry
+    {
+        QUrl url;
+    };
+
     void setSavedList(SavedList *list) { m_savedList = list; }
 
     // See DownloaderWindow::addUrl() and addUrls(). addUrls() returns the
     // rows added before it returns; a long paste goes on after that.
     bool addUrl(const QString &text);
     int addUrls(const QStringList &texts);
+
+    // The add dialog's URLs, into folder: each new one a row, each already
+    // in the list pointed out, as for a paste. Returns the rows added.
+    int addEntries(const QList<Entry> &entries, const QString &folder);
 
     // Lines still to go in, of a long paste.
     bool isAdding() const { return !m_queue.isEmpty(); }

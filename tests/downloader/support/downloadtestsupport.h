@@ -427,10 +427,52 @@ public:
     {
         QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
     }
+    // Where that file is: in the scratch folder, never the user's.
+    QString fileName() const
+    {
+        return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName())
+            .fileName();
+    }
+    bool holdsFile() const { return fileName().startsWith(m_dir.path() + QLatin1Char('/')); }
+    // A value as the file on disk has it now, read afresh.
+    QVariant saved(const QString &key) const
+    {
+        return QSettings(fileName(), QSettings::IniFormat).value(key);
+    }
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The window of type T named name (a dialog the window opened) once it is
+// shown and active, so that keys reach it; null after five seconds. On the
+// offscreen platform the window system calls a dialog active before the
+// application does.
+template <typename T>
+T *waitForActiveWindow(const char *name)
+{
+    T *found = nullptr;
+    const auto visible = [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *candidate = qobject_cast<T *>(widget);
+            if (candidate && candidate->isVisible() && candidate->isActiveWindow()
+                && candidate->objectName() == QLatin1String(name)) {
+                found = candidate;
+                return true;
+            }
+        }
+        return false;
+    };
+    return QTest::qWaitFor(visible, 5000) ? found : nullptr;
+}
+
+// Makes window active again once a dialog over it has closed: the window
+// manager's part, which the offscreen platform leaves undone.
+inline bool reactivate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, 5000);
+}
 
 // The window sizes that the layout and accessibility tests look at, as a
 // "size" column: 480 and 960 pixels wide at scale 1; at scale 2 a 1280x800
