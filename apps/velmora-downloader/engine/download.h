@@ -7,6 +7,7 @@
 #include "httpresponse.h"
 #include "partfile.h"
 #include "readthrottle.h"
+#include "segmentplan.h"
 #include "transfer.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 class DownloadManager;
 class RateLimiter;
 class QNetworkReply;
+class SegmentedFetch;
 
 /*
  * One real transfer of a URL into the manager's output folder. The bytes go
@@ -81,6 +83,13 @@ public:
     // buffer fills and TCP slows the server.
     qint64 rateLimit() const;
     void setRateLimit(qint64 bytesPerSecond);
+    // Several connections fill the .part, each its own range, written at
+    // its offset (see SegmentedFetch): the .part is no prefix of the file,
+    // and whatever reads all of it (a digest) reads it from the disk once
+    // it is whole, before the rename.
+    bool isSegmented() const { return !m_segments.isEmpty(); }
+    // The connections fetching now (0 when none runs).
+    int connectionCount() const;
 
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
@@ -110,6 +119,8 @@ private:
     void onFinished();
     void onInactivity();
     void onThrottleReady();
+    // A limit changed: every reply kept back asks again.
+    void limitsChanged();
     void onRetryTick();
     void sampleRate();
 
@@ -144,6 +155,18 @@ private:
     void recordAttribute();
     void forgetPart();
     QString partName() const;
+
+    // Several connections per file (downloadsegments.cpp).
+    // On the first answer of a fresh or continued single .part: splits the
+    // rest of the file among connections where the server allows it, and
+    // hands the reply to the first range. True when it did.
+    bool startSegments(int status);
+    // A .part with a plan continues every range at once; true when it
+    // took over (or failed) the request.
+    bool resumeSegments();
+    void runSegments(QNetworkReply *first);
+    // Ends the connections, recording how far each range got.
+    void stopSegments();
 
     DownloadManager *m_manager;
     QUrl m_url;
@@ -194,6 +217,11 @@ private:
     QTimer m_rateTimer;
     QElapsedTimer m_clock;
     QVector<QPair<qint64, qint64>> m_samples; // (ms, bytes) over the last second
+
+    SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
+    QPointer<SegmentedFetch> m_fetch;
+    // The server's ranges were unusable: one connection for this download.
+    bool m_singleConnection = false;
 };
 
 #endif // DOWNLOAD_H

@@ -70,7 +70,7 @@ QNetworkAccessManager *DownloadManager::addNetwork()
 QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
 {
     const int PerNetwork = 6; // Qt's connections per host and manager
-    const int wanted = (m_maxActive + PerNetwork - 1) / PerNetwork;
+    const int wanted = (m_maxActive * m_connectionsPerFile + PerNetwork - 1) / PerNetwork;
     while (m_networks.size() < wanted)
         addNetwork();
     int chosen = 0;
@@ -90,8 +90,11 @@ DownloadManager::~DownloadManager()
     // Downloads may outlive the manager (their list owns them); they must
     // not reach back into it.
     for (Download *download : std::as_const(m_downloads)) {
-        if (download)
-            download->m_manager = nullptr;
+        if (!download)
+            continue;
+        // Its connections ask the manager for their settings and replies.
+        download->stopSegments();
+        download->m_manager = nullptr;
     }
 }
 
@@ -122,7 +125,7 @@ void DownloadManager::setRateLimit(qint64 bytesPerSecond)
     m_rateLimiter->setRate(rate, ReadThrottle::clockMs());
     for (Download *download : std::as_const(m_downloads)) {
         if (download)
-            download->m_throttle.limitsChanged();
+            download->limitsChanged();
     }
     Q_EMIT rateLimitChanged(rate);
 }
@@ -289,9 +292,9 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     return url;
 }
 
-Download *DownloadManager::create(const QUrl &url)
+Download *DownloadManager::create(const QUrl &url, const QString &directory)
 {
-    return add(new Download(url, this));
+    return add(new Download(url, this, directory));
 }
 
 Download *DownloadManager::restore(const StateFile::Row &row)

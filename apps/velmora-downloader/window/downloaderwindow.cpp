@@ -4,6 +4,7 @@
 #include "downloaderwindow.h"
 
 #include "MyQDownloadTable.h"
+#include "adddialog.h"
 #include "columnfitter.h"
 #include "credentialsdialog.h"
 #include "donenotice.h"
@@ -12,7 +13,11 @@
 #include "downloadtablebinding.h"
 #include "hintlabel.h"
 #include "rowactions.h"
+#include "rowdrag.h"
+#include "rowfilter.h"
+#include "rowopener.h"
 #include "savedlist.h"
+#include "settingsdialog.h"
 #include "simulatedtransfer.h"
 #include "speedlimitcontrol.h"
 #include "speedlimitmenu.h"
@@ -78,6 +83,7 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     fitColumns();
     layOut();
     connectParts();
+    setUpDialogs();
 
     showHint();
     updateTitleAndActions();
@@ -120,6 +126,11 @@ void DownloaderWindow::setUpTable()
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    // After the window's own filters, so that they see the table's events
+    // first: a finished row opens instead of toggling.
+    m_opener = new RowOpener(m_table, m_binding, this);
+    m_drag = new RowDrag(m_table, m_binding, this);
+    m_filter = new RowFilter(m_table, m_binding, statusBar(), this);
 }
 
 void DownloaderWindow::fitColumns()
@@ -184,6 +195,7 @@ void DownloaderWindow::layOut()
     top->addWidget(m_urlField, 1);
     top->addWidget(m_addButton);
     layout->addLayout(top);
+    layout->addWidget(m_filter->bar());
     layout->addWidget(m_table, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(toggleButton);
@@ -195,7 +207,8 @@ void DownloaderWindow::layOut()
     setCentralWidget(central);
 
     setTabOrder(m_urlField, m_addButton);
-    setTabOrder(m_addButton, m_table);
+    setTabOrder(m_addButton, m_filter->field());
+    setTabOrder(m_filter->field(), m_table);
     setTabOrder(m_table, toggleButton);
     setTabOrder(toggleButton, retryButton);
     setTabOrder(retryButton, removeButton);
@@ -241,6 +254,8 @@ void DownloaderWindow::layOut()
     downloads->addSeparator();
     downloads->addAction(m_actions->undoAction());
     downloads->addSeparator();
+    downloads->addAction(m_filter->findAction());
+    downloads->addSeparator();
     downloads->addMenu(m_speedLimit->limitMenu());
     // What applies now, not at the last update.
     connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
@@ -273,6 +288,7 @@ void DownloaderWindow::connectParts()
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
+    connect(m_opener, &RowOpener::message, this, &DownloaderWindow::showMessage);
     // A server or proxy that wants a password asks the user, who may be
     // away: the request waits meanwhile, and so do the others.
     if (m_manager) {
@@ -414,6 +430,8 @@ void DownloaderWindow::scrollToRow(int row)
 
 void DownloaderWindow::selectRows(const QList<int> &rows)
 {
+    // Rows pointed out must be seen, whatever the search hides.
+    m_filter->reveal(rows);
     QItemSelectionModel *selection = m_table->selectionModel();
     selection->clearSelection();
     bool first = true;
@@ -710,4 +728,67 @@ bool DownloaderWindow::addUrl(const QString &text)
 int DownloaderWindow::addUrls(const QStringList &texts)
 {
     return m_intake->addUrls(texts);
+}
+
+void DownloaderWindow::setUpDialogs()
+{
+    // Ctrl+, where the platform names no key of its own for Preferences.
+    QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (preferencesKeys.isEmpty())
+        preferencesKeys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    auto *preferences = new QAction(tr("&Preferences\u2026"), this);
+    preferences->setObjectName(QStringLiteral("preferencesAction"));
+    preferences->setShortcuts(preferencesKeys);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, &DownloaderWindow::showPreferences);
+    auto *addUrls = new QAction(tr("&Add URLs\u2026"), this);
+    addUrls->setObjectName(QStringLiteral("addUrlsAction"));
+    addUrls->setShortcut(QKeySequence::New);
+    addUrls->setToolTip(tr("Add several URLs at once, into a folder of their own"));
+    connect(addUrls, &QAction::triggered, this, &DownloaderWindow::showAddDialog);
+
+    // Adding goes first among the downloads' actions; a File menu would
+    // take Alt+F from "Remove finished".
+    if (auto *downloads = findChild<QMenu *>(QStringLiteral("downloadsMenu"))) {
+        QAction *first = downloads->actions().value(0);
+        downloads->insertAction(first, addUrls);
+        downloads->insertSeparator(first);
+    }
+    QMenu *settings = menuBar()->addMenu(tr("&Settings"));
+    settings->setObjectName(QStringLiteral("settingsMenu"));
+    settings->addAction(preferences);
+    addAction(addUrls);
+    addAction(preferences);
+}
+
+void DownloaderWindow::showPreferences()
+{
+    if (m_preferences) {
+        m_preferences->raise();
+        m_preferences->activateWindow();
+        return;
+    }
+    auto *dialog = new SettingsDialog(m_manager, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SettingsDialog::applied, this, [this] {
+        showHint();
+        showMessage(tr("Preferences saved."));
+    });
+    m_preferences = dialog;
+    dialog->open();
+}
+
+void DownloaderWindow::showAddDialog()
+{
+    if (m_addDialog) {
+        m_addDialog->raise();
+        m_addDialog->activateWindow();
+        return;
+    }
+    auto *dialog =
+        new AddDialog(QDir(m_manager->outputDirectory()).absolutePath(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &AddDialog::addRequested, m_intake, &UrlIntake::addEntries);
+    m_addDialog = dialog;
+    dialog->open();
 }

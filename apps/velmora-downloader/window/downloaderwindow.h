@@ -15,6 +15,7 @@ class ColumnFitter;
 class DoneNotice;
 class DownloadManager;
 class DownloadTableBinding;
+class QDialog;
 class HintLabel;
 class MyQDownloadTable;
 class QKeyEvent;
@@ -24,6 +25,9 @@ class QPushButton;
 class QToolButton;
 class QUrl;
 class RowActions;
+class RowDrag;
+class RowFilter;
+class RowOpener;
 class SavedList;
 class SpeedLimitControl;
 class Transfer;
@@ -44,8 +48,9 @@ class UrlIntake;
  * The window lays out and routes; the jobs are classes of their own: the
  * table binding (DownloadTableBinding), what becomes of typed, pasted and
  * dropped text (UrlIntake), the row actions and their menu (RowActions),
- * the notice when all is done (DoneNotice), and the saved list of the
- * engine (SavedList).
+ * the notice when all is done (DoneNotice), the saved list of the
+ * engine (SavedList), opening and dragging finished rows (RowOpener,
+ * RowDrag) and the search over the rows (RowFilter, Ctrl+F).
  */
 class DownloaderWindow : public QMainWindow
 {
@@ -90,11 +95,20 @@ public:
     RowActions *rowActions() const { return m_actions; }
     // The status bar's limit for all downloads together.
     SpeedLimitControl *speedLimitControl() const { return m_speedLimit; }
+    // Finished rows: opening their files, dragging them out; the search.
+    RowOpener *rowOpener() const { return m_opener; }
+    RowDrag *rowDrag() const { return m_drag; }
+    RowFilter *rowFilter() const { return m_filter; }
 
     // Window geometry and column widths, kept across runs with QSettings.
     // Once restored, they are saved again when the window closes.
     void restoreSettings();
     void saveSettings() const;
+
+    // The Preferences dialog (Ctrl+,) and the add dialog (Ctrl+N), opened
+    // over the window, or raised when they are open already.
+    void showPreferences();
+    void showAddDialog();
 
     // How long a status message stays, in milliseconds.
     void setMessageTimeout(int ms) { m_messageTimeoutMs = ms; }
@@ -118,6 +132,7 @@ private:
     void fitColumns();
     void layOut();
     void connectParts();
+    void setUpDialogs();
 
     QPushButton *makeButton(QAction *action);
     void addFromField();
@@ -152,6 +167,11 @@ private:
     QToolButton *m_undoButton = nullptr;
     SpeedLimitControl *m_speedLimit = nullptr;
     SavedList *m_savedList = nullptr;
+    RowOpener *m_opener = nullptr;
+    RowDrag *m_drag = nullptr;
+    RowFilter *m_filter = nullptr;
+    QPointer<QDialog> m_preferences;
+    QPointer<QDialog> m_addDialog;
 
     QTimer m_updateTimer; // gathers many row changes into one update
     QPointer<QMessageBox> m_quitPrompt;

@@ -29,8 +29,13 @@ SpeedLimitControl::SpeedLimitControl(DownloadManager *manager, QWidget *parent)
     // Reached by Tab like the buttons above it; Space opens the menu.
     setFocusPolicy(Qt::StrongFocus);
     connect(m_menu, &SpeedLimitMenu::chosen, this, &SpeedLimitControl::choose);
-    if (m_manager)
-        connect(m_manager, &DownloadManager::rateLimitChanged, this, &SpeedLimitControl::showLimit);
+    if (m_manager) {
+        // A change made elsewhere (the Preferences) is the user's too.
+        connect(m_manager, &DownloadManager::rateLimitChanged, this, [this] {
+            m_fromCommandLine = false;
+            showLimit();
+        });
+    }
     showLimit();
 }
 
@@ -50,9 +55,9 @@ void SpeedLimitControl::saveLimit(qint64 bytesPerSecond)
 
 void SpeedLimitControl::applyAtStart(qint64 commandLineLimit)
 {
-    m_fromCommandLine = commandLineLimit >= 0;
     if (m_manager)
-        m_manager->setRateLimit(m_fromCommandLine ? commandLineLimit : savedLimit());
+        m_manager->setRateLimit(commandLineLimit >= 0 ? commandLineLimit : savedLimit());
+    m_fromCommandLine = commandLineLimit >= 0;
     showLimit();
 }
 
@@ -62,9 +67,9 @@ void SpeedLimitControl::choose(qint64 bytesPerSecond)
         return;
     // The user's own choice: kept for later runs, whatever the command
     // line said for this one.
-    m_fromCommandLine = false;
     saveLimit(bytesPerSecond);
     m_manager->setRateLimit(bytesPerSecond);
+    m_fromCommandLine = false;
     showLimit();
 }
 

@@ -24,9 +24,15 @@
 namespace {
 const qint64 KiB = 1024;
 
-// The bytes a download has on disk now: what it has read, to the byte.
+// The bytes a download has on disk now: what it has read, to the byte. Over
+// several connections the .part is written at offsets, and its size says
+// little: there it is what the row last said, a quarter of a second behind
+// at most, which lets a check of the most read miss an overrun of that
+// long, but never fail a download that kept to its limit.
 qint64 onDisk(const Download *download)
 {
+    if (download->isSegmented())
+        return download->received();
     const QString part = download->partFilePath();
     if (!part.isEmpty() && QFileInfo::exists(part))
         return QFileInfo(part).size();
@@ -106,12 +112,17 @@ void tst_DownloadRateLimit::limitedDownloadsReadNoMoreThanTheLimit_data()
     QTest::addColumn<qint64>("ownLimit"); // each download's; 0: none
     QTest::addColumn<qint64>("allLimit"); // the manager's; 0: none
     QTest::addColumn<int>("sizeKiB"); // of each file
+    QTest::addColumn<int>("connections"); // per file
 
-    QTest::newRow("own limit") << 1 << 512 * KiB << qint64(0) << 256;
-    QTest::newRow("limit for all, one download") << 1 << qint64(0) << 512 * KiB << 256;
-    QTest::newRow("limit for all, three downloads") << 3 << qint64(0) << 768 * KiB << 128;
-    QTest::newRow("own limit under the one for all") << 2 << 256 * KiB << 4096 * KiB << 128;
-    QTest::newRow("slow limit, small file") << 1 << 32 * KiB << qint64(0) << 24;
+    QTest::newRow("own limit") << 1 << 512 * KiB << qint64(0) << 256 << 1;
+    QTest::newRow("limit for all, one download") << 1 << qint64(0) << 512 * KiB << 256 << 1;
+    QTest::newRow("limit for all, three downloads") << 3 << qint64(0) << 768 * KiB << 128 << 1;
+    QTest::newRow("own limit under the one for all") << 2 << 256 * KiB << 4096 * KiB << 128 << 1;
+    QTest::newRow("slow limit, small file") << 1 << 32 * KiB << qint64(0) << 24 << 1;
+    // Each connection is a reader of the download's limit.
+    QTest::newRow("own limit, four connections") << 1 << 512 * KiB << qint64(0) << 256 << 4;
+    QTest::newRow("limit for all, two downloads of three connections")
+        << 2 << qint64(0) << 768 * KiB << 192 << 3;
 }
 
 // The server sends at once; the limits alone pace the reads. However the
@@ -123,7 +134,10 @@ void tst_DownloadRateLimit::limitedDownloadsReadNoMoreThanTheLimit()
     QFETCH(qint64, ownLimit);
     QFETCH(qint64, allLimit);
     QFETCH(int, sizeKiB);
+    QFETCH(int, connections);
 
+    m_manager->setConnectionsPerFile(connections);
+    m_manager->setMinSegmentSize(16 * KiB);
     m_server->body = m_server->body.left(0);
     for (int i = 0; i < sizeKiB * KiB; ++i)
         m_server->body += char((i * 13 + i / 509) & 0xff);
@@ -180,6 +194,8 @@ void tst_DownloadRateLimit::limitedDownloadsReadNoMoreThanTheLimit()
         QCOMPARE(download->statusText(), QStringLiteral("Finished"));
         QVERIFY(fileContents(download->filePath()) == m_server->body);
     }
+    // The connections really ran: a request for each range.
+    QCOMPARE(m_server->requests.size() >= count * connections, true);
 }
 
 // Two downloads under one limit for all get about the same: when the first
