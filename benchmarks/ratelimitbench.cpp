@@ -394,10 +394,17 @@ int main(int argc, char *argv[])
     std::printf("Speed limits on loopback: the rate the files grow on disk over %.0f s from the "
                 "first byte, all downloads together (and each one's share of its even part)\n\n",
                 seconds);
+    const auto header = [peers](const QString &path, const char *name, const char *kind) {
+        if (!peers)
+            return QStringLiteral("%1 (left out)").arg(QLatin1String(name));
+        return path.isEmpty()
+            ? QStringLiteral("%1 (not installed)").arg(QLatin1String(name))
+            : QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(kind));
+    };
     std::printf("%-12s %-12s %-36s %-36s %-36s %-36s\n", "downloads", "limit", "velmora-downloader",
-                curl.isEmpty() ? "curl (not installed)" : "curl, per transfer",
-                wget.isEmpty() ? "wget (not installed)" : "wget, per transfer",
-                aria2.isEmpty() ? "aria2 (not installed)" : "aria2, overall");
+                qPrintable(header(curl, "curl", "per transfer")),
+                qPrintable(header(wget, "wget", "per transfer")),
+                qPrintable(header(aria2, "aria2", "overall")));
     bool missed = false;
     int run = 0;
     for (const int count : counts) {
