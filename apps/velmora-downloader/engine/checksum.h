@@ -5,6 +5,7 @@
 #define CHECKSUM_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@
  */
 class Checksum
 {
+    Q_DECLARE_TR_FUNCTIONS(Checksum)
+
 public:
     enum class Algorithm { None, Md5, Sha1, Sha256, Sha512 };
 
@@ -74,6 +77,9 @@ private:
  */
 struct UrlLine
 {
+    Q_DECLARE_TR_FUNCTIONS(UrlLine)
+
+public:
     QString url;
     Checksum checksum;
 

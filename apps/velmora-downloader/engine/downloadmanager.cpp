@@ -5,6 +5,7 @@
 
 #include "download.h"
 #include "netrc.h"
+#include "publishedchecksums.h"
 
 #include <QAuthenticator>
 #include <QDir>
@@ -268,6 +269,13 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     return url;
 }
 
+PublishedChecksums *DownloadManager::publishedChecksums()
+{
+    if (!m_publishedChecksums)
+        m_publishedChecksums = new PublishedChecksums(this);
+    return m_publishedChecksums;
+}
+
 Download *DownloadManager::create(const QUrl &url)
 {
     return add(new Download(url, this));
@@ -290,6 +298,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     }
     download->restore(row.fileName, state, text, row.total, row.received);
     download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
+    download->setExpectedChecksum(Checksum::parse(row.checksum));
     return add(download);
 }
 

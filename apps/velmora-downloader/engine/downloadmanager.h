@@ -22,6 +22,7 @@
 #include "statefile.h"
 
 class Download;
+class PublishedChecksums;
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkProxy;
@@ -119,6 +120,14 @@ public:
     qint64 readBufferSize() const { return m_readBufferSize; }
     void setReadBufferSize(qint64 bytes) { m_readBufferSize = qMax(qint64(4096), bytes); }
 
+    // Whether downloads without a checksum of their own are checked against
+    // the SHA256SUMS (or SHA512SUMS) their folder publishes, where it does.
+    // Off by default.
+    bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
+    void setVerifyPublishedChecksums(bool verify) { m_verifyPublishedChecksums = verify; }
+    // The folders' lists, fetched once each.
+    PublishedChecksums *publishedChecksums();
+
     // Where unfinished .part files are recorded, so that a later run
     // continues them; none (the default) keeps nothing between runs.
     // The manager owns the state file. False when the file was damaged:
@@ -200,6 +209,8 @@ private:
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;
     QByteArray m_readBlock;
+    bool m_verifyPublishedChecksums = false;
+    PublishedChecksums *m_publishedChecksums = nullptr; // a child, made when first needed
     QHash<quint64, Download *> m_syncJobs;
     quint64 m_lastSyncJob = 0;
     // Last, so that it goes first: its destructor waits for the syncs

@@ -137,6 +137,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
         part.total = readSize(o.value(QLatin1String("total")));
         part.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        part.checksum = o.value(QLatin1String("checksum")).toString();
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -151,6 +152,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.total = readSize(o.value(QLatin1String("total")));
         row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
         row.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        row.checksum = o.value(QLatin1String("checksum")).toString();
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
@@ -354,6 +356,8 @@ bool StateFile::write()
         o.insert(QLatin1String("total"), double(part.total));
         if (part.hadCredentials || hasCredentials(part.url))
             o.insert(QLatin1String("credentials"), true);
+        if (!part.checksum.isEmpty())
+            o.insert(QLatin1String("checksum"), part.checksum);
         partArray.append(o);
     }
     QJsonArray rowArray;
@@ -368,6 +372,8 @@ bool StateFile::write()
         o.insert(QLatin1String("status"), row.statusText);
         o.insert(QLatin1String("total"), double(row.total));
         o.insert(QLatin1String("received"), double(row.received));
+        if (!row.checksum.isEmpty())
+            o.insert(QLatin1String("checksum"), row.checksum);
         rowArray.append(o);
     }
     QJsonObject root;

@@ -51,6 +51,7 @@ public:
         QByteArray validator;
         qint64 total = -1;
         bool hadCredentials = false; // url had a user name or password, not kept
+        QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
     struct Row
     {
@@ -62,6 +63,7 @@ public:
         qint64 total = -1;
         qint64 received = 0;
         bool hadCredentials = false; // url had a user name or password, not kept
+        QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
 
     explicit StateFile(const QString &path);
