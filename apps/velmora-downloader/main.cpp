@@ -121,8 +121,9 @@ int main(int argc, char *argv[])
     DownloadTableBinding *rows = window.binding();
     // A URL already in the list, restored or given twice, is pointed out
     // and not fetched again (Transfer::isSameUrl()).
-    for (const QString &argument : arguments)
-        window.addUrl(argument);
+    const QList<Checksum> checksums = commandLine.checksums();
+    for (int i = 0; i < arguments.size(); ++i)
+        window.addUrl(arguments.at(i), checksums.value(i));
     if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
     if (keepList) {
