@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 /*
  * The digest a downloaded file is expected to have: an algorithm and the
  * digest's bytes. Written by users as "sha256=HEX" (also sha512, sha1 and
@@ -68,6 +70,33 @@ public:
 private:
     Algorithm m_algorithm = Algorithm::None;
     QByteArray m_digest;
+};
+
+/*
+ * A running digest of one algorithm. OpenSSL's libcrypto computes it where
+ * the build has it: several times faster than QCryptographicHash's SHA-256
+ * (1.6 GB/s against 170 MB/s on a CPU with SHA instructions), which matters
+ * for a digest taken while a download streams. Qt's otherwise.
+ */
+class Digester
+{
+public:
+    explicit Digester(Checksum::Algorithm algorithm);
+    ~Digester();
+    Digester(const Digester &) = delete;
+    Digester &operator=(const Digester &) = delete;
+
+    Checksum::Algorithm algorithm() const { return m_algorithm; }
+    void addData(const char *data, qint64 size);
+    // The digest of what was added so far; more may be added after.
+    QByteArray result() const;
+    // Whether OpenSSL computes it (for the figures of a benchmark).
+    static bool usesLibcrypto();
+
+private:
+    Checksum::Algorithm m_algorithm;
+    void *m_context = nullptr; // libcrypto's EVP_MD_CTX
+    std::unique_ptr<QCryptographicHash> m_qt;
 };
 
 /*

@@ -236,7 +236,7 @@ void Download::startDigest(PartFile::Mode mode)
                                                                               : PartFile());
     if (!copy->isOpen()) {
         QString error;
-        std::unique_ptr<QCryptographicHash> hash =
+        std::unique_ptr<Digester> hash =
             PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
         // Unreadable now: the digest is made from the whole file at the end.
         m_digest.adopt(std::move(hash), m_offset);
@@ -249,7 +249,7 @@ void Download::startDigest(PartFile::Mode mode)
     DownloadManager *manager = m_manager;
     // Only the main thread reads or copies the pointer.
     auto self = std::make_shared<QPointer<Download>>(this);
-    auto result = std::make_shared<std::unique_ptr<QCryptographicHash>>();
+    auto result = std::make_shared<std::unique_ptr<Digester>>();
     manager->m_diskThreads.start([manager, self, copy, result, algorithm, length, generation] {
         *result = PartDigest::ofFile(copy.get(), algorithm, length);
         copy->close();
@@ -263,7 +263,7 @@ void Download::startDigest(PartFile::Mode mode)
     });
 }
 
-void Download::digestCaughtUp(quint64 generation, std::unique_ptr<QCryptographicHash> hash,
+void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
                               qint64 length)
 {
     if (generation != m_digestGeneration || !m_digestCatchingUp)
@@ -857,7 +857,7 @@ void Download::complete(const QString &note)
     const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
     const auto prepare = [origin, check](PartFile *file) {
         if (check && check->digest.isEmpty()) {
-            const std::unique_ptr<QCryptographicHash> hash = PartDigest::ofFile(
+            const std::unique_ptr<Digester> hash = PartDigest::ofFile(
                 file, check->expected.algorithm(), check->bytes, &check->error);
             if (!hash)
                 return QString();

@@ -130,7 +130,7 @@ private:
     // for an append (on a disk thread when that is large; reading from the
     // reply waits meanwhile).
     void startDigest(PartFile::Mode mode);
-    void digestCaughtUp(quint64 generation, std::unique_ptr<QCryptographicHash> hash,
+    void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
                         qint64 length);
     // The text a finished row adds for its checksum.
     QString checksumOutcomeNote() const;

@@ -12,9 +12,7 @@
 void PartDigest::reset(Checksum::Algorithm algorithm)
 {
     m_algorithm = algorithm;
-    m_hash.reset(algorithm == Checksum::Algorithm::None
-                     ? nullptr
-                     : new QCryptographicHash(Checksum::hashAlgorithm(algorithm)));
+    m_hash.reset(algorithm == Checksum::Algorithm::None ? nullptr : new Digester(algorithm));
     m_taken = 0;
     m_behind = false;
 }
@@ -27,17 +25,11 @@ void PartDigest::add(qint64 offset, const char *data, qint64 size)
         m_behind = true;
         return;
     }
-    // QCryptographicHash takes an int at a time in Qt 5.
-    while (size > 0) {
-        const int piece = int(qMin(size, qint64(1) << 30));
-        m_hash->addData(data, piece);
-        data += piece;
-        size -= piece;
-        m_taken += piece;
-    }
+    m_hash->addData(data, size);
+    m_taken += size;
 }
 
-void PartDigest::adopt(std::unique_ptr<QCryptographicHash> hash, qint64 length)
+void PartDigest::adopt(std::unique_ptr<Digester> hash, qint64 length)
 {
     if (!hash) {
         m_behind = true;
@@ -55,12 +47,10 @@ QByteArray PartDigest::result(qint64 length) const
     return m_hash->result();
 }
 
-std::unique_ptr<QCryptographicHash> PartDigest::ofFile(PartFile *file,
-                                                       Checksum::Algorithm algorithm,
-                                                       qint64 length, QString *error)
+std::unique_ptr<Digester> PartDigest::ofFile(PartFile *file, Checksum::Algorithm algorithm,
+                                             qint64 length, QString *error)
 {
-    std::unique_ptr<QCryptographicHash> hash(
-        new QCryptographicHash(Checksum::hashAlgorithm(algorithm)));
+    std::unique_ptr<Digester> hash(new Digester(algorithm));
     // A block the size the disk reads ahead anyway.
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 offset = 0;
@@ -79,7 +69,7 @@ std::unique_ptr<QCryptographicHash> PartDigest::ofFile(PartFile *file,
                                                                        qint64(INT_MAX))));
             return nullptr;
         }
-        hash->addData(block.constData(), int(read));
+        hash->addData(block.constData(), read);
         offset += read;
     }
     return hash;

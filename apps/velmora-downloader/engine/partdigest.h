@@ -7,7 +7,6 @@
 #include "checksum.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 
 #include <memory>
 
@@ -34,7 +33,7 @@ public:
     void add(qint64 offset, const char *data, qint64 size);
     // The digest of the first length bytes made elsewhere (ofFile() on a
     // disk thread), to go on from.
-    void adopt(std::unique_ptr<QCryptographicHash> hash, qint64 length);
+    void adopt(std::unique_ptr<Digester> hash, qint64 length);
     bool isBehind() const { return m_behind; }
     // The digest of the first length bytes, if that is what it holds: not
     // behind, and taken() == length. Empty otherwise.
@@ -46,13 +45,12 @@ public:
     // order. Null with *error when the file cannot be read or is shorter.
     // Touches only file: safe on a disk thread with a duplicate of the
     // download's PartFile.
-    static std::unique_ptr<QCryptographicHash> ofFile(PartFile *file,
-                                                      Checksum::Algorithm algorithm,
-                                                      qint64 length, QString *error = nullptr);
+    static std::unique_ptr<Digester> ofFile(PartFile *file, Checksum::Algorithm algorithm,
+                                            qint64 length, QString *error = nullptr);
 
 private:
     Checksum::Algorithm m_algorithm = Checksum::Algorithm::None;
-    std::unique_ptr<QCryptographicHash> m_hash;
+    std::unique_ptr<Digester> m_hash;
     qint64 m_taken = 0;
     bool m_behind = false;
 };

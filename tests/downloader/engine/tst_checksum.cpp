@@ -27,6 +27,8 @@ private Q_SLOTS:
     void hashFile_data();
     void hashFile();
     void hashFileErrors();
+    void digester_data();
+    void digester();
     void publishedList_data();
     void publishedList();
     void folderOfAFile_data();
@@ -257,7 +259,7 @@ void tst_Checksum::hashFile()
     QByteArray data;
     data.reserve(3 << 20);
     for (int i = 0; data.size() < (3 << 20) - 5; ++i)
-        data += QByteArray::number(i * 7919) + ' ';
+        data += QByteArray::number(qint64(i) * 7919) + ' ';
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("data")));
@@ -292,6 +294,39 @@ void tst_Checksum::hashFileErrors()
     QCOMPARE(error, QStringLiteral("the file ends 2 bytes early"));
     QCOMPARE(Checksum::hashFile(file.fileName(), Checksum::Algorithm::Sha256, 3).toHex(),
              QByteArray(abcSha256));
+}
+
+void tst_Checksum::digester_data()
+{
+    QTest::addColumn<Checksum::Algorithm>("algorithm");
+    for (Checksum::Algorithm algorithm : { Checksum::Algorithm::Md5, Checksum::Algorithm::Sha1,
+                                           Checksum::Algorithm::Sha256, Checksum::Algorithm::Sha512 })
+        QTest::newRow(Checksum::algorithmName(algorithm).toLatin1()) << algorithm;
+}
+
+void tst_Checksum::digester()
+{
+    QFETCH(Checksum::Algorithm, algorithm);
+    QByteArray data;
+    for (int i = 0; data.size() < 300000; ++i)
+        data += QByteArray::number(i) + ',';
+    // Whichever computes it, libcrypto or Qt, it agrees with Qt's, in
+    // pieces of any size, and a result() midway changes nothing after.
+    Digester digester(algorithm);
+    QCOMPARE(digester.algorithm(), algorithm);
+    QCOMPARE(digester.result(), QCryptographicHash::hash(QByteArray(),
+                                                        Checksum::hashAlgorithm(algorithm)));
+    int at = 0;
+    for (int piece : { 1, 63, 64, 65, 4096, 100000 }) {
+        digester.addData(data.constData() + at, piece);
+        at += piece;
+        QCOMPARE(digester.result(),
+                 QCryptographicHash::hash(data.left(at), Checksum::hashAlgorithm(algorithm)));
+    }
+    digester.addData(data.constData() + at, data.size() - at);
+    QCOMPARE(digester.result(), QCryptographicHash::hash(data, Checksum::hashAlgorithm(algorithm)));
+    QCOMPARE(digester.result().size(), Checksum::digestLength(algorithm));
+    qInfo("computed by %s", Digester::usesLibcrypto() ? "libcrypto" : "QCryptographicHash");
 }
 
 Q_DECLARE_METATYPE(PublishedChecksums::Lookup::Outcome)
