@@ -322,6 +322,7 @@ bool Download::checkPartOwner()
         m_adopted = false;
         m_validator.clear();
         m_expected = -1;
+        m_segments.clear();
     }
     m_owner = PartFile::Owner();
     return true;
@@ -392,6 +393,8 @@ void Download::adoptSavedPart()
         m_fileName = name;
         m_validator = saved.validator;
         m_expected = saved.total;
+        m_segments.clear();
+        SegmentPlan::decode(saved.segments, saved.total, &m_segments);
         m_adopted = true;
         m_recorded = true;
         if (m_checksum.isNull())
@@ -421,6 +424,8 @@ bool Download::adoptByAttribute(const QString &name)
     m_fileName = name;
     m_validator = resume.validator;
     m_expected = resume.total;
+    m_segments.clear();
+    SegmentPlan::decode(resume.segments, resume.total, &m_segments);
     m_adopted = true;
     setName(m_fileName);
     return true;
@@ -450,10 +455,16 @@ void Download::sendRequest()
     ++m_digestGeneration;
     if (m_restartFromZero && kept > 0) {
         // Kept until the .part is emptied: a retry of a failed request
-        // must not append to bytes that did not match.
+        // must not append to bytes that did not match, nor go on with the
+        // ranges of several connections.
         kept = 0;
+        m_segments.clear();
         m_note = tr(" (restarted: the checksum did not match)");
     }
+    // Its size says nothing of what a .part that several connections fill
+    // holds: each of its ranges goes on.
+    if (resumeSegments())
+        return;
     m_offset = isHttp(m_url) ? kept : 0;
     if (kept > 0 && m_offset == 0)
         m_note = QStringLiteral(" (restarted: file URLs cannot resume)");
@@ -620,7 +631,6 @@ bool Download::handleHeaders()
     }
     if (mode != PartFile::Mode::Append)
         m_restartFromZero = false;
-    startDigest(mode);
     recordPart();
 
     setName(m_fileName);
@@ -628,6 +638,14 @@ bool Download::handleHeaders()
     setReceived(m_bytes);
     setState(State::Downloading, QStringLiteral("Downloading") + m_note);
     m_rateTimer.start();
+    // Where the server takes ranges, the rest of the file may come over
+    // several connections; this reply goes on as the first of them.
+    if (startSegments(status)) {
+        // Written at offsets: its digest is read from the disk once whole.
+        m_digest.reset();
+        return false;
+    }
+    startDigest(mode);
     return true;
 }
 
@@ -841,16 +859,18 @@ void Download::complete(const QString &note)
     // inode, which can take a millisecond) run on one of the manager's disk
     // threads, through a second descriptor, while other downloads go on.
     m_completeNote = note;
-    // The digest streamed in, or else (a resumed .part whose digest could not
-    // be read, segments written out of order) made from the file here, on
-    // the disk thread with the sync: either way before the final name.
+    // The digest streamed in, or else made from the file here, on the disk
+    // thread with the sync: where several connections wrote the .part at
+    // offsets (isSegmented()), whose bytes never passed by in order, or a
+    // resumed .part whose start could not be read. Either way before the
+    // final name.
     std::shared_ptr<DigestCheck> check;
     const Checksum expected = effectiveChecksum();
     if (!expected.isNull()) {
         check = std::make_shared<DigestCheck>();
         check->expected = expected;
         check->bytes = m_bytes;
-        if (m_digest.algorithm() == expected.algorithm())
+        if (m_digest.algorithm() == expected.algorithm() && !isSegmented())
             check->digest = m_digest.result(m_bytes);
     }
     m_completeCheck = check;
@@ -1002,6 +1022,12 @@ void Download::restart(const QString &why)
     m_validator.clear();
     m_expected = -1;
     m_adopted = false;
+    if (!m_segments.isEmpty()) {
+        // The emptied .part must not be read by its old ranges later.
+        m_segments.clear();
+        if (m_recorded && m_part.isOpen())
+            recordPart();
+    }
     m_note = QStringLiteral(" (restarted: %1)").arg(why);
     setState(State::Connecting, QStringLiteral("Connecting") + m_note);
     sendRequest();
@@ -1134,6 +1160,7 @@ bool Download::discardPartial(QString *error)
         if (result != PartFile::Result::Locked)
             forgetPart();
         m_bytes = 0;
+        m_segments.clear();
         setReceived(0);
         setState(State::Failed, QStringLiteral("Cancelled"));
     }
@@ -1187,6 +1214,7 @@ void Download::stopActivity()
 
 void Download::dropReply()
 {
+    stopSegments();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -1218,6 +1246,7 @@ void Download::recordPart()
     part.url = m_url;
     part.validator = m_validator;
     part.total = m_expected;
+    part.segments = SegmentPlan::encode(m_segments);
     part.checksum = m_checksum.toString();
     state->putPart(part);
     m_recorded = true;
@@ -1227,7 +1256,8 @@ void Download::recordAttribute()
 {
     if (isHttp(m_url))
         m_part.setAttribute(PartAttributes::ResumeName,
-                            PartAttributes::encodeResume(m_url, m_validator, m_expected));
+                            PartAttributes::encodeResume(m_url, m_validator, m_expected,
+                                                         SegmentPlan::encode(m_segments)));
 }
 
 void Download::forgetPart()

@@ -9,6 +9,7 @@
 #include "partdigest.h"
 #include "partfile.h"
 #include "publishedchecksums.h"
+#include "segmentplan.h"
 #include "transfer.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 
 class DownloadManager;
 class QNetworkReply;
+class SegmentedFetch;
 
 /*
  * One real transfer of a URL into the manager's output folder. The bytes go
@@ -88,6 +90,13 @@ public:
     // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
     // folder"; empty when nothing was to be checked.
     QString checksumNote() const { return m_checksumNote; }
+    // Several connections fill the .part, each its own range, written at
+    // its offset (see SegmentedFetch): the .part is no prefix of the file,
+    // and whatever reads all of it (a digest) reads it from the disk once
+    // it is whole, before the rename.
+    bool isSegmented() const { return !m_segments.isEmpty(); }
+    // The connections fetching now (0 when none runs).
+    int connectionCount() const;
 
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
@@ -167,6 +176,18 @@ private:
     void forgetPart();
     QString partName() const;
 
+    // Several connections per file (downloadsegments.cpp).
+    // On the first answer of a fresh or continued single .part: splits the
+    // rest of the file among connections where the server allows it, and
+    // hands the reply to the first range. True when it did.
+    bool startSegments(int status);
+    // A .part with a plan continues every range at once; true when it
+    // took over (or failed) the request.
+    bool resumeSegments();
+    void runSegments(QNetworkReply *first);
+    // Ends the connections, recording how far each range got.
+    void stopSegments();
+
     DownloadManager *m_manager;
     QUrl m_url;
     QDir m_dir;
@@ -234,6 +255,10 @@ private:
         QString error; // the .part could not be read
     };
     std::shared_ptr<DigestCheck> m_completeCheck;
+    SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
+    QPointer<SegmentedFetch> m_fetch;
+    // The server's ranges were unusable: one connection for this download.
+    bool m_singleConnection = false;
 };
 
 #endif // DOWNLOAD_H

@@ -68,7 +68,7 @@ QNetworkAccessManager *DownloadManager::addNetwork()
 QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
 {
     const int PerNetwork = 6; // Qt's connections per host and manager
-    const int wanted = (m_maxActive + PerNetwork - 1) / PerNetwork;
+    const int wanted = (m_maxActive * m_connectionsPerFile + PerNetwork - 1) / PerNetwork;
     while (m_networks.size() < wanted)
         addNetwork();
     int chosen = 0;
@@ -276,9 +276,9 @@ PublishedChecksums *DownloadManager::publishedChecksums()
     return m_publishedChecksums;
 }
 
-Download *DownloadManager::create(const QUrl &url)
+Download *DownloadManager::create(const QUrl &url, const QString &directory)
 {
-    return add(new Download(url, this));
+    return add(new Download(url, this, directory));
 }
 
 Download *DownloadManager::restore(const StateFile::Row &row)

@@ -3,6 +3,8 @@
 
 #include "statefile.h"
 
+#include "segmentplan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +140,10 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         part.total = readSize(o.value(QLatin1String("total")));
         part.hadCredentials = o.value(QLatin1String("credentials")).toBool();
         part.checksum = o.value(QLatin1String("checksum")).toString();
+        part.segments = o.value(QLatin1String("segments")).toString().toLatin1();
+        SegmentPlan::Segments plan;
+        if (!part.segments.isEmpty() && !SegmentPlan::decode(part.segments, part.total, &plan))
+            continue;
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -358,6 +364,8 @@ bool StateFile::write()
             o.insert(QLatin1String("credentials"), true);
         if (!part.checksum.isEmpty())
             o.insert(QLatin1String("checksum"), part.checksum);
+        if (!part.segments.isEmpty())
+            o.insert(QLatin1String("segments"), QString::fromLatin1(part.segments));
         partArray.append(o);
     }
     QJsonArray rowArray;

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void resumedPartIsReadOnce_data();
     void resumedPartIsReadOnce();
     void pausedAndResumedInOneRun();
+    void segmentsAreCheckedFromTheDisk_data();
+    void segmentsAreCheckedFromTheDisk();
     void published_data();
     void published();
     void publishedListIsFetchedOncePerFolder();
@@ -279,6 +281,49 @@ void tst_DownloadChecksum::pausedAndResumedInOneRun()
     QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 3);
+}
+
+void tst_DownloadChecksum::segmentsAreCheckedFromTheDisk_data()
+{
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("matches") << true;
+    QTest::newRow("does not match") << false;
+}
+
+void tst_DownloadChecksum::segmentsAreCheckedFromTheDisk()
+{
+    QFETCH(bool, matches);
+    // Four connections write the .part at offsets, out of order: the
+    // digest is read from the finished .part before the rename.
+    m_server->setBodySize(2 * 1024 * 1024);
+    m_manager->setConnectionsPerFile(4);
+    m_manager->setMinSegmentSize(128 * 1024);
+    QByteArray expected = m_server->body;
+    if (!matches)
+        expected[expected.size() - 1] = char(expected.at(expected.size() - 1) ^ 1);
+    Download *download = create(m_server->url(QStringLiteral("/file/g.bin")), checksumOf(expected));
+    QVERIFY(finish(download));
+    QVERIFY(m_server->requests.size() >= 4);
+    if (matches) {
+        QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+        QVERIFY(fileContents(download->filePath()) == m_server->body);
+        return;
+    }
+    QCOMPARE(download->statusText(),
+             QStringLiteral("Failed: checksum mismatch: expected sha256 %1, got %2")
+                 .arg(checksumOf(expected).hex(), checksumOf(m_server->body).hex()));
+    QVERIFY(finalFilesIn(m_out).isEmpty());
+    QVERIFY(fileContents(download->partFilePath()) == m_server->body);
+
+    // Retry starts over from byte 0, over several connections again, and
+    // matches once the expected digest is right.
+    download->setExpectedChecksum(checksumOf(m_server->body));
+    const int before = int(m_server->requests.size());
+    download->resume();
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+    QCOMPARE(m_server->requests.at(before).headers.value("range"), QByteArray());
+    QVERIFY(fileContents(download->filePath()) == m_server->body);
 }
 
 void tst_DownloadChecksum::published_data()
