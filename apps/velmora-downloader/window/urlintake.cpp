@@ -207,6 +207,7 @@ int UrlIntake::addEntries(const QList<Entry> &entries, const QString &folder)
             continue;
         }
         Download *download = m_manager->create(entry.url, folder);
+        download->setExpectedChecksum(entry.checksum);
         m_binding->add(download);
         if (m_savedList)
             m_savedList->saveOnStateChanges(download);

@@ -14,7 +14,11 @@
 
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <memory>
@@ -32,6 +36,8 @@ private Q_SLOTS:
     void cleanup();
     void pastedLinesCarryTheirChecksums();
     void typedLineWithABadChecksumIsRefused();
+    void addDialogLinesCarryChecksums();
+    void addDialogChecksumField();
 
 private:
     QString url(const char *name) const
@@ -144,6 +150,51 @@ void tst_PastedChecksums::typedLineWithABadChecksumIsRefused()
     QCOMPARE(m_table->rowCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(cellText(m_table, 0, StatusColumn),
                               QStringLiteral("Finished (sha256 ok)"), 20000);
+}
+
+void tst_PastedChecksums::addDialogLinesCarryChecksums()
+{
+    QString wrong = sha256();
+    wrong[5] = wrong.at(5) == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+    // Two lines, each with its own checksum, as the dialog's text asks.
+    QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
+    QPointer<QDialog> dialog = waitForActiveWindow<QDialog>("addDialog");
+    QVERIFY(dialog);
+    auto *urls = dialog->findChild<QPlainTextEdit *>(QStringLiteral("urlsEdit"));
+    QVERIFY(urls);
+    QTest::keyClicks(urls, url("one.iso") + QStringLiteral("  sha256=") + sha256());
+    QTest::keyClick(urls, Qt::Key_Return);
+    QTest::keyClicks(urls, url("two.iso") + QStringLiteral(" sha256=") + wrong);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_table->rowCount(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->binding()->allDone(), 20000);
+    QCOMPARE(cellText(m_table, 0, StatusColumn), QStringLiteral("Finished (sha256 ok)"));
+    QCOMPARE(cellText(m_table, 1, StatusColumn),
+             QStringLiteral("Failed: checksum mismatch: expected sha256 %1, got %2")
+                 .arg(wrong, sha256()));
+
+}
+
+void tst_PastedChecksums::addDialogChecksumField()
+{
+    // One URL, and its checksum in the field for it.
+    QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
+    QPointer<QDialog> dialog = waitForActiveWindow<QDialog>("addDialog");
+    QVERIFY(dialog);
+    auto *urls = dialog->findChild<QPlainTextEdit *>(QStringLiteral("urlsEdit"));
+    QVERIFY(urls);
+    QTest::keyClicks(urls, url("three.iso"));
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("checksumEdit"));
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("SHA-256=") + sha256().toUpper());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_table->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(m_table, 0, StatusColumn),
+                              QStringLiteral("Finished (sha256 ok)"), 20000);
+    QVERIFY(fileContents(m_tmp->filePath(QStringLiteral("three.iso"))) == m_server->body);
 }
 
 QTEST_MAIN(tst_PastedChecksums)
