@@ -368,6 +368,10 @@ bool CommandLine::mayHandOver() const
         return false;
     QStringList harmless = m_outputDirOption.names();
     harmless << m_verboseOption.names() << m_quietOption.names();
+    // The window checks a URL's checksum as it does a pasted line's; the
+    // check of published lists is the window's own setting.
+    if (!m_verifyPublishedChecksums)
+        harmless << m_checksumOption.names() << m_inputFileOption.names();
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {
         if (!harmless.contains(name))

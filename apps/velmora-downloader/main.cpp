@@ -50,11 +50,16 @@ void setNames()
 
 // What a running window is handed: the URLs as this start understood them
 // (a local file's, say, from this start's working folder).
-QStringList absoluteUrls(const QStringList &arguments)
+QStringList absoluteUrls(const QStringList &arguments, const QList<Checksum> &checksums)
 {
     QStringList urls;
-    for (const QString &argument : arguments)
-        urls << QString::fromUtf8(DownloadManager::urlFromUserInput(argument).toEncoded());
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString url = QString::fromUtf8(DownloadManager::urlFromUserInput(arguments.at(i)).toEncoded());
+        // The window takes "URL  sha256=HEX" as it takes a pasted line.
+        if (!checksums.value(i).isNull())
+            url += QStringLiteral("  ") + checksums.value(i).toString();
+        urls << url;
+    }
     return urls;
 }
 
@@ -129,7 +134,8 @@ int main(int argc, char *argv[])
         commandLine.outputDirectory().isEmpty()
             ? QString()
             : QFileInfo(commandLine.outputDirectory()).absoluteFilePath(),
-        absoluteUrls(arguments), commandLine.mayHandOver(), !commandLine.newInstance());
+        absoluteUrls(arguments, commandLine.checksums()), commandLine.mayHandOver(),
+        !commandLine.newInstance());
     if (!instance.message().isEmpty())
         complain(instance.message());
     if (outcome == SingleInstance::Outcome::HandedOver) {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void onlyPrints();
     void checksumsGoToTheirUrls_data();
     void checksumsGoToTheirUrls();
+    void checksumsMayGoToTheOpenWindow_data();
+    void checksumsMayGoToTheOpenWindow();
 
 private:
     static QStringList program(const QStringList &arguments)
@@ -380,6 +382,39 @@ void tst_CommandLine::checksumsGoToTheirUrls()
     DownloadManager manager;
     commandLine.configure(&manager);
     QCOMPARE(manager.verifyPublishedChecksums(), automatic);
+}
+
+void tst_CommandLine::checksumsMayGoToTheOpenWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the URL
+    QTest::addColumn<bool>("handOver");
+
+    const QString sum = QStringLiteral("md5=") + QString(32, QLatin1Char('a'));
+    QTest::newRow("a checksum") << QStringList { QStringLiteral("--checksum"), sum } << true;
+    QTest::newRow("an input file") << QStringList { QStringLiteral("-i"), QStringLiteral("%F") }
+                                   << true;
+    // The window's own setting decides that.
+    QTest::newRow("auto") << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto") }
+                          << false;
+}
+
+void tst_CommandLine::checksumsMayGoToTheOpenWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, handOver);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("urls.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("http://127.0.0.1:1/b.iso\n");
+    file.close();
+    arguments.replaceInStrings(QStringLiteral("%F"), list);
+    CommandLine commandLine;
+    QVERIFY2(commandLine.parse(program(QStringList { QStringLiteral("http://127.0.0.1:1/a.iso") }
+                                       + arguments)),
+             qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(commandLine.mayHandOver(), handOver);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
