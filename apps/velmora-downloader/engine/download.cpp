@@ -244,6 +244,7 @@ void Download::startDigest(PartFile::Mode mode)
     }
     m_digestCatchingUp = true;
     m_inactivity.stop();
+    setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
     const quint64 generation = ++m_digestGeneration;
     const qint64 length = m_offset;
     DownloadManager *manager = m_manager;
@@ -277,6 +278,8 @@ void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash
         m_digest.adopt(nullptr, length);
     if (!m_reply)
         return;
+    if (state() == State::Downloading)
+        setState(State::Downloading, QStringLiteral("Downloading") + m_note);
     m_inactivity.start(m_manager ? m_manager->inactivityTimeoutMs() : m_inactivity.interval());
     if (!writeAvailable())
         return;

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void published_data();
     void published();
     void publishedListIsFetchedOncePerFolder();
+    void publishedBesideALocalFile_data();
+    void publishedBesideALocalFile();
     void fixedPublishedListIsFetchedAgainOnRetry();
     void explicitChecksumWinsOverPublished();
     void savedListKeepsTheChecksum();
@@ -244,7 +246,14 @@ void tst_DownloadChecksum::resumedPartIsReadOnce()
     newManager();
 
     Download *download = create(url);
+    StatusLog log(download);
     QVERIFY(finish(download));
+    // Read from the disk while the reply waits, and said so, where that
+    // takes a while.
+    QCOMPARE(log.contains(QStringLiteral("Downloading (reading the saved part for its checksum)")),
+             partBytes > 8 * 1024 * 1024);
+    QVERIFY2(log.contains(QStringLiteral("Downloading (resumed at %1 bytes)").arg(partBytes)),
+             qPrintable(log.joined()));
     // Continued, not fetched again.
     QCOMPARE(m_server->requests.size(), 1);
     QCOMPARE(m_server->requests.constFirst().headers.value("range"),
@@ -405,6 +414,42 @@ void tst_DownloadChecksum::publishedListIsFetchedOncePerFolder()
              QStringLiteral("Finished (not checked: no SHA256SUMS or SHA512SUMS in the folder)"));
     QCOMPARE(m_server->requestsFor("/file/SHA256SUMS"), 1);
     QCOMPARE(m_server->requestsFor("/norange/SHA256SUMS"), 1);
+}
+
+void tst_DownloadChecksum::publishedBesideALocalFile_data()
+{
+    QTest::addColumn<QByteArray>("list"); // %s: the file's sha256; empty: none
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("listed") << QByteArray("%s  local.iso\n")
+                            << QStringLiteral("Finished (sha256 ok per SHA256SUMS)");
+    QTest::newRow("listed wrong") << QByteArray("%0  local.iso\n")
+                                  << QStringLiteral("Failed: checksum mismatch: expected sha256 %0 "
+                                                    "(as SHA256SUMS lists it), got %s");
+    QTest::newRow("none") << QByteArray()
+                          << QStringLiteral("Finished (not checked: no SHA256SUMS or SHA512SUMS "
+                                            "in the folder)");
+}
+
+void tst_DownloadChecksum::publishedBesideALocalFile()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, status);
+    const QByteArray sha256 = checksumOf(m_server->body).hex().toLatin1();
+    const QByteArray other(64, 'c');
+    const auto fill = [&](QByteArray text) { return text.replace("%s", sha256).replace("%0", other); };
+    const QString source = m_tmp->filePath(QStringLiteral("mirror"));
+    QVERIFY(QDir().mkpath(source));
+    QVERIFY(writeFile(QDir(source).filePath(QStringLiteral("local.iso")), m_server->body));
+    if (!list.isEmpty())
+        QVERIFY(writeFile(QDir(source).filePath(QStringLiteral("SHA256SUMS")), fill(list)));
+    m_manager->setVerifyPublishedChecksums(true);
+
+    Download *download =
+        create(QUrl::fromLocalFile(QDir(source).filePath(QStringLiteral("local.iso"))));
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QString::fromLatin1(fill(status.toLatin1())));
+    QCOMPARE(finalFilesIn(m_out).isEmpty(), download->state() == Transfer::State::Failed);
 }
 
 void tst_DownloadChecksum::fixedPublishedListIsFetchedAgainOnRetry()
