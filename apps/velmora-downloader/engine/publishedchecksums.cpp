@@ -127,7 +127,7 @@ void PublishedChecksums::lookUp(const QUrl &fileUrl, QObject *context,
 {
     const QString key = folderOf(fileUrl).toString(QUrl::FullyEncoded);
     // Bounded: a long list of folders keeps the lists of the last few.
-    if (!m_folders.contains(key) && m_folders.size() >= 64) {
+    if (!m_folders.contains(key) && m_folders.size() >= MaxFolders) {
         for (auto it = m_folders.begin(); it != m_folders.end();) {
             if (it->fetched)
                 it = m_folders.erase(it);

@@ -49,8 +49,11 @@ public:
         QString reason;
     };
 
-    // The largest list read; Debian's are a few KiB.
-    static const qint64 MaxListBytes = 8 * 1024 * 1024;
+    // The largest list read (Debian's are a few KiB; 2 MiB hold some
+    // 20,000 lines), and the folders whose lists are kept: a bound on the
+    // memory they take.
+    static const qint64 MaxListBytes = 2 * 1024 * 1024;
+    static const int MaxFolders = 16;
 
     explicit PublishedChecksums(DownloadManager *manager);
     ~PublishedChecksums() override;

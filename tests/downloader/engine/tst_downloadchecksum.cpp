@@ -355,6 +355,10 @@ void tst_DownloadChecksum::published_data()
     QTest::newRow("not listed") << dir + "SHA256SUMS" << QByteArray("%s  other.iso\n")
                                 << QStringLiteral(
                                        "Finished (not checked: SHA256SUMS does not list d.iso)");
+    // Never held in memory beyond a bound.
+    QTest::newRow("a list too large")
+        << dir + "SHA256SUMS" << QByteArray(3 * 1024 * 1024, '#')
+        << QStringLiteral("Finished (not checked: SHA256SUMS is larger than 2 MiB)");
     QTest::newRow("listed with another digest")
         << dir + "SHA256SUMS" << QByteArray("%0  d.iso\n")
         << QStringLiteral("Failed: checksum mismatch: expected sha256 %0 (as SHA256SUMS lists "
