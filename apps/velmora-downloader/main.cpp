@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "clienttranslations.h"
 #include "commandline.h"
 #include "download.h"
 #include "downloaderwindow.h"
@@ -11,6 +12,7 @@
 #include "transfer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -32,7 +34,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
 {
     if (window->grab().toImage().save(file, "PNG"))
         return true;
-    complain(QStringLiteral("cannot write %1").arg(file));
+    complain(QCoreApplication::translate("main", "cannot write %1").arg(file));
     return false;
 }
 
@@ -40,6 +42,16 @@ void setNames()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
+}
+
+// The user's language, for everything the program says from here on: the
+// translations lie in the share folder beside the program's, installed or
+// in the build tree alike.
+void translate()
+{
+    ClientTranslations::installForUser(
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral(VELMORA_DOWNLOADER_TRANSLATIONS_DIR)));
 }
 
 // --help and --version print a text and exit. They need no display, so that
@@ -59,6 +71,7 @@ int main(int argc, char *argv[])
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
         setNames();
+        translate();
         CommandLine commandLine;
         commandLine.process(app); // prints, and exits
         return CommandLine::ExitUsage;
@@ -66,6 +79,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setNames();
+    translate();
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
@@ -114,8 +128,9 @@ int main(int argc, char *argv[])
         if (!message.isEmpty())
             complain(message);
     } else if (!stateError.isEmpty()) {
-        complain(
-            QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
+        complain(QCoreApplication::translate("main",
+                                             "%1; unfinished downloads of earlier runs start over")
+                     .arg(stateError));
     }
 
     DownloadTableBinding *rows = window.binding();
@@ -181,7 +196,7 @@ int main(int argc, char *argv[])
             }
             QObject::connect(transfer, &Transfer::done, &window, [transfer] {
                 if (transfer->state() != Transfer::State::Finished
-                    || transfer->statusText() != QLatin1String("Finished"))
+                    || transfer->statusText() != Transfer::stateName(Transfer::State::Finished))
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
             });
         }
