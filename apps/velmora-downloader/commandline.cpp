@@ -56,6 +56,15 @@ CommandLine::CommandLine()
                       tr("n"))
     , m_parallelOption(QStringLiteral("parallel"),
                        tr("Run up to <n> downloads at once (default: 4)."), tr("n"))
+    , m_connectionsOption(
+          QStringLiteral("connections"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Fetch each file over up to <n> connections at once (1 to 16; default: 1), each "
+              "a range of it, where the server sends ranges and names the file's version "
+              "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
+              "retried on its own; a server that refuses ranges gets one connection."),
+          tr("n"))
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
@@ -71,6 +80,28 @@ CommandLine::CommandLine()
              "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
              "replace the system's authorities, as in OpenSSL."),
           tr("file"))
+    , m_newInstanceOption(
+          QStringLiteral("new-instance"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Open a window of its own even when one of this user is open. Without it, URLs "
+              "go to the open window, which comes forward, and the program exits 0 once the "
+              "window has them; not with --quit-when-done, an --output-dir other than the "
+              "window's folder, or options such as --proxy or --retries: those run on their "
+              "own (and beside the window, leave the saved list to it)."))
+    , m_verboseOption(
+          QStringLiteral("verbose"),
+          QCoreApplication::translate(
+              "CommandLine", "Also write debug lines on stderr, such as the table's trace of "
+                             "every status it shows."))
+    , m_quietOption(
+          QStringList { QStringLiteral("q"), QStringLiteral("quiet") },
+          QCoreApplication::translate(
+              "CommandLine",
+              "With --quit-when-done, stdout gets a line for each file as it is saved or "
+              "fails (\"saved a.iso, 700 MiB in 12 s\", \"failed b.bin: HTTP 404 Not "
+              "Found\") and a summary at the end, and on a terminal a progress line that is "
+              "redrawn in place. --quiet writes none of that: errors alone, on stderr."))
 {
     m_parser.setApplicationDescription(
         tr("Downloads URLs (http, https, file) into a folder, one table row each.\n"
@@ -83,9 +114,13 @@ CommandLine::CommandLine()
     m_parser.addOption(m_quitOption);
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
+    m_parser.addOption(m_connectionsOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
+    m_parser.addOption(m_newInstanceOption);
+    m_parser.addOption(m_verboseOption);
+    m_parser.addOption(m_quietOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"), tr("URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
@@ -118,8 +153,10 @@ bool CommandLine::check()
     if (onlyPrints())
         return true;
     if (!readCount(m_retriesOption, 0, 100, &m_retries)
-        || !readCount(m_parallelOption, 1, 100, &m_parallel))
+        || !readCount(m_parallelOption, 1, 100, &m_parallel)
+        || !readCount(m_connectionsOption, 1, 16, &m_connections))
         return false;
+    m_connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
         m_outputDirectory = m_parser.value(m_outputDirOption);
         if (m_outputDirectory.trimmed().isEmpty()) {
@@ -142,6 +179,9 @@ bool CommandLine::check()
         return false;
     }
     m_quitWhenDone = m_parser.isSet(m_quitOption);
+    m_newInstance = m_parser.isSet(m_newInstanceOption);
+    m_verbose = m_parser.isSet(m_verboseOption);
+    m_quiet = m_parser.isSet(m_quietOption);
     m_screenshot = m_parser.value(m_screenshotOption);
 
     // Every URL is checked before anything starts, and every bad one is
@@ -153,6 +193,20 @@ bool CommandLine::check()
             m_errors << tr("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
+}
+
+bool CommandLine::mayHandOver() const
+{
+    if (m_quitWhenDone || m_newInstance || !m_screenshot.isEmpty())
+        return false;
+    QStringList harmless = m_outputDirOption.names();
+    harmless << m_verboseOption.names() << m_quietOption.names();
+    const QStringList given = m_parser.optionNames();
+    for (const QString &name : given) {
+        if (!harmless.contains(name))
+            return false;
+    }
+    return true;
 }
 
 // A whole number from min to max, or a message saying what is wrong.
@@ -179,8 +233,14 @@ void CommandLine::configure(DownloadManager *manager) const
 {
     if (!m_outputDirectory.isEmpty())
         manager->setOutputDirectory(m_outputDirectory);
-    manager->setMaxRetries(m_retries);
-    manager->setMaxActive(m_parallel);
+    // What is not given stays as the manager has it: the saved preferences.
+    if (m_parser.isSet(m_retriesOption))
+        manager->setMaxRetries(m_retries);
+    if (m_parser.isSet(m_parallelOption))
+        manager->setMaxActive(m_parallel);
+    // Only when given: a setting of the user's stays otherwise.
+    if (m_connectionsGiven)
+        manager->setConnectionsPerFile(m_connections);
     manager->setProxyRules(m_proxies);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);

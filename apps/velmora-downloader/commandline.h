@@ -64,11 +64,28 @@ public:
     QString outputDirectory() const { return m_outputDirectory; }
     int retries() const { return m_retries; }
     int parallel() const { return m_parallel; }
+    // Connections per file (--connections), 1 unless given.
+    int connections() const { return m_connections; }
+    bool connectionsGiven() const { return m_connectionsGiven; }
     bool quitWhenDone() const { return m_quitWhenDone; }
     // Empty unless --screenshot was given.
     QString screenshot() const { return m_screenshot; }
     // The URLs as given, each checked by DownloadManager::urlFromUserInput().
     QStringList urls() const { return m_urls; }
+
+    // --new-instance: neither hand the URLs to a running window nor take
+    // those of later starts.
+    bool newInstance() const { return m_newInstance; }
+    // Whether this start may hand its URLs to a running window: nothing on
+    // its command line but URLs, --output-dir (the window decides whether
+    // it is its own) and what only changes the terminal's output. An
+    // option that changes how files are fetched (--proxy, say) runs a
+    // window of its own, so that it is obeyed.
+    bool mayHandOver() const;
+    // --verbose: Qt's debug lines (the table's trace) on stderr too.
+    bool verbose() const { return m_verbose; }
+    // --quiet: nothing on stdout, errors alone on stderr.
+    bool quiet() const { return m_quiet; }
 
     // The authorities https servers are checked against, when they differ
     // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
@@ -79,8 +96,9 @@ public:
     // The proxies of the environment, with --proxy in their place if given.
     ProxyRules proxies() const { return m_proxies; }
 
-    // Gives the manager the folder, retries, parallel downloads and proxies
-    // asked for.
+    // Gives the manager the folder, retries, parallel downloads,
+    // connections per file and proxies asked for; what is not given, the
+    // manager keeps.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -92,15 +110,24 @@ private:
     QCommandLineOption m_quitOption;
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
+    QCommandLineOption m_connectionsOption;
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
+    QCommandLineOption m_newInstanceOption;
+    QCommandLineOption m_verboseOption;
+    QCommandLineOption m_quietOption;
 
     QStringList m_errors;
     QString m_outputDirectory;
     int m_retries = 5;
     int m_parallel = 4;
+    int m_connections = 1;
+    bool m_connectionsGiven = false;
     bool m_quitWhenDone = false;
+    bool m_newInstance = false;
+    bool m_verbose = false;
+    bool m_quiet = false;
     QString m_screenshot;
     QStringList m_urls;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();

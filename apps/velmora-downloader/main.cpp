@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "clientsettings.h"
 #include "clienttranslations.h"
 #include "commandline.h"
 #include "download.h"
@@ -8,12 +9,16 @@
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "savedlist.h"
+#include "singleinstance.h"
 #include "statefile.h"
+#include "terminalreport.h"
 #include "transfer.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <QSize>
 #include <QTimer>
@@ -27,6 +32,7 @@ const QSize ScreenshotSize(960, 420);
 
 void complain(const QString &message)
 {
+    TerminalReport::clearProgressLine();
     std::fprintf(stderr, "velmora-downloader: %s\n", qPrintable(message));
 }
 
@@ -34,7 +40,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
 {
     if (window->grab().toImage().save(file, "PNG"))
         return true;
-    complain(QCoreApplication::translate("main", "cannot write %1").arg(file));
+    complain(QCoreApplication::translate("Main", "cannot write %1").arg(file));
     return false;
 }
 
@@ -52,6 +58,40 @@ void translate()
     ClientTranslations::installForUser(
         QDir(QCoreApplication::applicationDirPath())
             .filePath(QStringLiteral(VELMORA_DOWNLOADER_TRANSLATIONS_DIR)));
+}
+
+// What a running window is handed: the URLs as this start understood them
+// (a local file's, say, from this start's working folder).
+QStringList absoluteUrls(const QStringList &arguments)
+{
+    QStringList urls;
+    for (const QString &argument : arguments)
+        urls << QString::fromUtf8(DownloadManager::urlFromUserInput(argument).toEncoded());
+    return urls;
+}
+
+QString handedOverText(const SingleInstance &instance)
+{
+    const QString pid = QString::number(instance.windowProcessId());
+    if (instance.takenCount() == 0)
+        return QCoreApplication::translate("Main",
+                                           "velmora-downloader is already open (process %1).")
+            .arg(pid);
+    return QCoreApplication::translate("Main",
+                                       "URLs handed to the open velmora-downloader (process "
+                                       "%1): %2")
+        .arg(pid, QLocale().toString(instance.takenCount()));
+}
+
+void bringForward(QWidget *window)
+{
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+    // Where the desktop keeps another application in front, the task bar
+    // at least says so.
+    QApplication::alert(window);
 }
 
 // --help and --version print a text and exit. They need no display, so that
@@ -89,9 +129,34 @@ int main(int argc, char *argv[])
             complain(error);
         return CommandLine::ExitUsage;
     }
+    installMessageFilter(commandLine.verbose());
     const QStringList arguments = commandLine.urls();
 
+    // One window per user: a start that finds one running hands it the
+    // URLs and is done, before it touches the state file or the saved list.
+    // (--new-instance only looks: beside a window, the list is the window's.)
+    const bool windowMode = !commandLine.quitWhenDone() && commandLine.screenshot().isEmpty();
+    SingleInstance instance(windowMode ? SingleInstance::defaultSocketPath(
+                                             QStringLiteral(VELMORA_DOWNLOADER_APP_ID))
+                                       : QString());
+    const SingleInstance::Outcome outcome = instance.start(
+        commandLine.outputDirectory().isEmpty()
+            ? QString()
+            : QFileInfo(commandLine.outputDirectory()).absoluteFilePath(),
+        absoluteUrls(arguments), commandLine.mayHandOver(), !commandLine.newInstance());
+    if (!instance.message().isEmpty())
+        complain(instance.message());
+    if (outcome == SingleInstance::Outcome::HandedOver) {
+        std::printf("%s\n", qPrintable(handedOverText(instance)));
+        return CommandLine::ExitAllFinished;
+    }
+    // Beside a running window, the saved list is that window's.
+    const bool besideWindow = outcome == SingleInstance::Outcome::OtherWindow;
+
     DownloadManager manager;
+    // The saved preferences, and over them what the command line gives,
+    // for this run only.
+    ClientSettings::load().applyTo(&manager);
     commandLine.configure(&manager);
     QObject::connect(&manager, &DownloadManager::notice, &manager, complain);
     // For tests of the program itself: they need the pauses, not the wait.
@@ -114,7 +179,8 @@ int main(int argc, char *argv[])
     // screenshot or for the URLs given alone.
     const bool quitWhenDone = commandLine.quitWhenDone();
     const QString screenshot = commandLine.screenshot();
-    const bool keepList = screenshot.isEmpty() && !(quitWhenDone && !arguments.isEmpty());
+    const bool keepList =
+        screenshot.isEmpty() && !(quitWhenDone && !arguments.isEmpty()) && !besideWindow;
     SavedList savedList(&manager);
 
     DownloaderWindow window(&manager);
@@ -128,7 +194,7 @@ int main(int argc, char *argv[])
         if (!message.isEmpty())
             complain(message);
     } else if (!stateError.isEmpty()) {
-        complain(QCoreApplication::translate("main",
+        complain(QCoreApplication::translate("Main",
                                              "%1; unfinished downloads of earlier runs start over")
                      .arg(stateError));
     }
@@ -185,8 +251,11 @@ int main(int argc, char *argv[])
         });
     }
     if (quitWhenDone) {
+        // A line a file on stdout, and a progress line on a terminal.
+        auto *report = new TerminalReport(rows, stdout, &window);
+        report->setQuiet(commandLine.quiet());
         // Without a window to look at, say what keeps a row waiting and why
-        // a row did not finish, as it happens.
+        // a row did not finish, as it happens (once, where stdout is stderr).
         for (Transfer *transfer : rows->transfers()) {
             if (auto *download = qobject_cast<Download *>(transfer)) {
                 QObject::connect(download, &Download::heldElsewhere, &window,
@@ -194,7 +263,9 @@ int main(int argc, char *argv[])
                                      complain(QStringLiteral("%1: %2").arg(download->name(), text));
                                  });
             }
-            QObject::connect(transfer, &Transfer::done, &window, [transfer] {
+            QObject::connect(transfer, &Transfer::done, &window, [transfer, report] {
+                if (report->tellsFailuresOnStderr())
+                    return;
                 if (transfer->state() != Transfer::State::Finished
                     || transfer->statusText() != Transfer::stateName(Transfer::State::Finished))
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
@@ -203,6 +274,17 @@ int main(int argc, char *argv[])
         QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
+    }
+
+    if (instance.isListening()) {
+        QObject::connect(&instance, &SingleInstance::urlsReceived, &window,
+                         [&window](const QStringList &urls) { window.addUrls(urls); });
+        QObject::connect(&instance, &SingleInstance::handOverEnded, &window,
+                         [&window] { bringForward(&window); });
+        instance.serve([&manager](const QString &folder, QString *ownFolder) {
+            *ownFolder = QFileInfo(manager.outputDirectory()).absoluteFilePath();
+            return folder.isEmpty() || SingleInstance::sameFolder(folder, *ownFolder);
+        });
     }
 
     return app.exec();

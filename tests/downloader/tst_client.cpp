@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "downloadtestsupport.h"
+#include "segmentplan.h"
 #include "statefile.h"
 #include "testhttpproxy.h"
 #include "testhttpserver.h"
@@ -18,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void savedPreferencesAreTheDefaults();
     void continuesWhatAnEarlierRunLeft_data();
     void continuesWhatAnEarlierRunLeft();
     void proxies_data();
@@ -57,6 +60,8 @@ private Q_SLOTS:
     void diskErrorsNameTheirCause_data();
     void diskErrorsNameTheirCause();
     void twoClientsOnOneDownload();
+    void rangesContinueAfterKill_data();
+    void rangesContinueAfterKill();
 
 private:
     ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString(),
@@ -134,6 +139,10 @@ void tst_Client::badInputIsRefusedWithItsReason_data()
         << QStringList { QStringLiteral("--retries"), QStringLiteral("many"), url }
         << QStringLiteral(
                "velmora-downloader: --retries takes a whole number from 0 to 100, not \"many\"\n");
+    QTest::newRow("too many connections")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("17"), url }
+        << QStringLiteral(
+               "velmora-downloader: --connections takes a whole number from 1 to 16, not \"17\"\n");
 }
 
 void tst_Client::badInputIsRefusedWithItsReason()
@@ -235,6 +244,41 @@ void tst_Client::exitStatus()
         QVERIFY2(client.exitCode == 3 ? m_server->body.startsWith(data) : data == m_server->body,
                  qPrintable(name));
     }
+}
+
+void tst_Client::savedPreferencesAreTheDefaults()
+{
+    // As the Preferences dialog leaves them.
+    const QString saved = m_tmp->filePath(QStringLiteral("saved"));
+    const QString settingsFile =
+        home() + QStringLiteral("/config/velmora-downloader/velmora-downloader.conf");
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("downloads/folder"), saved);
+        settings.setValue(QStringLiteral("downloads/retries"), 0);
+    }
+    const QString busy = m_server->url(QStringLiteral("/status/503")).toString();
+    const ClientRun first = run({ QStringLiteral("--quit-when-done"),
+                                  m_server->url(QStringLiteral("/file/a.bin")).toString(), busy });
+    QVERIFY(first.finished);
+    QCOMPARE(first.exitCode, 1); // the busy one failed
+    QCOMPARE(fileContents(saved + QStringLiteral("/a.bin")), m_server->body);
+    // No retry of the busy server.
+    QCOMPARE(m_server->requests.size(), 2);
+
+    // The command line's values are this run's, and are not kept.
+    const ClientRun second =
+        run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"), out(),
+              QStringLiteral("--retries"), QStringLiteral("1"),
+              m_server->url(QStringLiteral("/file/b.bin")).toString(), busy });
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 1);
+    QCOMPARE(fileContents(out() + QStringLiteral("/b.bin")), m_server->body);
+    QVERIFY(!QFile::exists(saved + QStringLiteral("/b.bin")));
+    QCOMPARE(m_server->requests.size(), 2 + 3);
+    const QSettings after(settingsFile, QSettings::IniFormat);
+    QCOMPARE(after.value(QStringLiteral("downloads/folder")).toString(), saved);
+    QCOMPARE(after.value(QStringLiteral("downloads/retries")).toInt(), 0);
 }
 
 void tst_Client::continuesWhatAnEarlierRunLeft_data()
@@ -967,6 +1011,91 @@ void tst_Client::diskErrorsNameTheirCause()
 #else
     QSKIP("needs Linux mounts and errno texts");
 #endif
+}
+
+void tst_Client::rangesContinueAfterKill_data()
+{
+    QTest::addColumn<int>("first"); // connections of the run that is killed
+    QTest::addColumn<int>("second"); // and of the run that goes on
+
+    QTest::newRow("4, then 4") << 4 << 4;
+    // The saved ranges wait their turn for the connections there are.
+    QTest::newRow("4, then 2") << 4 << 2;
+    // More connections than ranges: the widest ones are halved.
+    QTest::newRow("2, then 8") << 2 << 8;
+}
+
+void tst_Client::rangesContinueAfterKill()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const int MiB = 1024 * 1024;
+    m_server->setBodySize(8 * MiB);
+    m_server->rateCapPerConnection = MiB / 2;
+    const QString url = m_server->url(QStringLiteral("/file/k.bin")).toString();
+    const QString statePath = ClientRun::statePath(home());
+
+    // Killed outright once the state file records a good part of every
+    // range.
+    SegmentPlan::Segments plan;
+    {
+        ClientProcess client(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                             { QStringLiteral("--quit-when-done"), QStringLiteral("--connections"),
+                               QString::number(first), QStringLiteral("--output-dir"), out(),
+                               url },
+                             home());
+        const auto recorded = [&] {
+            StateFile state(statePath);
+            if (!state.load() || state.parts().size() != 1)
+                return false;
+            SegmentPlan::Segments saved;
+            if (!SegmentPlan::decode(state.parts().first().segments, 8 * MiB, &saved))
+                return false;
+            return saved.size() == first && SegmentPlan::held(saved) >= MiB;
+        };
+        QVERIFY2(QTest::qWaitFor(recorded, 60000), qPrintable(client.messages()));
+        client.kill();
+        StateFile state(statePath);
+        QVERIFY(state.load());
+        QCOMPARE(state.parts().size(), 1);
+        QVERIFY(SegmentPlan::decode(state.parts().first().segments, 8 * MiB, &plan));
+    }
+    QVERIFY(!SegmentPlan::isComplete(plan));
+    const int before = int(m_server->requests.size());
+
+    const ClientRun again = run({ QStringLiteral("--quit-when-done"),
+                                  QStringLiteral("--connections"), QString::number(second),
+                                  QStringLiteral("--output-dir"), out(), url });
+    QVERIFY(again.finished);
+    QCOMPARE(again.errors, QString());
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(finalFilesIn(out()), QStringList { QStringLiteral("k.bin") });
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("k.bin"))) == m_server->body);
+
+    // Every unfinished range went on from where the record said, and
+    // nothing started over from byte 0.
+    const QList<QByteArray> asked = m_server->ranges().mid(before);
+    QVERIFY(!asked.contains(QByteArray()));
+    for (const SegmentPlan::Segment &segment : std::as_const(plan)) {
+        if (segment.isComplete())
+            continue;
+        const QByteArray start = "bytes=" + QByteArray::number(segment.next()) + '-';
+        QVERIFY2(std::any_of(asked.cbegin(), asked.cend(),
+                             [&](const QByteArray &range) { return range.startsWith(start); }),
+                 qPrintable(QStringLiteral("%1 not among %2")
+                                .arg(QString::fromLatin1(start),
+                                     QString::fromLatin1(asked.join(", ")))));
+    }
+    qint64 served = 0;
+    for (int i = before; i < m_server->servedBytes.size(); ++i)
+        served += m_server->servedBytes.at(i);
+    QVERIFY2(served >= 8 * MiB - SegmentPlan::held(plan) && served < 8 * MiB,
+             qPrintable(QStringLiteral("%1 bytes served, %2 held")
+                            .arg(served)
+                            .arg(SegmentPlan::held(plan))));
+    StateFile state(statePath);
+    QVERIFY(state.load());
+    QVERIFY(state.parts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Client)

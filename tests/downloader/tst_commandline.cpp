@@ -19,6 +19,7 @@ class tst_CommandLine : public QObject
 private Q_SLOTS:
     void defaults();
     void valuesReachTheManager();
+    void savedPreferencesStayUnlessGiven();
     void badInputIsNamed_data();
     void badInputIsNamed();
     void helpNamesEveryOption();
@@ -41,6 +42,7 @@ void tst_CommandLine::defaults()
     QVERIFY(commandLine.errors().isEmpty());
     QCOMPARE(commandLine.retries(), 5);
     QCOMPARE(commandLine.parallel(), 4);
+    QCOMPARE(commandLine.connections(), 1);
     QVERIFY(!commandLine.quitWhenDone());
     QVERIFY(commandLine.outputDirectory().isEmpty());
     QVERIFY(commandLine.screenshot().isEmpty());
@@ -53,6 +55,7 @@ void tst_CommandLine::defaults()
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/somewhere"));
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
+    QCOMPARE(manager.connectionsPerFile(), 1);
 }
 
 void tst_CommandLine::valuesReachTheManager()
@@ -65,6 +68,7 @@ void tst_CommandLine::valuesReachTheManager()
     QVERIFY2(commandLine.parse(program(QStringList {
                  QStringLiteral("--output-dir"), dir.path(), QStringLiteral("--retries"),
                  QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
+                 QStringLiteral("--connections"), QStringLiteral("16"),
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
                  QStringLiteral("shot.png") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
@@ -81,6 +85,32 @@ void tst_CommandLine::valuesReachTheManager()
     QCOMPARE(manager.outputDirectory(), dir.path());
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
+    QCOMPARE(manager.connectionsPerFile(), 16);
+}
+
+void tst_CommandLine::savedPreferencesStayUnlessGiven()
+{
+    // The program gives the manager the saved preferences first; the
+    // command line changes only what it names.
+    DownloadManager manager;
+    manager.setOutputDirectory(QStringLiteral("/saved"));
+    manager.setMaxRetries(9);
+    manager.setMaxActive(12);
+    CommandLine none;
+    QVERIFY(none.parse(program({})));
+    none.configure(&manager);
+    QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
+    QCOMPARE(manager.maxRetries(), 9);
+    QCOMPARE(manager.maxActive(), 12);
+
+    // Given as the defaults are, they still count.
+    CommandLine given;
+    QVERIFY(given.parse(program({ QStringLiteral("--retries"), QStringLiteral("5"),
+                                  QStringLiteral("--parallel"), QStringLiteral("4") })));
+    given.configure(&manager);
+    QCOMPARE(manager.maxRetries(), 5);
+    QCOMPARE(manager.maxActive(), 4);
+    QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
 }
 
 void tst_CommandLine::badInputIsNamed_data()
@@ -110,6 +140,15 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("parallel a fraction")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("2.5") }
         << QStringList { QStringLiteral("--parallel takes a whole number from 1 to 100, not \"2.5\"") };
+    QTest::newRow("no connections")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("0"), url }
+        << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"0\"") };
+    QTest::newRow("connections above range")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("17"), url }
+        << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"17\"") };
+    QTest::newRow("connections not a number")
+        << QStringList { QStringLiteral("--connections"), QStringLiteral("max"), url }
+        << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"max\"") };
     // The first bad option ends the checks; the URLs are not looked at.
     QTest::newRow("first bad option only")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), QStringLiteral("--retries"),

@@ -211,6 +211,7 @@ bool Download::checkPartOwner()
         m_adopted = false;
         m_validator.clear();
         m_expected = -1;
+        m_segments.clear();
     }
     m_owner = PartFile::Owner();
     return true;
@@ -280,6 +281,8 @@ void Download::adoptSavedPart()
         m_fileName = name;
         m_validator = saved.validator;
         m_expected = saved.total;
+        m_segments.clear();
+        SegmentPlan::decode(saved.segments, saved.total, &m_segments);
         m_adopted = true;
         m_recorded = true;
         setName(m_fileName);
@@ -307,6 +310,8 @@ bool Download::adoptByAttribute(const QString &name)
     m_fileName = name;
     m_validator = resume.validator;
     m_expected = resume.total;
+    m_segments.clear();
+    SegmentPlan::decode(resume.segments, resume.total, &m_segments);
     m_adopted = true;
     setName(m_fileName);
     return true;
@@ -334,6 +339,10 @@ void Download::sendRequest()
             kept = info.isFile() ? info.size() : 0;
         }
     }
+    // Its size says nothing of what a .part that several connections fill
+    // holds: each of its ranges goes on.
+    if (resumeSegments())
+        return;
     m_offset = isHttp(m_url) ? kept : 0;
     if (kept > 0 && m_offset == 0)
         m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
@@ -506,6 +515,10 @@ bool Download::handleHeaders()
     setReceived(m_bytes);
     setState(State::Downloading, stateName(State::Downloading) + m_note);
     m_rateTimer.start();
+    // Where the server takes ranges, the rest of the file may come over
+    // several connections; this reply goes on as the first of them.
+    if (startSegments(status))
+        return false;
     return true;
 }
 
@@ -710,6 +723,9 @@ void Download::complete(const QString &note)
     // inode, which can take a millisecond) run on one of the manager's disk
     // threads, through a second descriptor, while other downloads go on.
     m_completeNote = note;
+    // A digest of the file is taken from the disk here, on the disk thread,
+    // where several connections wrote the .part at offsets (isSegmented()):
+    // its bytes never passed by in order.
     const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
     const auto prepare = [origin](PartFile *file) {
         file->removeAttribute(PartAttributes::ResumeName);
@@ -809,6 +825,12 @@ void Download::restart(const QString &why)
     m_validator.clear();
     m_expected = -1;
     m_adopted = false;
+    if (!m_segments.isEmpty()) {
+        // The emptied .part must not be read by its old ranges later.
+        m_segments.clear();
+        if (m_recorded && m_part.isOpen())
+            recordPart();
+    }
     m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
     setState(State::Connecting, stateName(State::Connecting) + m_note);
     sendRequest();
@@ -937,6 +959,7 @@ bool Download::discardPartial(QString *error)
         if (result != PartFile::Result::Locked)
             forgetPart();
         m_bytes = 0;
+        m_segments.clear();
         setReceived(0);
         setState(State::Failed, tr("Cancelled"));
     }
@@ -986,6 +1009,7 @@ void Download::stopActivity()
 
 void Download::dropReply()
 {
+    stopSegments();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -1017,6 +1041,7 @@ void Download::recordPart()
     part.url = m_url;
     part.validator = m_validator;
     part.total = m_expected;
+    part.segments = SegmentPlan::encode(m_segments);
     state->putPart(part);
     m_recorded = true;
 }
@@ -1025,7 +1050,8 @@ void Download::recordAttribute()
 {
     if (isHttp(m_url))
         m_part.setAttribute(PartAttributes::ResumeName,
-                            PartAttributes::encodeResume(m_url, m_validator, m_expected));
+                            PartAttributes::encodeResume(m_url, m_validator, m_expected,
+                                                         SegmentPlan::encode(m_segments)));
 }
 
 void Download::forgetPart()

@@ -6,6 +6,7 @@
 
 #include "httpresponse.h"
 #include "partfile.h"
+#include "segmentplan.h"
 #include "transfer.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 
 class DownloadManager;
 class QNetworkReply;
+class SegmentedFetch;
 
 /*
  * One real transfer of a URL into the manager's output folder. The bytes go
@@ -70,6 +72,14 @@ public:
     // and its saved record; a finished file is left alone. For a row the
     // user removes. Returns false, with the reason, if the file stays.
     bool discardPartial(QString *error = nullptr) override;
+
+    // Several connections fill the .part, each its own range, written at
+    // its offset (see SegmentedFetch): the .part is no prefix of the file,
+    // and whatever reads all of it (a digest) reads it from the disk once
+    // it is whole, before the rename.
+    bool isSegmented() const { return !m_segments.isEmpty(); }
+    // The connections fetching now (0 when none runs).
+    int connectionCount() const;
 
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
@@ -132,6 +142,18 @@ private:
     void forgetPart();
     QString partName() const;
 
+    // Several connections per file (downloadsegments.cpp).
+    // On the first answer of a fresh or continued single .part: splits the
+    // rest of the file among connections where the server allows it, and
+    // hands the reply to the first range. True when it did.
+    bool startSegments(int status);
+    // A .part with a plan continues every range at once; true when it
+    // took over (or failed) the request.
+    bool resumeSegments();
+    void runSegments(QNetworkReply *first);
+    // Ends the connections, recording how far each range got.
+    void stopSegments();
+
     DownloadManager *m_manager;
     QUrl m_url;
     QDir m_dir;
@@ -176,6 +198,11 @@ private:
     QTimer m_rateTimer;
     QElapsedTimer m_clock;
     QVector<QPair<qint64, qint64>> m_samples; // (ms, bytes) over the last second
+
+    SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
+    QPointer<SegmentedFetch> m_fetch;
+    // The server's ranges were unusable: one connection for this download.
+    bool m_singleConnection = false;
 };
 
 #endif // DOWNLOAD_H

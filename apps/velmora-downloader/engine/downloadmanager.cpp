@@ -68,7 +68,7 @@ QNetworkAccessManager *DownloadManager::addNetwork()
 QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
 {
     const int PerNetwork = 6; // Qt's connections per host and manager
-    const int wanted = (m_maxActive + PerNetwork - 1) / PerNetwork;
+    const int wanted = (m_maxActive * m_connectionsPerFile + PerNetwork - 1) / PerNetwork;
     while (m_networks.size() < wanted)
         addNetwork();
     int chosen = 0;
@@ -271,9 +271,9 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     return url;
 }
 
-Download *DownloadManager::create(const QUrl &url)
+Download *DownloadManager::create(const QUrl &url, const QString &directory)
 {
-    return add(new Download(url, this));
+    return add(new Download(url, this, directory));
 }
 
 Download *DownloadManager::restore(const StateFile::Row &row)

@@ -44,8 +44,9 @@ public:
     QNetworkAccessManager *network() const { return m_network; }
     // Sends a GET through the least busy of them. Qt's HTTP stack opens at
     // most six connections to a host for each manager and queues the rest,
-    // so the manager keeps one per six maxActive() slots: 50 downloads at
-    // once from one host run 50 connections, not six.
+    // so the manager keeps one per six connections its maxActive() slots
+    // may use (connectionsPerFile() each): 50 downloads at once from one
+    // host run 50 connections, not six.
     QNetworkReply *get(const QNetworkRequest &request);
     // How many it keeps now.
     int networkCount() const { return int(m_networks.size()); }
@@ -103,6 +104,16 @@ public:
     int maxActive() const { return m_maxActive; }
     void setMaxActive(int count) { m_maxActive = qMax(1, count); }
 
+    // How many connections one file may be fetched over at once (1 to
+    // 16; 1 by default). More than one is used only where the server sends
+    // ranges of the file and names its version (ETag or Last-Modified), and
+    // for files of at least twice minSegmentSize(); see SegmentedFetch.
+    int connectionsPerFile() const { return m_connectionsPerFile; }
+    void setConnectionsPerFile(int count) { m_connectionsPerFile = qBound(1, count, 16); }
+    // The smallest range worth a connection of its own (1 MiB by default).
+    qint64 minSegmentSize() const { return m_minSegmentSize; }
+    void setMinSegmentSize(qint64 bytes) { m_minSegmentSize = qMax(qint64(1), bytes); }
+
     // How often a transient failure is retried before the row fails.
     int maxRetries() const { return m_maxRetries; }
     void setMaxRetries(int count) { m_maxRetries = qMax(0, count); }
@@ -114,6 +125,15 @@ public:
     // "Retrying in 4 s" while a test waits 40 ms at 0.01.
     double retryTimeScale() const { return m_retryTimeScale; }
     void setRetryTimeScale(double scale) { m_retryTimeScale = qMax(0.0, scale); }
+
+    // The most all downloads together may read, in bytes a second; 0 for
+    // no limit.
+    qint64 rateLimit() const { return m_rateLimit; }
+    void setRateLimit(qint64 bytesPerSecond) { m_rateLimit = qMax(qint64(0), bytesPerSecond); }
+    // Whether a download is checked against the SHA256SUMS published
+    // beside it.
+    bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
+    void setVerifyPublishedChecksums(bool verify) { m_verifyPublishedChecksums = verify; }
 
     // The most a reply buffers before Qt stops reading from the socket.
     qint64 readBufferSize() const { return m_readBufferSize; }
@@ -129,7 +149,8 @@ public:
     // A new download, queued as Waiting; the caller owns it (the window's
     // table binding takes it). It starts when a slot is free. If an earlier run left a
     // .part of this URL in the output folder, the download continues it.
-    Download *create(const QUrl &url);
+    // Into directory instead, when one is given.
+    Download *create(const QUrl &url, const QString &directory = QString());
     // A row of the saved list, as it was: unfinished rows are queued again,
     // finished and failed ones stay so until the user acts.
     Download *restore(const StateFile::Row &row);
@@ -146,6 +167,7 @@ Q_SIGNALS:
 
 private:
     friend class Download;
+    friend class SegmentedFetch;
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onProxyAuthenticationRequired(const QNetworkProxy &proxy, QAuthenticator *authenticator);
     bool fillCredentials(const CredentialsRequest &request, const QString &key, int attempt,
@@ -180,9 +202,13 @@ private:
     int m_maxRedirects = 20; // wget's and aria2's limit
     int m_maxActive = 4;
     int m_maxRetries = 5;
+    int m_connectionsPerFile = 1;
+    qint64 m_minSegmentSize = 1024 * 1024;
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
+    qint64 m_rateLimit = 0;
+    bool m_verifyPublishedChecksums = false;
     CredentialsPrompt m_prompt;
     QString m_netrcPath;
     bool m_netrcRead = false;

@@ -3,6 +3,8 @@
 
 #include "partattributes.h"
 
+#include "segmentplan.h"
+
 #include <QCryptographicHash>
 #include <QList>
 
@@ -13,6 +15,7 @@ const char OriginName[] = "user.xdg.origin.url";
 
 namespace {
 const QByteArray Magic = "velmora-resume 1";
+const QByteArray SegmentedMagic = "velmora-resume 2";
 
 QByteArray queryHash(const QUrl &url)
 {
@@ -30,9 +33,10 @@ QByteArray originUrl(const QUrl &url)
         .toEncoded();
 }
 
-QByteArray encodeResume(const QUrl &url, const QByteArray &validator, qint64 total)
+QByteArray encodeResume(const QUrl &url, const QByteArray &validator, qint64 total,
+                        const QByteArray &segments)
 {
-    QByteArray text = Magic + '\n';
+    QByteArray text = (segments.isEmpty() ? Magic : SegmentedMagic) + '\n';
     text += "url " + originUrl(url) + '\n';
     const QByteArray hash = queryHash(url);
     if (!hash.isEmpty())
@@ -41,14 +45,17 @@ QByteArray encodeResume(const QUrl &url, const QByteArray &validator, qint64 tot
     if (!validator.isEmpty() && !validator.contains('\n') && !validator.contains('\r'))
         text += "validator " + validator + '\n';
     text += "total " + QByteArray::number(total) + '\n';
+    if (!segments.isEmpty())
+        text += "segments " + segments + '\n';
     return text;
 }
 
 bool decodeResume(const QByteArray &text, Resume *resume)
 {
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != Magic)
+    if (lines.isEmpty() || (lines.first() != Magic && lines.first() != SegmentedMagic))
         return false;
+    const bool segmented = lines.first() == SegmentedMagic;
     Resume result;
     bool haveTotal = false;
     for (int i = 1; i < lines.size(); ++i) {
@@ -70,10 +77,15 @@ bool decodeResume(const QByteArray &text, Resume *resume)
             if (!ok || result.total < -1)
                 return false;
             haveTotal = true;
+        } else if (key == "segments" && segmented) {
+            result.segments = value;
         }
         // Keys of later versions of this text are skipped.
     }
     if (result.url.isEmpty() || !haveTotal)
+        return false;
+    SegmentPlan::Segments plan;
+    if (segmented && !SegmentPlan::decode(result.segments, result.total, &plan))
         return false;
     *resume = result;
     return true;

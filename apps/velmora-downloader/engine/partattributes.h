@@ -26,6 +26,9 @@ struct Resume
     QByteArray queryHash; // SHA-256 of the query, hex; empty without one
     QByteArray validator;
     qint64 total = -1;
+    // SegmentPlan::encode() of a .part that several connections fill;
+    // empty for one that holds the file's first bytes.
+    QByteArray segments;
 };
 
 // A small versioned text, a "key value" line each:
@@ -34,8 +37,15 @@ struct Resume
 //   query-sha256 <hex>          (only for a URL with a query)
 //   validator "v1"
 //   total 204800
-QByteArray encodeResume(const QUrl &url, const QByteArray &validator, qint64 total);
-// False for anything that is not such a text of this version.
+// A .part filled at offsets by several connections says so with version 2
+// and a line of its ranges, which version 1's readers refuse: to them its
+// size would look like the bytes it holds from the start.
+//   velmora-resume 2
+//   ...
+//   segments 0-102400:5000 102400-204800:0
+QByteArray encodeResume(const QUrl &url, const QByteArray &validator, qint64 total,
+                        const QByteArray &segments = QByteArray());
+// False for anything that is not such a text of these versions.
 bool decodeResume(const QByteArray &text, Resume *resume);
 // Whether a decoded attribute was written for url.
 bool matches(const Resume &resume, const QUrl &url);

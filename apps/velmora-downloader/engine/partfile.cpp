@@ -115,6 +115,7 @@ PartFile::~PartFile()
 
 PartFile::PartFile(PartFile &&other) noexcept
     : m_fd(other.m_fd)
+    , m_positioned(other.m_positioned)
     , m_file(other.m_file)
     , m_path(std::move(other.m_path))
     , m_device(other.m_device)
@@ -304,6 +305,7 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
         return Result::IsLink;
     }
     m_fd = fd;
+    m_positioned = false;
     m_path = path;
     m_device = quint64(info.st_dev);
     m_inode = quint64(info.st_ino);
@@ -375,6 +377,8 @@ bool PartFile::write(const char *data, qint64 size)
         m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
+    if (m_positioned && !setAppending(true))
+        return false;
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, size_t(size));
         if (written < 0) {
@@ -395,6 +399,53 @@ bool PartFile::write(const char *data, qint64 size)
     }
     if (file->write(data, size) != size) {
         m_error = file->errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool PartFile::setAppending(bool on)
+{
+#ifdef Q_OS_UNIX
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, on ? flags | O_APPEND : flags & ~O_APPEND) != 0) {
+        setSystemError(errno);
+        return false;
+    }
+    m_positioned = !on;
+#else
+    Q_UNUSED(on);
+#endif
+    return true;
+}
+
+bool PartFile::writeAt(qint64 offset, const char *data, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0) {
+        m_error = QCoreApplication::translate("PartFile", "the file is not open");
+        return false;
+    }
+    if (!m_positioned && !setAppending(false))
+        return false;
+    while (size > 0) {
+        const ssize_t written = ::pwrite(m_fd, data, size_t(size), off_t(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            setSystemError(errno);
+            return false;
+        }
+        data += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    if (!file || !file->seek(offset) || file->write(data, size) != size) {
+        m_error = file ? file->errorString() : QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     return true;
@@ -476,6 +527,7 @@ PartFile PartFile::duplicate() const
     copy.m_path = m_path;
     copy.m_device = m_device;
     copy.m_inode = m_inode;
+    copy.m_positioned = m_positioned;
 #else
     copy.m_error = QCoreApplication::translate(
         "PartFile", "the file cannot be shared with another thread here");
@@ -605,6 +657,7 @@ bool PartFile::close()
             ok = false;
         }
         m_fd = -1;
+        m_positioned = false;
     }
 #else
     if (auto *file = static_cast<QFile *>(m_file)) {

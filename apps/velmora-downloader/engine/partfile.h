@@ -67,6 +67,10 @@ public:
     Owner owner() const { return m_owner; }
     // Writes all of data or fails.
     bool write(const char *data, qint64 size);
+    // Writes all of data at offset, wherever the file ends, or fails: for
+    // several connections that each fill their own range of one file. The
+    // descriptor (and its lock) stays the same; write() appends again.
+    bool writeAt(qint64 offset, const char *data, qint64 size);
     // The size of the open file as its descriptor tells it; -1 on error.
     qint64 size();
     // Puts what was written on the disk itself (fdatasync), so that the
@@ -116,7 +120,12 @@ private:
     void setSystemError(int error);
     bool lock();
 
+    // Whether the descriptor appends (O_APPEND), which writeAt() turns off:
+    // Linux appends a pwrite() on such a descriptor, whatever its offset.
+    bool setAppending(bool on);
+
     int m_fd = -1;
+    bool m_positioned = false; // O_APPEND turned off by writeAt()
     void *m_file = nullptr; // QFile where there are no POSIX descriptors
     QString m_path;
     quint64 m_device = 0;

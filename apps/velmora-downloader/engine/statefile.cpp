@@ -3,6 +3,8 @@
 
 #include "statefile.h"
 
+#include "segmentplan.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -139,6 +141,10 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
         part.total = readSize(o.value(QLatin1String("total")));
         part.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        part.segments = o.value(QLatin1String("segments")).toString().toLatin1();
+        SegmentPlan::Segments plan;
+        if (!part.segments.isEmpty() && !SegmentPlan::decode(part.segments, part.total, &plan))
+            continue;
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -357,6 +363,8 @@ bool StateFile::write()
         o.insert(QLatin1String("total"), double(part.total));
         if (part.hadCredentials || hasCredentials(part.url))
             o.insert(QLatin1String("credentials"), true);
+        if (!part.segments.isEmpty())
+            o.insert(QLatin1String("segments"), QString::fromLatin1(part.segments));
         partArray.append(o);
     }
     QJsonArray rowArray;

@@ -20,7 +20,9 @@ class QTimer;
  * What the client keeps between runs, in one JSON file:
  *  - for every unfinished "<name>.part", the URL it holds, the validator
  *    (ETag or Last-Modified) and the total the server stated, so that a later
- *    run continues it only while it is the same file;
+ *    run continues it only while it is the same file, and, where several
+ *    connections fill it, its ranges (a record whose ranges do not make up
+ *    the file is dropped; files without them still load);
  *  - the window's list of rows.
  * Every write re-reads the file under a lock file, applies this client's
  * changes and writes it back atomically (QSaveFile), so two running clients
@@ -51,6 +53,10 @@ public:
         QByteArray validator;
         qint64 total = -1;
         bool hadCredentials = false; // url had a user name or password, not kept
+        // Where several connections fill the .part: its ranges and how far
+        // each got (SegmentPlan::encode()). Empty for a .part that holds
+        // the file's first bytes, as many as its size.
+        QByteArray segments = QByteArray();
     };
     struct Row
     {

@@ -4,6 +4,7 @@
 #include "downloaderwindow.h"
 
 #include "MyQDownloadTable.h"
+#include "adddialog.h"
 #include "columnfitter.h"
 #include "credentialsdialog.h"
 #include "donenotice.h"
@@ -12,7 +13,10 @@
 #include "downloadtablebinding.h"
 #include "hintlabel.h"
 #include "rowactions.h"
+#include "rowdrag.h"
+#include "rowopener.h"
 #include "savedlist.h"
+#include "settingsdialog.h"
 #include "simulatedtransfer.h"
 #include "statustext.h"
 #include "tablecolumns.h"
@@ -77,6 +81,7 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     fitColumns();
     layOut();
     connectParts();
+    setUpDialogs();
 
     showHint();
     updateTitleAndActions();
@@ -119,6 +124,10 @@ void DownloaderWindow::setUpTable()
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    // After the window's own filters, so that they see the table's events
+    // first: a finished row opens instead of toggling.
+    m_opener = new RowOpener(m_table, m_binding, this);
+    m_drag = new RowDrag(m_table, m_binding, this);
 }
 
 void DownloaderWindow::fitColumns()
@@ -270,6 +279,7 @@ void DownloaderWindow::connectParts()
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
+    connect(m_opener, &RowOpener::message, this, &DownloaderWindow::showMessage);
     // A server or proxy that wants a password asks the user, who may be
     // away: the request waits meanwhile, and so do the others.
     if (m_manager) {
@@ -704,4 +714,67 @@ bool DownloaderWindow::addUrl(const QString &text)
 int DownloaderWindow::addUrls(const QStringList &texts)
 {
     return m_intake->addUrls(texts);
+}
+
+void DownloaderWindow::setUpDialogs()
+{
+    // Ctrl+, where the platform names no key of its own for Preferences.
+    QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (preferencesKeys.isEmpty())
+        preferencesKeys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    auto *preferences = new QAction(tr("&Preferences\u2026"), this);
+    preferences->setObjectName(QStringLiteral("preferencesAction"));
+    preferences->setShortcuts(preferencesKeys);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, &DownloaderWindow::showPreferences);
+    auto *addUrls = new QAction(tr("&Add URLs\u2026"), this);
+    addUrls->setObjectName(QStringLiteral("addUrlsAction"));
+    addUrls->setShortcut(QKeySequence::New);
+    addUrls->setToolTip(tr("Add several URLs at once, into a folder of their own"));
+    connect(addUrls, &QAction::triggered, this, &DownloaderWindow::showAddDialog);
+
+    // Adding goes first among the downloads' actions; a File menu would
+    // take Alt+F from "Remove finished".
+    if (auto *downloads = findChild<QMenu *>(QStringLiteral("downloadsMenu"))) {
+        QAction *first = downloads->actions().value(0);
+        downloads->insertAction(first, addUrls);
+        downloads->insertSeparator(first);
+    }
+    QMenu *settings = menuBar()->addMenu(tr("&Settings"));
+    settings->setObjectName(QStringLiteral("settingsMenu"));
+    settings->addAction(preferences);
+    addAction(addUrls);
+    addAction(preferences);
+}
+
+void DownloaderWindow::showPreferences()
+{
+    if (m_preferences) {
+        m_preferences->raise();
+        m_preferences->activateWindow();
+        return;
+    }
+    auto *dialog = new SettingsDialog(m_manager, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SettingsDialog::applied, this, [this] {
+        showHint();
+        showMessage(tr("Preferences saved."));
+    });
+    m_preferences = dialog;
+    dialog->open();
+}
+
+void DownloaderWindow::showAddDialog()
+{
+    if (m_addDialog) {
+        m_addDialog->raise();
+        m_addDialog->activateWindow();
+        return;
+    }
+    auto *dialog =
+        new AddDialog(QDir(m_manager->outputDirectory()).absolutePath(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &AddDialog::addRequested, m_intake, &UrlIntake::addEntries);
+    m_addDialog = dialog;
+    dialog->open();
 }

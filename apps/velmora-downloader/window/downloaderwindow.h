@@ -15,6 +15,7 @@ class ColumnFitter;
 class DoneNotice;
 class DownloadManager;
 class DownloadTableBinding;
+class QDialog;
 class HintLabel;
 class MyQDownloadTable;
 class QKeyEvent;
@@ -24,6 +25,8 @@ class QPushButton;
 class QToolButton;
 class QUrl;
 class RowActions;
+class RowDrag;
+class RowOpener;
 class SavedList;
 class Transfer;
 class UrlIntake;
@@ -43,8 +46,9 @@ class UrlIntake;
  * The window lays out and routes; the jobs are classes of their own: the
  * table binding (DownloadTableBinding), what becomes of typed, pasted and
  * dropped text (UrlIntake), the row actions and their menu (RowActions),
- * the notice when all is done (DoneNotice), and the saved list of the
- * engine (SavedList).
+ * the notice when all is done (DoneNotice), the saved list of the
+ * engine (SavedList), and opening and dragging finished rows (RowOpener,
+ * RowDrag).
  */
 class DownloaderWindow : public QMainWindow
 {
@@ -87,11 +91,19 @@ public:
     // when none is selected.
     QList<Transfer *> selectedTransfers() const;
     RowActions *rowActions() const { return m_actions; }
+    // Finished rows: opening their files, dragging them out.
+    RowOpener *rowOpener() const { return m_opener; }
+    RowDrag *rowDrag() const { return m_drag; }
 
     // Window geometry and column widths, kept across runs with QSettings.
     // Once restored, they are saved again when the window closes.
     void restoreSettings();
     void saveSettings() const;
+
+    // The Preferences dialog (Ctrl+,) and the add dialog (Ctrl+N), opened
+    // over the window, or raised when they are open already.
+    void showPreferences();
+    void showAddDialog();
 
     // How long a status message stays, in milliseconds.
     void setMessageTimeout(int ms) { m_messageTimeoutMs = ms; }
@@ -115,6 +127,7 @@ private:
     void fitColumns();
     void layOut();
     void connectParts();
+    void setUpDialogs();
 
     QPushButton *makeButton(QAction *action);
     void addFromField();
@@ -148,6 +161,10 @@ private:
     HintLabel *m_hint;
     QToolButton *m_undoButton = nullptr;
     SavedList *m_savedList = nullptr;
+    RowOpener *m_opener = nullptr;
+    RowDrag *m_drag = nullptr;
+    QPointer<QDialog> m_preferences;
+    QPointer<QDialog> m_addDialog;
 
     QTimer m_updateTimer; // gathers many row changes into one update
     QPointer<QMessageBox> m_quitPrompt;

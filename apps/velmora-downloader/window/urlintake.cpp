@@ -178,3 +178,44 @@ void UrlIntake::report()
                             .arg(invalid.first(), firstError));
     Q_EMIT message(parts.join(QLatin1Char(' ')));
 }
+
+int UrlIntake::addEntries(const QList<Entry> &entries, const QString &folder)
+{
+    const int before = m_binding->count();
+    QList<int> known;
+    QSet<int> knownSet;
+    for (const Entry &entry : entries) {
+        const int existing = rowOfUrl(entry.url);
+        if (existing >= 0) {
+            if (!knownSet.contains(existing)) {
+                knownSet.insert(existing);
+                known << existing;
+            }
+            continue;
+        }
+        Download *download = m_manager->create(entry.url, folder);
+        m_binding->add(download);
+        if (m_savedList)
+            m_savedList->saveOnStateChanges(download);
+    }
+    const int added = m_binding->count() - before;
+    QStringList parts;
+    if (added > 0) {
+        if (m_savedList)
+            m_savedList->scheduleSave();
+        Q_EMIT this->added(m_binding->count() - 1);
+        parts << (added == 1 ? tr("Added 1 download.")
+                             : tr("Added %n downloads.", nullptr, added));
+    } else if (!known.isEmpty()) {
+        Q_EMIT pointOut(known);
+    }
+    if (!known.isEmpty())
+        parts << (added == 0 && known.size() == 1
+                      ? tr("Already in the list: %1").arg(m_binding->transferAt(known.first())->name())
+                  : known.size() == 1 ? tr("1 was already in the list.")
+                                      : tr("%n were already in the list.", nullptr,
+                                           int(known.size())));
+    Q_EMIT message(parts.join(QLatin1Char(' ')));
+    Q_EMIT batchAdded();
+    return added;
+}

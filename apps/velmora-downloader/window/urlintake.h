@@ -4,6 +4,8 @@
 #ifndef URLINTAKE_H
 #define URLINTAKE_H
 
+#include "checksum.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -12,10 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 class DownloadManager;
 class DownloadTableBinding;
-class QUrl;
 class SavedList;
 class Transfer;
 
@@ -39,12 +41,25 @@ class UrlIntake : public QObject
 public:
     UrlIntake(DownloadManager *manager, DownloadTableBinding *binding, QObject *parent = nullptr);
 
+    // A URL checked by DownloadManager::urlFromUserInput(), and the
+    // checksum its file must have (none when null), as the add dialog
+    // gives them.
+    struct Entry
+    {
+        QUrl url;
+        Checksum checksum;
+    };
+
     void setSavedList(SavedList *list) { m_savedList = list; }
 
     // See DownloaderWindow::addUrl() and addUrls(). addUrls() returns the
     // rows added before it returns; a long paste goes on after that.
     bool addUrl(const QString &text);
     int addUrls(const QStringList &texts);
+
+    // The add dialog's URLs, into folder: each new one a row, each already
+    // in the list pointed out, as for a paste. Returns the rows added.
+    int addEntries(const QList<Entry> &entries, const QString &folder);
 
     // Lines still to go in, of a long paste.
     bool isAdding() const { return !m_queue.isEmpty(); }

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QObject>
 #include <QProcess>
 #include <QProxyStyle>
@@ -170,6 +171,8 @@ struct ClientRun
     int exitCode = -1;
     QString errors; // the client's own messages on stderr, without Qt's debug output
     bool finished = false;
+    QByteArray output; // all it wrote on stdout
+    QByteArray standardError; // and on stderr, Qt's lines included
 
     ClientRun(const QString &program, const QStringList &arguments, const QString &home,
               const QString &workingDirectory = QString(),
@@ -188,7 +191,9 @@ struct ClientRun
             return;
         }
         exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-        errors = clientMessages(client.readAllStandardError());
+        output = client.readAllStandardOutput();
+        standardError = client.readAllStandardError();
+        errors = clientMessages(standardError);
     }
 
     // Where the client keeps its state file under that home.
@@ -302,6 +307,12 @@ public:
         m_stderr += m_process.readAllStandardError();
         return clientMessages(m_stderr);
     }
+    // What it wrote on stdout so far.
+    QByteArray output()
+    {
+        m_stdout += m_process.readAllStandardOutput();
+        return m_stdout;
+    }
     // Runs the event loop until a message containing text has come, or the
     // program ended.
     bool waitForMessage(const QString &text)
@@ -338,6 +349,7 @@ public:
 private:
     QProcess m_process;
     QByteArray m_stderr;
+    QByteArray m_stdout;
     qint64 m_pid = 0;
 };
 
@@ -424,10 +436,52 @@ public:
     {
         QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName()).clear();
     }
+    // Where that file is: in the scratch folder, never the user's.
+    QString fileName() const
+    {
+        return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName())
+            .fileName();
+    }
+    bool holdsFile() const { return fileName().startsWith(m_dir.path() + QLatin1Char('/')); }
+    // A value as the file on disk has it now, read afresh.
+    QVariant saved(const QString &key) const
+    {
+        return QSettings(fileName(), QSettings::IniFormat).value(key);
+    }
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The window of type T named name (a dialog the window opened) once it is
+// shown and active, so that keys reach it; null after five seconds. On the
+// offscreen platform the window system calls a dialog active before the
+// application does.
+template <typename T>
+T *waitForActiveWindow(const char *name)
+{
+    T *found = nullptr;
+    const auto visible = [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *candidate = qobject_cast<T *>(widget);
+            if (candidate && candidate->isVisible() && candidate->isActiveWindow()
+                && candidate->objectName() == QLatin1String(name)) {
+                found = candidate;
+                return true;
+            }
+        }
+        return false;
+    };
+    return QTest::qWaitFor(visible, 5000) ? found : nullptr;
+}
+
+// Makes window active again once a dialog over it has closed: the window
+// manager's part, which the offscreen platform leaves undone.
+inline bool reactivate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, 5000);
+}
 
 // The window sizes that the layout and accessibility tests look at, as a
 // "size" column: 480 and 960 pixels wide at scale 1; at scale 2 a 1280x800
@@ -482,6 +536,16 @@ inline void leftClick(MyQDownloadTable *table, int row, int column = 1,
 {
     const QPoint centre = table->visualRect(table->model()->index(row, column)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, centre);
+}
+
+// The mouse moved to pos over widget with buttons held, as the window
+// system reports it between a press and its release.
+inline void mouseMoveHeld(QWidget *widget, const QPoint &pos,
+                          Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
+                      Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 // The menu that is open, if any.

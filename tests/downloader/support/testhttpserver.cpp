@@ -20,8 +20,14 @@ TestHttpServer::TestHttpServer(QObject *parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
     m_server.listen(QHostAddress::LocalHost, 0);
-    for (int i = 0; i < 200 * 1024; ++i)
-        body += char((i * 7 + i / 251) & 0xff);
+    setBodySize(200 * 1024);
+}
+
+void TestHttpServer::setBodySize(int bytes)
+{
+    body.resize(bytes);
+    for (int i = 0; i < bytes; ++i)
+        body[i] = char((i * 7 + i / 251) & 0xff);
 }
 
 QUrl TestHttpServer::url(const QString &pathAndQuery) const
@@ -55,6 +61,8 @@ QList<QByteArray> TestHttpServer::ranges() const
 void TestHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        maxOpenConnections = qMax(maxOpenConnections, ++openConnections);
+        connect(socket, &QObject::destroyed, this, [this] { --openConnections; });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -80,6 +88,13 @@ void TestHttpServer::read(QTcpSocket *socket)
                                    lines.at(i).mid(colon + 1).trimmed());
     }
     requests.append(request);
+    servedBytes.append(0);
+    m_answering = int(requests.size()) - 1;
+    if (changeAfterRequests >= 0 && requests.size() > changeAfterRequests) {
+        changeAfterRequests = -1;
+        body = nextBody;
+        etag = nextEtag;
+    }
     respond(socket, request);
 }
 
@@ -207,9 +222,13 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
     const QByteArray range = request.headers.value("range");
     const QByteArray ifRange = request.headers.value("if-range");
     // If-Range: a range only of the version the client names.
-    if (ranged && range.startsWith("bytes=") && range.endsWith('-')
+    const int dash = range.indexOf('-');
+    const qint64 last = range.endsWith('-') ? body.size() - 1
+                                            : qMin(qint64(body.size() - 1),
+                                                   range.mid(dash + 1).toLongLong());
+    if (ranged && !refuseRanges && range.startsWith("bytes=") && dash > 6
         && (ifRange.isEmpty() || ifRange == etag)) {
-        qint64 from = range.mid(6, range.size() - 7).toLongLong();
+        qint64 from = range.mid(6, dash - 6).toLongLong();
         if (kind == QLatin1String("range416") || from >= body.size()) {
             send(socket, 416, phrase(416),
                  { "Content-Range: bytes */" + QByteArray::number(body.size()),
@@ -219,13 +238,14 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
         }
         if (kind == QLatin1String("wrongrange"))
             from = qMax(qint64(0), from - 1000);
+        const qint64 to = gated ? body.size() - 1 : qMax(from, last);
         extra << "Content-Range: bytes " + QByteArray::number(from) + '-'
-                + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size());
+                + QByteArray::number(to) + '/' + QByteArray::number(body.size());
         extra << "ETag: " + etag;
         if (gated)
             sendHeld(socket, 206, "Partial Content", extra, from);
         else
-            send(socket, 206, "Partial Content", extra, body.mid(int(from)), Framing::Length);
+            sendPart(socket, 206, "Partial Content", extra, from, to + 1 - from);
         return;
     }
     if (ranged)
@@ -234,7 +254,20 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
     if (gated)
         sendHeld(socket, 200, "OK", extra, 0);
     else
-        send(socket, 200, "OK", extra, body, Framing::Length);
+        sendPart(socket, 200, "OK", extra, 0, body.size());
+}
+
+void TestHttpServer::sendPart(QTcpSocket *socket, int status, const QByteArray &reason,
+                              const QList<QByteArray> &extra, qint64 from, qint64 length)
+{
+    if (dropAt > from && dropAt < from + length && (status == 206 || !dropRangesOnly)) {
+        const qint64 cut = dropAt - from;
+        dropAt = -1;
+        send(socket, status, reason, extra, body.mid(int(from), int(cut)), Framing::Length,
+             length, Ending::Close);
+        return;
+    }
+    send(socket, status, reason, extra, body.mid(int(from), int(length)), Framing::Length);
 }
 
 QByteArray TestHttpServer::phrase(int code)
@@ -315,11 +348,19 @@ void TestHttpServer::send(QTcpSocket *socket, int status, const QByteArray &reas
     QPointer<QTcpSocket> guard(socket);
     auto *timer = new QTimer(socket);
     auto offset = std::make_shared<int>(0);
-    const auto next = [this, guard, timer, wire, offset, ending] {
+    const int answering = m_answering;
+    // A cap of so many bytes a second goes out in fiftieths of it.
+    const int capStep = rateCapPerConnection > 0 ? int(qMax(qint64(1), rateCapPerConnection / 50))
+                                                 : 0;
+    const int interval = capStep > 0 ? 20 : chunkIntervalMs;
+    const auto next = [this, guard, timer, wire, offset, ending, answering, capStep] {
         if (!guard)
             return;
-        const int step = chunkIntervalMs > 0 ? chunkSize : wire.size();
-        guard->write(wire.mid(*offset, step));
+        const int step = capStep > 0 ? capStep : chunkIntervalMs > 0 ? chunkSize : wire.size();
+        const QByteArray piece = wire.mid(*offset, step);
+        guard->write(piece);
+        if (answering >= 0 && answering < servedBytes.size())
+            servedBytes[answering] += piece.size();
         *offset += step;
         if (*offset < wire.size())
             return;
@@ -343,7 +384,7 @@ void TestHttpServer::send(QTcpSocket *socket, int status, const QByteArray &reas
     connect(timer, &QTimer::timeout, this, next);
     next();
     if (guard && *offset < wire.size())
-        timer->start(chunkIntervalMs);
+        timer->start(interval);
 }
 
 void TestHttpServer::sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,

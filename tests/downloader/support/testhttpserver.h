@@ -95,7 +95,22 @@ protected:
 //                     stops at the middle of the body (byte body.size()/2) and
 //                     goes on only when releaseGate() is called; heldResponses
 //                     counts the responses held
-// Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once).
+// Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once),
+// or, with rateCapPerConnection, at that many bytes a second on each
+// connection, as a server or a link that limits each connection does.
+// Ranges are "bytes=FROM-" or "bytes=FROM-LAST". Knobs for several
+// connections per file:
+//   refuseRanges      every path answers a Range with 200 and all of the body,
+//                     while still saying "Accept-Ranges: bytes"
+//   dropAt            the first response whose body would carry that byte of
+//                     the file stops just before it and closes (once); with
+//                     dropRangesOnly, the first 206 response (a 200 of the
+//                     whole file carries every byte)
+//   changeAfterRequests, nextBody, nextEtag
+//                     once that many requests were answered, the file is
+//                     another one: nextBody under nextEtag
+// and what the server saw: openConnections and maxOpenConnections, and
+// servedBytes, the body bytes written for each request (by its index).
 // Compiled once, into velmora-downloader-testsupport.
 class TestHttpServer : public QObject
 {
@@ -118,6 +133,20 @@ public:
     QVector<int> statuses; // what each request was answered with
     bool gateClosed = true;
     int heldResponses = 0;
+
+    qint64 rateCapPerConnection = 0; // bytes per second, 0: none
+    bool refuseRanges = false;
+    qint64 dropAt = -1;
+    bool dropRangesOnly = false;
+    int changeAfterRequests = -1;
+    QByteArray nextBody;
+    QByteArray nextEtag;
+    int openConnections = 0;
+    int maxOpenConnections = 0;
+    QVector<qint64> servedBytes;
+
+    // The body the server starts with (the same pattern), of another size.
+    void setBodySize(int bytes);
 
     explicit TestHttpServer(QObject *parent = nullptr);
 
@@ -199,6 +228,10 @@ private:
               const QList<QByteArray> &extra, const QByteArray &payload, Framing framing,
               qint64 announced = 0, Ending ending = Ending::Normal);
 
+    // length bytes of the body from `from` on, cut short where dropAt says.
+    void sendPart(QTcpSocket *socket, int status, const QByteArray &reason,
+                  const QList<QByteArray> &extra, qint64 from, qint64 length);
+
     // The body from `from` on, up to the middle; the rest waits for the gate.
     void sendHeld(QTcpSocket *socket, int status, const QByteArray &reason,
                   const QList<QByteArray> &extra, qint64 from);
@@ -214,6 +247,7 @@ private:
     TestTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, int> m_hits;
+    int m_answering = -1; // the index of the request being answered
     struct Held
     {
         QPointer<QTcpSocket> socket;

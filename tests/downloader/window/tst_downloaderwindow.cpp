@@ -530,7 +530,8 @@ void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
     QTRY_VERIFY(openMenu());
     QMenu *menu = openMenu();
     QCOMPARE(menuEntries(menu),
-             QStringList({ QStringLiteral("Pause All"), QStringLiteral("Resume All (off)"),
+             QStringList({ QStringLiteral("Add URLs\u2026"), QStringLiteral("Pause All"),
+                           QStringLiteral("Resume All (off)"),
                            QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
                            QStringLiteral("Undo Remove (off)") }));
     QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),

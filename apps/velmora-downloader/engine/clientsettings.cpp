@@ -1,0 +1,100 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "clientsettings.h"
+
+#include "downloadmanager.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <limits>
+
+namespace {
+// Agreed by every part of the client that reads them.
+const char FolderKey[] = "downloads/folder";
+const char ParallelKey[] = "downloads/parallel";
+const char RetriesKey[] = "downloads/retries";
+const char ConnectionsKey[] = "downloads/connections";
+const char SpeedLimitKey[] = "downloads/speedLimit";
+const char VerifyChecksumsKey[] = "downloads/verifyChecksums";
+
+// A hand-edited file may hold anything: what is not a number in range is
+// the default, not a clamped guess.
+qint64 readNumber(const QSettings &settings, const char *key, qint64 min, qint64 max,
+                  qint64 fallback)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    return ok && number >= min && number <= max ? number : fallback;
+}
+} // namespace
+
+ClientSettings::ClientSettings()
+    : folder(DownloadManager::defaultOutputDirectory())
+    , parallel(4)
+    , retries(5)
+    , connections(1)
+    , speedLimit(0)
+    , verifyChecksums(false)
+{
+}
+
+ClientSettings ClientSettings::load()
+{
+    const QSettings settings(QCoreApplication::applicationName(),
+                             QCoreApplication::applicationName());
+    ClientSettings loaded;
+    const QString folder = settings.value(QLatin1String(FolderKey)).toString();
+    if (!folder.trimmed().isEmpty())
+        loaded.folder = folder;
+    loaded.parallel = int(readNumber(settings, ParallelKey, 1, MaxParallel, loaded.parallel));
+    loaded.retries = int(readNumber(settings, RetriesKey, 0, MaxRetries, loaded.retries));
+    loaded.connections =
+        int(readNumber(settings, ConnectionsKey, 1, MaxConnections, loaded.connections));
+    loaded.speedLimit =
+        readNumber(settings, SpeedLimitKey, 0, std::numeric_limits<qint64>::max(), 0);
+    const QVariant verify = settings.value(QLatin1String(VerifyChecksumsKey));
+    // QSettings gives "true" and "false" back as text from the file.
+    if (verify.isValid())
+        loaded.verifyChecksums = verify.toBool();
+    return loaded;
+}
+
+bool ClientSettings::save() const
+{
+    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+    settings.setValue(QLatin1String(FolderKey), folder);
+    settings.setValue(QLatin1String(ParallelKey), parallel);
+    settings.setValue(QLatin1String(RetriesKey), retries);
+    settings.setValue(QLatin1String(ConnectionsKey), connections);
+    settings.setValue(QLatin1String(SpeedLimitKey), speedLimit);
+    settings.setValue(QLatin1String(VerifyChecksumsKey), verifyChecksums);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+ClientSettings ClientSettings::of(const DownloadManager *manager)
+{
+    ClientSettings current;
+    current.folder = manager->outputDirectory();
+    current.parallel = manager->maxActive();
+    current.retries = manager->maxRetries();
+    current.connections = manager->connectionsPerFile();
+    current.speedLimit = manager->rateLimit();
+    current.verifyChecksums = manager->verifyPublishedChecksums();
+    return current;
+}
+
+void ClientSettings::applyTo(DownloadManager *manager) const
+{
+    manager->setOutputDirectory(folder);
+    manager->setMaxActive(parallel);
+    manager->setMaxRetries(retries);
+    manager->setConnectionsPerFile(connections);
+    manager->setRateLimit(speedLimit);
+    manager->setVerifyPublishedChecksums(verifyChecksums);
+    // More slots may be free now.
+    manager->schedule();
+}

@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#ifndef CLIENTSETTINGS_H
+#define CLIENTSETTINGS_H
+
+#include <QString>
+
+class DownloadManager;
+
+/*
+ * What the user chose in the Preferences dialog: the download settings kept
+ * between runs, in the "downloads" group of the client's settings file
+ * (QSettings named after the application, as the window's geometry is).
+ *
+ * The saved values are the defaults of a run; the command line overrides
+ * them for that run only. The program therefore applies the saved settings
+ * to the manager first and its command line after: what the manager holds
+ * is what this run uses, and a setting that differs from the saved one came
+ * from the command line.
+ */
+class ClientSettings
+{
+public:
+    // The same ranges as the command line's.
+    static const int MaxParallel = 100;
+    static const int MaxRetries = 100;
+    static const int MaxConnections = 16;
+
+    // Every value at its default: the manager's defaults and the user's
+    // download folder.
+    ClientSettings();
+
+    // The saved settings; a value that is missing, unreadable or out of
+    // range is its default.
+    static ClientSettings load();
+    // False when the settings file cannot be written.
+    bool save() const;
+    // What the manager runs with now.
+    static ClientSettings of(const DownloadManager *manager);
+    void applyTo(DownloadManager *manager) const;
+
+    QString folder;
+    int parallel;
+    int retries;
+    int connections;
+    qint64 speedLimit; // bytes a second, all downloads together; 0 for none
+    bool verifyChecksums;
+
+    bool operator==(const ClientSettings &other) const
+    {
+        return folder == other.folder && parallel == other.parallel && retries == other.retries
+            && connections == other.connections && speedLimit == other.speedLimit
+            && verifyChecksums == other.verifyChecksums;
+    }
+    bool operator!=(const ClientSettings &other) const { return !(*this == other); }
+};
+
+#endif // CLIENTSETTINGS_H

@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#ifndef SEGMENTEDFETCH_H
+#define SEGMENTEDFETCH_H
+
+#include "httpresponse.h"
+#include "segmentplan.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVector>
+
+#include <functional>
+
+class DownloadManager;
+class PartFile;
+class QNetworkReply;
+class SegmentRequest;
+
+/*
+ * Several connections filling one .part: each fetches a range of the plan
+ * (SegmentPlan) and writes it at its place, through the download's own
+ * locked descriptor. A connection whose range is done takes the next one,
+ * or half of the widest range still being fetched, so that all of them
+ * stay busy to the end.
+ *
+ * A range that fails is retried on its own, after the download's pauses
+ * and within its number of retries, continuing where it got to; the other
+ * connections go on meanwhile. When its retries run out the whole download
+ * fails (what is held stays, with its plan, for a later Retry).
+ *
+ * A server that sends the same file whole instead of a range gets one
+ * connection: the one already reading from byte 0 to the end, if there is
+ * one, else that whole answer. A file that changed on the server, or ranges
+ * that start elsewhere than asked, end the fetch: the download starts over.
+ */
+class SegmentedFetch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // plan and part belong to the download and outlive the fetch.
+    SegmentedFetch(DownloadManager *manager, const QUrl &url, const QByteArray &validator,
+                   qint64 total, PartFile *part, SegmentPlan::Segments *plan,
+                   QObject *parent = nullptr);
+    ~SegmentedFetch() override;
+
+    // Starts the connections. first, if given, is a running reply whose
+    // body continues the first range from its held bytes to the file's end.
+    void start(QNetworkReply *first = nullptr);
+    // Ends every connection; no signal comes after this.
+    void stop();
+    // The connections now fetching or waiting to retry.
+    int connectionCount() const { return int(m_workers.size()); }
+    // The server sent the whole file in place of a range: one connection.
+    bool fellBackToOne() const { return m_single; }
+
+Q_SIGNALS:
+    // The first bytes arrived.
+    void receiving();
+    // Bytes were written (SegmentPlan::held() of the plan grew, or fell,
+    // when a fall-back to one connection rewrites what others held).
+    void progressed();
+    // A moment to record the plan: a range ended, a retry, every second.
+    void checkpoint();
+    // Every byte of the file is in the .part.
+    void finished();
+    // The download cannot go on (a write failed, a range's retries ran out,
+    // a permanent error).
+    void failed(const QString &reason);
+    // The file must be fetched again from byte 0; singleConnection: the
+    // server's ranges are unusable.
+    void restartNeeded(const QString &why, bool singleConnection);
+
+private:
+    struct Worker
+    {
+        int segment = -1;
+        SegmentRequest *request = nullptr;
+        int retries = 0;
+        QTimer *retryTimer = nullptr; // the fetch's child, while a retry waits
+    };
+
+    // Starts connections while there are fewer than the manager's
+    // connectionsPerFile() and ranges to give them.
+    void fill();
+    void launch(Worker *worker);
+    void connectRequest(Worker *worker);
+    void onReadyRead(Worker *worker);
+    void onEnded(Worker *worker);
+    void onFailed(Worker *worker, const QString &reason, HttpResponse::Outcome outcome,
+                  qint64 retryAfterMs);
+    void onWholeFile(Worker *worker);
+    // The worker's range is done: on to another one, or it ends.
+    void moveOn(Worker *worker);
+    void removeWorker(Worker *worker);
+    void dropRequest(Worker *worker);
+    QVector<int> busy(const Worker *except = nullptr) const;
+    void end(const std::function<void()> &signal);
+
+    DownloadManager *m_manager;
+    QUrl m_url;
+    QByteArray m_validator;
+    qint64 m_total;
+    PartFile *m_part;
+    SegmentPlan::Segments *m_plan;
+    QVector<Worker *> m_workers;
+    QTimer m_checkpoint;
+    bool m_single = false;
+    bool m_stopped = false;
+    bool m_receiving = false;
+};
+
+#endif // SEGMENTEDFETCH_H

@@ -1,0 +1,245 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "segmentrequest.h"
+
+#include "downloadmanager.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+SegmentRequest::SegmentRequest(DownloadManager *manager, const QUrl &url,
+                               const QByteArray &validator, qint64 total, qint64 from, qint64 to,
+                               QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_validator(validator)
+    , m_total(total)
+    , m_from(from)
+    , m_position(from)
+{
+    // The request a single connection sends (Download::sendRequest()), for
+    // a range of the file.
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(manager->maxRedirects());
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("velmora-downloader/1.0"));
+    request.setRawHeader("Range",
+                         "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
+    request.setRawHeader("If-Range", validator);
+    if (manager->hasTlsConfiguration())
+        request.setSslConfiguration(manager->tlsConfiguration());
+    m_reply = manager->get(request);
+    m_reply->setReadBufferSize(manager->readBufferSize());
+    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &SegmentRequest::onHeaders);
+    watch();
+}
+
+SegmentRequest::SegmentRequest(DownloadManager *manager, QNetworkReply *reply, qint64 from,
+                               QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_reply(reply)
+    , m_from(from)
+    , m_position(from)
+    , m_accepted(true)
+    , m_reachesEnd(true)
+{
+    watch();
+    // What arrived before the hand-over was announced to the one before.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_over || !m_reply)
+                return;
+            if (m_reply->isFinished())
+                onFinished();
+            else if (m_reply->bytesAvailable() > 0)
+                onReadyRead();
+        },
+        Qt::QueuedConnection);
+}
+
+SegmentRequest::~SegmentRequest()
+{
+    drop();
+}
+
+void SegmentRequest::watch()
+{
+    connect(m_reply.data(), &QIODevice::readyRead, this, &SegmentRequest::onReadyRead);
+    connect(m_reply.data(), &QNetworkReply::finished, this, &SegmentRequest::onFinished);
+    m_inactivity.setSingleShot(true);
+    connect(&m_inactivity, &QTimer::timeout, this, &SegmentRequest::onInactivity);
+    m_inactivity.start(m_manager->inactivityTimeoutMs());
+}
+
+void SegmentRequest::drop()
+{
+    m_inactivity.stop();
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    // As Download::dropReply(): a reply that failed already ends on its own.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->isRunning() && (status >= 400 || reply->error() != QNetworkReply::NoError)) {
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        return;
+    }
+    reply->abort();
+    reply->deleteLater();
+}
+
+void SegmentRequest::abort()
+{
+    m_over = true;
+    drop();
+}
+
+qint64 SegmentRequest::read(char *data, qint64 max)
+{
+    if (!m_reply || !m_accepted || max <= 0)
+        return 0;
+    const qint64 got = m_reply->read(data, max);
+    if (got <= 0)
+        return 0;
+    m_position += got;
+    return got;
+}
+
+void SegmentRequest::onHeaders()
+{
+    m_inactivity.start();
+    if (m_accepted || m_over || !m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A redirect that Qt follows: its headers are not the file's.
+    if (status == 0 || (status >= 300 && status < 400 && !m_reply->isFinished()))
+        return;
+    const QByteArray validator =
+        HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
+    const auto end = [this](const auto &signal, const QString &text) {
+        m_over = true;
+        drop();
+        Q_EMIT(this->*signal)(text);
+    };
+    if (status == 206) {
+        const HttpResponse::ContentRange range =
+            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (!validator.isEmpty() && validator != m_validator) {
+            end(&SegmentRequest::changed, tr("the file on the server changed"));
+            return;
+        }
+        if (range.valid && range.total >= 0 && range.total != m_total) {
+            end(&SegmentRequest::changed,
+                tr("the file on the server changed its size from %1 to %2 bytes")
+                    .arg(m_total)
+                    .arg(range.total));
+            return;
+        }
+        if (!range.valid || range.first != m_from) {
+            end(&SegmentRequest::unusableRanges,
+                tr("the server sent another range than the one asked for"));
+            return;
+        }
+        m_accepted = true;
+        m_reachesEnd = range.last + 1 >= m_total;
+        Q_EMIT accepted();
+        return;
+    }
+    if (status == 200) {
+        // If-Range tells the server to send all of the file when its
+        // version is another one; a server without ranges sends it anyway.
+        if (validator != m_validator) {
+            end(&SegmentRequest::changed,
+                validator.isEmpty() ? tr("the server no longer says which version of the file "
+                                         "it sends")
+                                    : tr("the file on the server changed"));
+            return;
+        }
+        m_accepted = true;
+        m_reachesEnd = true;
+        m_position = 0;
+        m_from = 0;
+        Q_EMIT wholeFile();
+        return;
+    }
+    if (status == 416) {
+        end(&SegmentRequest::changed, tr("the file on the server is shorter than it was"));
+        return;
+    }
+    if (status >= 300 && !m_reply->isFinished())
+        return; // an error status: its body, then finished() tells
+    if (status >= 300)
+        onFinished();
+}
+
+void SegmentRequest::onReadyRead()
+{
+    m_inactivity.start();
+    if (!m_accepted)
+        onHeaders();
+    if (m_accepted && !m_over)
+        Q_EMIT readyRead();
+    else if (m_reply && !m_over && !m_accepted)
+        m_reply->readAll(); // a redirect's or an error's body
+}
+
+void SegmentRequest::onFinished()
+{
+    if (m_over || !m_reply)
+        return;
+    if (!m_accepted && m_reply->error() == QNetworkReply::NoError)
+        onHeaders();
+    if (m_over || !m_reply)
+        return;
+    // What is left of the body goes out first.
+    if (m_accepted && m_reply->bytesAvailable() > 0) {
+        Q_EMIT readyRead();
+        if (m_over || !m_reply)
+            return;
+    }
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString reason;
+    HttpResponse::Outcome outcome = HttpResponse::Outcome::Transient;
+    qint64 retryAfter = -1;
+    if (!m_accepted && status >= 300) {
+        if (status < 400) {
+            reason = HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location"));
+            outcome = HttpResponse::Outcome::Permanent;
+        } else {
+            reason = HttpResponse::statusText(
+                status,
+                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            outcome = HttpResponse::classifyStatus(status);
+            retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
+                                                    QDateTime::currentDateTimeUtc());
+        }
+    } else if (error != QNetworkReply::NoError) {
+        reason = HttpResponse::errorText(error, m_reply->errorString());
+        outcome = HttpResponse::classifyError(error);
+    }
+    m_over = true;
+    drop();
+    if (reason.isEmpty())
+        Q_EMIT ended();
+    else
+        Q_EMIT failed(reason, outcome, retryAfter);
+}
+
+void SegmentRequest::onInactivity()
+{
+    if (m_over)
+        return;
+    const int ms = m_inactivity.interval();
+    m_over = true;
+    drop();
+    Q_EMIT failed(
+        tr("timed out: no data for %1 s").arg(QString::number(double(ms) / 1000.0, 'g', 3)),
+        HttpResponse::Outcome::Transient, -1);
+}

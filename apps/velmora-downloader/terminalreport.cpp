@@ -1,0 +1,462 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "terminalreport.h"
+
+#include "downloadtablebinding.h"
+#include "statustext.h"
+#include "transfer.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// The report whose progress line is on the terminal, for the message
+// handler and the program's messages to take it away first.
+TerminalReport *shownReport = nullptr;
+
+bool isTerminal(std::FILE *file)
+{
+#ifdef Q_OS_UNIX
+    return ::isatty(::fileno(file)) == 1;
+#else
+    Q_UNUSED(file);
+    return false;
+#endif
+}
+
+QString elided(const QString &text, int width)
+{
+    if (text.size() <= width)
+        return text;
+    if (width <= 3)
+        return text.left(qMax(0, width));
+    // Dots a terminal in any encoding shows.
+    const int kept = width - 3;
+    return text.left(kept - kept / 2) + QLatin1String("...") + text.right(kept / 2);
+}
+
+QString joined(const QStringList &parts)
+{
+    QStringList present;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            present << part;
+    }
+    return present.join(QLatin1String("  "));
+}
+
+QString bar(int percent, int width)
+{
+    const int inner = width - 2;
+    const int filled = qBound(0, inner * percent / 100, inner);
+    QString text(inner, QLatin1Char(' '));
+    for (int i = 0; i < filled; ++i)
+        text[i] = QLatin1Char('=');
+    if (filled < inner && filled > 0)
+        text[filled] = QLatin1Char('>');
+    return QLatin1Char('[') + text + QLatin1Char(']');
+}
+
+QtMessageHandler previousHandler = nullptr;
+bool verboseMessages = false;
+
+void filterMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The default category's debug lines are traces (the table writes one
+    // for every status it shows); categories of their own are switched by
+    // QT_LOGGING_RULES as usual.
+    if (!verboseMessages && type == QtDebugMsg && context.category
+        && qstrcmp(context.category, "default") == 0)
+        return;
+    TerminalReport::clearProgressLine();
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+void installMessageFilter(bool verbose)
+{
+    verboseMessages = verbose;
+    const QtMessageHandler previous = qInstallMessageHandler(filterMessage);
+    if (previous != filterMessage)
+        previousHandler = previous;
+}
+
+TerminalReport::TerminalReport(DownloadTableBinding *rows, std::FILE *out, QObject *parent)
+    : QObject(parent)
+    , m_rows(rows)
+    , m_out(out)
+    , m_progress(isTerminal(out))
+{
+    m_clock.start();
+    for (Transfer *transfer : rows->transfers())
+        track(transfer);
+    connect(rows, &DownloadTableBinding::rowsChanged, this, &TerminalReport::trackNewRows);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TerminalReport::finish);
+    m_redraw.setInterval(RedrawMs);
+    connect(&m_redraw, &QTimer::timeout, this, &TerminalReport::redraw);
+    if (m_progress)
+        m_redraw.start();
+}
+
+TerminalReport::~TerminalReport()
+{
+    if (shownReport == this)
+        clearProgressLine();
+}
+
+void TerminalReport::setQuiet(bool quiet)
+{
+    m_quiet = quiet;
+    m_progress = !quiet && isTerminal(m_out);
+    if (m_progress) {
+        m_redraw.start();
+    } else {
+        m_redraw.stop();
+        if (shownReport == this)
+            clearProgressLine();
+    }
+}
+
+bool TerminalReport::tellsFailuresOnStderr() const
+{
+    if (m_quiet)
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat out {};
+    struct stat err {};
+    if (::fstat(::fileno(m_out), &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0)
+        return false;
+    return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+#else
+    return false;
+#endif
+}
+
+void TerminalReport::track(Transfer *transfer)
+{
+    Tracked tracked;
+    tracked.receivedAtStart = transfer->received();
+    if (transfer->isActive() && !transfer->isDone()
+        && transfer->state() != Transfer::State::Waiting)
+        tracked.startedMs = 0;
+    m_tracked.insert(transfer, tracked);
+    connect(transfer, &Transfer::changed, this, [this, transfer] { changed(transfer); });
+    connect(transfer, &Transfer::done, this, [this, transfer] { ended(transfer); });
+    connect(transfer, &QObject::destroyed, this,
+            [this, transfer] { m_tracked.remove(transfer); });
+}
+
+void TerminalReport::trackNewRows()
+{
+    // Rows are added at the end: the new ones are the last that are not
+    // known yet.
+    const QVector<Transfer *> &rows = m_rows->transfers();
+    for (int i = int(rows.size()) - 1; i >= 0 && !m_tracked.contains(rows.at(i)); --i)
+        track(rows.at(i));
+}
+
+void TerminalReport::changed(Transfer *transfer)
+{
+    const auto it = m_tracked.find(transfer);
+    if (it == m_tracked.end() || it->startedMs >= 0)
+        return;
+    switch (transfer->state()) {
+    case Transfer::State::Connecting:
+    case Transfer::State::Downloading:
+    case Transfer::State::Finishing:
+        it->startedMs = m_clock.elapsed();
+        break;
+    default:
+        break;
+    }
+}
+
+void TerminalReport::ended(Transfer *transfer)
+{
+    const auto it = m_tracked.find(transfer);
+    if (it == m_tracked.end() || m_quiet)
+        return;
+    // A failed row that is retried and ends again says so again.
+    const qint64 took = it->startedMs >= 0 ? m_clock.elapsed() - it->startedMs : -1;
+    it->startedMs = -1;
+    if (transfer->state() == Transfer::State::Finished)
+        writeLine(savedLine(nameOf(transfer), transfer->received(), took, notesOf(transfer)));
+    else
+        writeLine(failedLine(nameOf(transfer),
+                             transfer->statusText().remove(QRegularExpression(
+                                 QStringLiteral("^Failed: ")))));
+}
+
+void TerminalReport::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_redraw.stop();
+    if (shownReport == this)
+        clearProgressLine();
+    if (m_quiet)
+        return;
+    int saved = 0;
+    int failed = 0;
+    int unfinished = 0;
+    qint64 bytes = 0;
+    for (const Transfer *transfer : m_rows->transfers()) {
+        if (transfer->state() == Transfer::State::Finished)
+            ++saved;
+        else if (transfer->state() == Transfer::State::Failed)
+            ++failed;
+        else
+            ++unfinished;
+        const auto it = m_tracked.constFind(transfer);
+        if (it != m_tracked.constEnd())
+            bytes += qMax<qint64>(0, transfer->received() - it->receivedAtStart);
+    }
+    writeLine(summaryLine(saved, failed, unfinished, bytes, m_clock.elapsed()));
+}
+
+TerminalReport::Progress TerminalReport::currentProgress() const
+{
+    Progress progress;
+    const QVector<Transfer *> &rows = m_rows->transfers();
+    int moving = 0;
+    int done = 0;
+    bool allSized = true;
+    qint64 total = 0;
+    const Transfer *single = nullptr;
+    const Transfer *next = nullptr; // the first not done, when none moves
+    for (const Transfer *transfer : rows) {
+        progress.received += transfer->received();
+        if (transfer->totalSize() >= 0)
+            total += transfer->totalSize();
+        else
+            allSized = false;
+        if (transfer->isDone()) {
+            ++done;
+            continue;
+        }
+        if (!next)
+            next = transfer;
+        switch (transfer->state()) {
+        case Transfer::State::Connecting:
+        case Transfer::State::Downloading:
+        case Transfer::State::Finishing:
+            ++moving;
+            single = transfer;
+            progress.rate = qMax<qint64>(0, progress.rate) + transfer->rate();
+            break;
+        default:
+            break;
+        }
+    }
+    const DownloadTableBinding::Summary summary = m_rows->summary();
+    progress.percent = summary.total > 0 ? summary.percent() : -1;
+    if (allSized) {
+        progress.total = total;
+        if (progress.rate > 0)
+            progress.secondsLeft = (total - progress.received + progress.rate - 1) / progress.rate;
+    }
+    // Nothing known of the rate before the first bytes.
+    if (progress.received == 0 && progress.rate == 0)
+        progress.rate = -1;
+    const QString what = moving == 1 ? nameOf(single)
+        : moving == 0 && next        ? nameOf(next)
+                                     : tr("%n downloading", "files downloading at the moment", moving);
+    if (rows.size() == 1)
+        progress.label = what;
+    else
+        progress.label = tr("[%1/%2] %3", "[files done/files in all] name")
+                             .arg(QLocale().toString(done), QLocale().toString(int(rows.size())),
+                                  what);
+    return progress;
+}
+
+void TerminalReport::redraw()
+{
+    // Nothing to show between the last file's line and the summary.
+    if (!m_progress || m_finished || m_rows->count() == 0 || m_rows->allDone())
+        return;
+    const QString line = progressLine(currentProgress(), terminalWidth());
+    if (line == m_shown && shownReport == this)
+        return;
+    // Spaces over what is left of a longer line before.
+    const int shownLength = shownReport == this ? int(m_shown.size()) : 0;
+    const QString padding(qMax(0, shownLength - int(line.size())), QLatin1Char(' '));
+    writeRaw('\r' + (line + padding).toLocal8Bit());
+    m_shown = line;
+    shownReport = this;
+}
+
+void TerminalReport::clearProgressLine()
+{
+    TerminalReport *report = shownReport;
+    if (!report)
+        return;
+    shownReport = nullptr;
+    const QByteArray blank(report->m_shown.size(), ' ');
+    report->writeRaw('\r' + blank + '\r');
+    report->m_shown.clear();
+}
+
+void TerminalReport::writeLine(const QString &line)
+{
+    if (shownReport == this)
+        clearProgressLine();
+    writeRaw((line + QLatin1Char('\n')).toLocal8Bit());
+    // Drawn again at once rather than a moment later, so that it does not
+    // blink.
+    redraw();
+}
+
+void TerminalReport::writeRaw(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
+    std::fflush(m_out);
+}
+
+int TerminalReport::terminalWidth() const
+{
+#ifdef Q_OS_UNIX
+    winsize size {};
+    if (::ioctl(::fileno(m_out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 80;
+}
+
+QString TerminalReport::nameOf(const Transfer *transfer)
+{
+    if (!transfer->name().isEmpty())
+        return transfer->name();
+    const QUrl url = transfer->url();
+    if (!url.fileName().isEmpty())
+        return url.fileName();
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+QStringList TerminalReport::notesOf(const Transfer *transfer)
+{
+    QStringList notes;
+    const QString text = transfer->statusText();
+    // "Finished (completed by another velmora-downloader, process 42)"
+    static const QRegularExpression aside(QStringLiteral("^Finished \\((.*)\\)$"));
+    const QRegularExpressionMatch match = aside.match(text);
+    if (match.hasMatch())
+        notes << match.captured(1);
+    if (!transfer->isConfirmed()) {
+        // "Unconfirmed: the server did not state the size (204800 bytes saved)"
+        QString reason = text;
+        reason.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)$")));
+        if (!reason.isEmpty())
+            reason[0] = reason.at(0).toLower();
+        notes << reason;
+    }
+    return notes;
+}
+
+QString TerminalReport::savedLine(const QString &name, qint64 bytes, qint64 ms,
+                                  const QStringList &notes)
+{
+    QString line = ms >= 0 ? tr("saved %1, %2 in %3", "file name, size, time")
+                                 .arg(name, StatusText::bytes(bytes), duration(ms))
+                           : tr("saved %1, %2", "file name, size").arg(name, StatusText::bytes(bytes));
+    for (const QString &note : notes)
+        line += tr(", %1", "a note after a saved file's line").arg(note);
+    return line;
+}
+
+QString TerminalReport::failedLine(const QString &name, const QString &reason)
+{
+    return tr("failed %1: %2", "file name, reason").arg(name, reason);
+}
+
+QString TerminalReport::summaryLine(int saved, int failed, int unfinished, qint64 bytes, qint64 ms)
+{
+    QString counts = tr("%n saved", "files", saved);
+    if (failed > 0)
+        counts += tr(", %n failed", "files", failed);
+    if (unfinished > 0)
+        counts += tr(", %n unfinished", "files", unfinished);
+    QString line = tr("Done: %1; %2 in %3", "counts, bytes, time")
+                       .arg(counts, StatusText::bytes(bytes), duration(ms));
+    if (ms > 0 && bytes > 0)
+        line += tr(" (%1/s)", "average rate").arg(StatusText::bytes(bytes * 1000 / ms));
+    return line;
+}
+
+QString TerminalReport::duration(qint64 ms)
+{
+    const QLocale locale;
+    if (ms < 10000)
+        return tr("%1 s", "seconds").arg(locale.toString(double(qMax<qint64>(0, ms)) / 1000, 'f', 1));
+    const qint64 seconds = (ms + 500) / 1000;
+    if (seconds < 60)
+        return tr("%1 s", "seconds").arg(locale.toString(seconds));
+    if (seconds < 3600)
+        return tr("%1 min %2 s").arg(locale.toString(seconds / 60), locale.toString(seconds % 60));
+    const qint64 minutes = (seconds + 30) / 60;
+    return tr("%1 h %2 min").arg(locale.toString(minutes / 60), locale.toString(minutes % 60));
+}
+
+QString TerminalReport::progressLine(const Progress &progress, int width)
+{
+    const int max = qMax(1, width - 1);
+    const QLocale locale;
+    const QString percent = progress.percent >= 0
+        ? tr("%1%", "percent").arg(locale.toString(progress.percent)).rightJustified(4)
+        : QString();
+    QString amount = progress.total >= 0
+        ? tr("%1 of %2", "bytes received of bytes in all")
+              .arg(StatusText::bytes(progress.received), StatusText::bytes(progress.total))
+        : StatusText::bytes(progress.received);
+    QString rate = progress.rate >= 0
+        ? tr("%1/s", "rate").arg(StatusText::bytes(progress.rate))
+        : QString();
+    QString left = StatusText::timeLeft(progress.secondsLeft);
+    const QString &label = progress.label;
+    const int labelMin = qMin(int(label.size()), 12);
+    const int barMin = 12;
+
+    // What goes first when the line is too wide: the bar, then the amount,
+    // the time left, the rate.
+    QString *optional[] = { &amount, &left, &rate };
+    for (int dropped = 0;; ++dropped) {
+        const QString rest = joined({ percent, amount, rate, left });
+        const int restSize = int(rest.size());
+        const int gap = label.isEmpty() || rest.isEmpty() ? 0 : 2;
+        if (progress.percent >= 0) {
+            // A bar where the label fits whole beside it, or a third of the
+            // line; the bar takes the room that is left, up to 42.
+            for (const int labelWidth : { int(label.size()), qMax(labelMin, max / 3) }) {
+                const int shownLabel = qMin(labelWidth, int(label.size()));
+                const int room = max - shownLabel - gap - restSize - 1;
+                if (room >= barMin) {
+                    const QString barText = bar(progress.percent, qMin(room, 42));
+                    QString line = elided(label, shownLabel) + QString(gap, QLatin1Char(' '))
+                        + percent + QLatin1Char(' ') + barText;
+                    const QString after = joined({ amount, rate, left });
+                    if (!after.isEmpty())
+                        line += QLatin1String("  ") + after;
+                    return line;
+                }
+            }
+        }
+        if (labelMin + gap + restSize <= max)
+            return elided(label, max - gap - restSize) + QString(gap, QLatin1Char(' ')) + rest;
+        if (dropped == 3)
+            return elided(joined({ label, percent }), max);
+        optional[dropped]->clear();
+    }
+}

@@ -1,0 +1,150 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "clientsettings.h"
+#include "downloadmanager.h"
+#include "downloadtestsupport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The saved download settings: what the file holds, read back as the
+// program's defaults, and what a hand-edited file cannot break.
+class tst_ClientSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { m_settings->clear(); }
+    void defaultsAreTheManagersOwn();
+    void savedAndLoadedBack();
+    void badValuesAreDefaults_data();
+    void badValuesAreDefaults();
+    void appliedToTheManager();
+
+private:
+    std::unique_ptr<ScratchSettings> m_settings;
+};
+
+void tst_ClientSettings::initTestCase()
+{
+    m_settings.reset(new ScratchSettings);
+    QVERIFY(m_settings->isValid() && m_settings->holdsFile());
+}
+
+void tst_ClientSettings::defaultsAreTheManagersOwn()
+{
+    const DownloadManager manager;
+    QVERIFY(ClientSettings() == ClientSettings::of(&manager));
+    // Nothing saved: the defaults.
+    QVERIFY(ClientSettings::load() == ClientSettings());
+}
+
+void tst_ClientSettings::savedAndLoadedBack()
+{
+    ClientSettings chosen;
+    chosen.folder = QStringLiteral("/data/isos");
+    chosen.parallel = 12;
+    chosen.retries = 0;
+    chosen.connections = 16;
+    chosen.speedLimit = qint64(5) << 40; // beyond 32 bits
+    chosen.verifyChecksums = true;
+    QVERIFY(chosen.save());
+    // Under the keys every part of the client reads.
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/folder")).toString(),
+             QStringLiteral("/data/isos"));
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/parallel")).toInt(), 12);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/retries")).toInt(), 0);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/connections")).toInt(), 16);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/speedLimit")).toLongLong(),
+             qint64(5) << 40);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/verifyChecksums")).toBool(), true);
+    QVERIFY(ClientSettings::load() == chosen);
+}
+
+void tst_ClientSettings::badValuesAreDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // as a hand-edited file has it
+
+    QTest::newRow("no parallel downloads")
+        << QStringLiteral("downloads/parallel") << QStringLiteral("0");
+    QTest::newRow("too many parallel")
+        << QStringLiteral("downloads/parallel") << QStringLiteral("101");
+    QTest::newRow("words for retries")
+        << QStringLiteral("downloads/retries") << QStringLiteral("many");
+    QTest::newRow("negative retries")
+        << QStringLiteral("downloads/retries") << QStringLiteral("-1");
+    QTest::newRow("17 connections")
+        << QStringLiteral("downloads/connections") << QStringLiteral("17");
+    QTest::newRow("a fraction of a connection")
+        << QStringLiteral("downloads/connections") << QStringLiteral("2.5");
+    QTest::newRow("negative limit")
+        << QStringLiteral("downloads/speedLimit") << QStringLiteral("-5");
+    QTest::newRow("limit beyond 64 bits")
+        << QStringLiteral("downloads/speedLimit") << QStringLiteral("99999999999999999999");
+    QTest::newRow("blank folder") << QStringLiteral("downloads/folder") << QStringLiteral("  ");
+}
+
+void tst_ClientSettings::badValuesAreDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    {
+        QFile file(m_settings->fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // The others good, so that only the bad one falls back.
+        file.write("[downloads]\nparallel=7\nretries=3\nconnections=2\nspeedLimit=1000\n"
+                   "folder=/data\n");
+        file.write(QStringLiteral("%1=%2\n").arg(key.section(QLatin1Char('/'), 1), value).toUtf8());
+    }
+    ClientSettings expected;
+    expected.folder = QStringLiteral("/data");
+    expected.parallel = 7;
+    expected.retries = 3;
+    expected.connections = 2;
+    expected.speedLimit = 1000;
+    const ClientSettings defaults;
+    if (key.endsWith(QLatin1String("parallel")))
+        expected.parallel = defaults.parallel;
+    else if (key.endsWith(QLatin1String("retries")))
+        expected.retries = defaults.retries;
+    else if (key.endsWith(QLatin1String("connections")))
+        expected.connections = defaults.connections;
+    else if (key.endsWith(QLatin1String("speedLimit")))
+        expected.speedLimit = defaults.speedLimit;
+    else
+        expected.folder = defaults.folder;
+    const ClientSettings loaded = ClientSettings::load();
+    QCOMPARE(loaded.folder, expected.folder);
+    QCOMPARE(loaded.parallel, expected.parallel);
+    QCOMPARE(loaded.retries, expected.retries);
+    QCOMPARE(loaded.connections, expected.connections);
+    QCOMPARE(loaded.speedLimit, expected.speedLimit);
+}
+
+void tst_ClientSettings::appliedToTheManager()
+{
+    ClientSettings chosen;
+    chosen.folder = QStringLiteral("/data/isos");
+    chosen.parallel = 2;
+    chosen.retries = 7;
+    chosen.connections = 4;
+    chosen.speedLimit = 300 * 1024;
+    chosen.verifyChecksums = true;
+    DownloadManager manager;
+    chosen.applyTo(&manager);
+    QCOMPARE(manager.outputDirectory(), chosen.folder);
+    QCOMPARE(manager.maxActive(), 2);
+    QCOMPARE(manager.maxRetries(), 7);
+    QCOMPARE(manager.connectionsPerFile(), 4);
+    QCOMPARE(manager.rateLimit(), qint64(300 * 1024));
+    QVERIFY(manager.verifyPublishedChecksums());
+    QVERIFY(ClientSettings::of(&manager) == chosen);
+}
+
+QTEST_GUILESS_MAIN(tst_ClientSettings)
+#include "tst_clientsettings.moc"

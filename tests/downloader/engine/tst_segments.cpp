@@ -1,0 +1,314 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+#include "download.h"
+#include "downloadmanager.h"
+#include "downloadtestsupport.h"
+#include "segmentplan.h"
+#include "statefile.h"
+#include "testhttpserver.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+const int KiB = 1024;
+const int MiB = 1024 * KiB;
+// Each connection of the server gets this much a second: a file of 2 MiB
+// takes two seconds over one connection, half a second over four.
+const qint64 Cap = MiB;
+} // namespace
+
+// Several connections per file against the test server: what reaches the
+// disk, what the server was asked for, and what it saw at once.
+class tst_Segments : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sharedOutAndByteExact_data();
+    void sharedOutAndByteExact();
+    void serverWithoutRanges_data();
+    void serverWithoutRanges();
+    void fileChangesBetweenRanges_data();
+    void fileChangesBetweenRanges();
+    void pauseKeepsEveryRange();
+    void smallFilesKeepOneConnection();
+
+private:
+    Download *create(const QUrl &url);
+    // Waits for the download's end; false (with the row's text) if it did
+    // not come.
+    bool finish(Download *download);
+    // Requests made with a Range, and those without.
+    QList<QByteArray> rangesAsked() const;
+    int requestsWithoutRange() const;
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_out;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<DownloadManager> m_manager;
+    QList<Download *> m_downloads;
+};
+
+void tst_Segments::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_Segments::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    m_out = m_tmp->filePath(QStringLiteral("out"));
+    m_server.reset(new TestHttpServer);
+    QVERIFY(m_server->isListening());
+    m_server->setBodySize(2 * MiB);
+    m_server->rateCapPerConnection = Cap;
+    m_manager.reset(new DownloadManager);
+    m_manager->setOutputDirectory(m_out);
+    m_manager->setInactivityTimeoutMs(10000);
+    m_manager->setRetryTimeScale(0.001);
+    m_manager->setStateFile(m_tmp->filePath(QStringLiteral("state.json")));
+    m_manager->setNetrcFile(QString());
+    m_manager->setMinSegmentSize(128 * KiB);
+}
+
+void tst_Segments::cleanup()
+{
+    qDeleteAll(m_downloads);
+    m_downloads.clear();
+    m_manager.reset();
+    m_server.reset();
+    m_tmp.reset();
+}
+
+Download *tst_Segments::create(const QUrl &url)
+{
+    Download *download = m_manager->create(url);
+    m_downloads.append(download);
+    return download;
+}
+
+bool tst_Segments::finish(Download *download)
+{
+    return QTest::qWaitFor([download] { return download->isDone(); }, 60000);
+}
+
+QList<QByteArray> tst_Segments::rangesAsked() const
+{
+    QList<QByteArray> ranges = m_server->ranges();
+    ranges.removeAll(QByteArray());
+    return ranges;
+}
+
+int tst_Segments::requestsWithoutRange() const
+{
+    return int(m_server->ranges().count(QByteArray()));
+}
+
+void tst_Segments::sharedOutAndByteExact_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<qint64>("dropAt"); // -1: no connection is dropped
+
+    // The first range comes over the first request (a plain GET), the
+    // others over ranged ones; any of them may break off and is retried
+    // alone, from where it got to.
+    QTest::newRow("2, none dropped") << 2 << qint64(-1);
+    QTest::newRow("4, none dropped") << 4 << qint64(-1);
+    QTest::newRow("8, none dropped") << 8 << qint64(-1);
+    QTest::newRow("4, the first dropped") << 4 << qint64(100 * KiB + 17);
+    QTest::newRow("4, the second dropped") << 4 << qint64(MiB / 2 + 100 * KiB + 3);
+    QTest::newRow("4, the last dropped") << 4 << qint64(2 * MiB - 5000);
+    QTest::newRow("8, a middle one dropped") << 8 << qint64(MiB + 33);
+}
+
+void tst_Segments::sharedOutAndByteExact()
+{
+    QFETCH(int, connections);
+    QFETCH(qint64, dropAt);
+    m_manager->setConnectionsPerFile(connections);
+    m_server->dropAt = dropAt;
+    // Beyond the first range, the plain GET's answer carries the byte too,
+    // but goes no further than its own range.
+    m_server->dropRangesOnly = dropAt >= m_server->body.size() / connections;
+
+    Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(download->filePath()) == m_server->body);
+    QCOMPARE(finalFilesIn(m_out), QStringList { QStringLiteral("s.bin") });
+
+    // One plain request, whose answer went on as the first range; none
+    // started the file again.
+    QCOMPARE(requestsWithoutRange(), 1);
+    // All connections at once, each capped: N of them finish N times
+    // sooner. No connection carried much more than its share.
+    // (A connection that ends its range and asks for the next may be
+    // accepted in the turn before the server sees the old one close.)
+    QVERIFY2(m_server->maxOpenConnections >= connections
+                 && m_server->maxOpenConnections <= connections + 1,
+             qPrintable(QString::number(m_server->maxOpenConnections)));
+    // A connection stopped at the end of its range had a little more on
+    // its way.
+    const qint64 share = m_server->body.size() / connections;
+    for (int i = 0; i < m_server->servedBytes.size(); ++i)
+        QVERIFY2(m_server->servedBytes.at(i) <= share + share / 2,
+                 qPrintable(QStringLiteral("request %1 (%2) carried %3 bytes, share %4")
+                                .arg(i)
+                                .arg(QString::fromLatin1(m_server->ranges().value(i)))
+                                .arg(m_server->servedBytes.at(i))
+                                .arg(share)));
+    if (dropAt >= 0) {
+        // The broken range asked again from the byte where it broke off.
+        bool continued = false;
+        for (const QByteArray &range : rangesAsked())
+            continued = continued || range.startsWith("bytes=" + QByteArray::number(dropAt) + '-');
+        QVERIFY2(continued, rangesAsked().join(", ").constData());
+    }
+    // The record goes with the .part.
+    StateFile state(m_tmp->filePath(QStringLiteral("state.json")));
+    QVERIFY(state.load());
+    QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Segments::serverWithoutRanges_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("refuseRanges");
+
+    // No Accept-Ranges (and no validator): never split.
+    QTest::newRow("no Accept-Ranges") << QStringLiteral("/norange/n.bin") << false;
+    // It says "Accept-Ranges: bytes" and answers every range with all of
+    // the file: the first connection, reading from byte 0, goes on alone.
+    QTest::newRow("Accept-Ranges, then 200 to ranges") << QStringLiteral("/file/n.bin") << true;
+}
+
+void tst_Segments::serverWithoutRanges()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, refuseRanges);
+    m_manager->setConnectionsPerFile(4);
+    m_server->refuseRanges = refuseRanges;
+
+    Download *download = create(m_server->url(path));
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(download->filePath()) == m_server->body);
+    QCOMPARE(requestsWithoutRange(), 1);
+    if (!refuseRanges) {
+        QCOMPARE(m_server->requests.size(), 1);
+    } else {
+        // The ranges were asked for, answered whole and dropped; the first
+        // connection carried the file.
+        QVERIFY(!rangesAsked().isEmpty());
+        QCOMPARE(m_server->servedBytes.value(0), qint64(m_server->body.size()));
+        for (int status : std::as_const(m_server->statuses))
+            QCOMPARE(status, 200);
+    }
+}
+
+void tst_Segments::fileChangesBetweenRanges_data()
+{
+    QTest::addColumn<int>("newSize");
+
+    QTest::newRow("same size") << 2 * MiB;
+    QTest::newRow("longer") << 2 * MiB + 12345;
+    QTest::newRow("shorter") << MiB + 999;
+}
+
+void tst_Segments::fileChangesBetweenRanges()
+{
+    QFETCH(int, newSize);
+    m_manager->setConnectionsPerFile(4);
+    // Once the first request is answered the file is another one: the
+    // ranges asked with If-Range of the old version get the new one whole.
+    QByteArray next(newSize, Qt::Uninitialized);
+    for (int i = 0; i < newSize; ++i)
+        next[i] = char((i * 13 + 5) & 0xff);
+    m_server->nextBody = next;
+    m_server->nextEtag = "\"v2\"";
+    m_server->changeAfterRequests = 1;
+
+    Download *download = create(m_server->url(QStringLiteral("/file/c.bin")));
+    StatusLog log(download);
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(download->filePath()) == next);
+    QVERIFY2(log.containsStart(QStringLiteral("Downloading (restarted: the file on the server "
+                                              "changed")),
+             qPrintable(log.joined()));
+    // Started once more from byte 0, then shared out again.
+    QCOMPARE(requestsWithoutRange(), 2);
+    QCOMPARE(download->totalSize(), qint64(newSize));
+}
+
+void tst_Segments::pauseKeepsEveryRange()
+{
+    m_manager->setConnectionsPerFile(4);
+    Download *download = create(m_server->url(QStringLiteral("/file/p.bin")));
+    QVERIFY(QTest::qWaitFor([download] { return download->received() >= MiB / 2; }, 20000));
+    QCOMPARE(download->connectionCount(), 4);
+    download->pause();
+    QCOMPARE(download->state(), Transfer::State::Paused);
+    const qint64 held = download->received();
+
+    // The record names every range and how far it got.
+    StateFile state(m_tmp->filePath(QStringLiteral("state.json")));
+    QVERIFY(state.load());
+    QCOMPARE(state.parts().size(), 1);
+    SegmentPlan::Segments plan;
+    QVERIFY(SegmentPlan::decode(state.parts().first().segments, m_server->body.size(), &plan));
+    QCOMPARE(SegmentPlan::held(plan), held);
+    QCOMPARE(plan.size(), 4);
+
+    const int before = int(m_server->requests.size());
+    download->resume();
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(download->filePath()) == m_server->body);
+    // Each range went on where it stood, none from its start.
+    QList<QByteArray> expected;
+    for (const SegmentPlan::Segment &segment : std::as_const(plan)) {
+        if (!segment.isComplete())
+            expected << "bytes=" + QByteArray::number(segment.next()) + '-'
+                    + QByteArray::number(segment.end - 1);
+    }
+    QList<QByteArray> asked = m_server->ranges().mid(before);
+    asked = asked.mid(0, expected.size());
+    std::sort(asked.begin(), asked.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(asked, expected);
+    qint64 served = 0;
+    for (int i = before; i < m_server->servedBytes.size(); ++i)
+        served += m_server->servedBytes.at(i);
+    // What the ranges lacked, and little more: a range halved for a
+    // connection that finished first stops with some bytes on their way.
+    QVERIFY2(served >= m_server->body.size() - held && served < m_server->body.size(),
+             qPrintable(QStringLiteral("%1 served, %2 held").arg(served).arg(held)));
+}
+
+void tst_Segments::smallFilesKeepOneConnection()
+{
+    // Twice the smallest range is the least worth sharing.
+    m_manager->setConnectionsPerFile(8);
+    m_manager->setMinSegmentSize(m_server->body.size());
+    Download *download = create(m_server->url(QStringLiteral("/file/one.bin")));
+    QVERIFY(finish(download));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY(fileContents(download->filePath()) == m_server->body);
+    QCOMPARE(m_server->requests.size(), 1);
+    QVERIFY(!download->isSegmented());
+}
+
+QTEST_MAIN(tst_Segments)
+#include "tst_segments.moc"
