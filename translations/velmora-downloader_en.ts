@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AddDialog</name>
+    <message numerus="yes">
+        <source>and %n more bad lines.</source>
+        <translation>
+            <numerusform>and %n more bad line.</numerusform>
+            <numerusform>and %n more bad lines.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>DoneNotice</name>
     <message numerus="yes">
         <source>All %n downloads have finished.</source>
@@ -157,6 +167,41 @@
         <translation>
             <numerusform>%n day</numerusform>
             <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TerminalReport</name>
+    <message numerus="yes">
+        <source>%n downloading</source>
+        <comment>files downloading at the moment</comment>
+        <translation>
+            <numerusform>%n downloading</numerusform>
+            <numerusform>%n downloading</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved</source>
+        <comment>files</comment>
+        <translation>
+            <numerusform>%n saved</numerusform>
+            <numerusform>%n saved</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <comment>files</comment>
+        <translation>
+            <numerusform>, %n failed</numerusform>
+            <numerusform>, %n failed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n unfinished</source>
+        <comment>files</comment>
+        <translation>
+            <numerusform>, %n unfinished</numerusform>
+            <numerusform>, %n unfinished</numerusform>
         </translation>
     </message>
 </context>

@@ -103,11 +103,14 @@ CommandLine::CommandLine()
               "Found\") and a summary at the end, and on a terminal a progress line that is "
               "redrawn in place. --quiet writes none of that: errors alone, on stderr."))
 {
-    m_parser.setApplicationDescription(
-        tr("Downloads URLs (http, https, file) into a folder, one table row each.\n"
-           "A URL without a scheme is taken as http, unless it names an existing "
-           "local file.\n"
-           "Without a URL it shows the saved list, or a simulated demo."));
+    // Spelt out: lupdate loses the class after the brace-initialised list
+    // above.
+    m_parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Downloads URLs (http, https, file) into a folder, one table row each.\n"
+        "A URL without a scheme is taken as http, unless it names an existing "
+        "local file.\n"
+        "Without a URL it shows the saved list, or a simulated demo."));
     m_parser.addHelpOption();
     m_parser.addVersionOption();
     m_parser.addOption(m_outputDirOption);
@@ -121,7 +124,8 @@ CommandLine::CommandLine()
     m_parser.addOption(m_newInstanceOption);
     m_parser.addOption(m_verboseOption);
     m_parser.addOption(m_quietOption);
-    m_parser.addPositionalArgument(QStringLiteral("URL"), tr("URLs to download."),
+    m_parser.addPositionalArgument(QStringLiteral("URL"),
+                                   QCoreApplication::translate("CommandLine", "URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
 
