@@ -12,8 +12,8 @@
 # convention has it for the source language ("lupdate -pluralonly"); the
 # engine compiles it in (engine/CMakeLists.txt). Every other language is
 # named below.
-option(VELMORA_DOWNLOADER_TRANSLATIONS
-       "Build and install the client's translations (else it speaks English only)" ON)
+# VELMORA_DOWNLOADER_TRANSLATIONS (the top-level CMakeLists.txt) switches
+# them off.
 set(VELMORA_DOWNLOADER_LANGUAGES de CACHE STRING
     "The languages of the client's translations (translations/velmora-downloader_<language>.ts)")
 mark_as_advanced(VELMORA_DOWNLOADER_LANGUAGES)
@@ -40,6 +40,9 @@ endforeach()
 set(source_plurals_ts ${translations_dir}/velmora-downloader_en.ts)
 set(build_translations_dir ${CMAKE_CURRENT_BINARY_DIR}/${bin_to_translations})
 set_source_files_properties(${language_ts} PROPERTIES OUTPUT_LOCATION ${build_translations_dir})
+# For the tests, which load them as the program does.
+set_target_properties(velmora-downloader PROPERTIES
+    VELMORA_DOWNLOADER_BUILD_TRANSLATIONS_DIR ${build_translations_dir})
 
 # What lupdate reads: every source of the client. Its options keep the files
 # small and quiet in merges: no line numbers, no texts the sources no longer
