@@ -23,6 +23,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -253,6 +254,11 @@ int main(int argc, char *argv[])
     if (quitWhenDone) {
         // A line a file on stdout, and a progress line on a terminal.
         auto *report = new TerminalReport(rows, stdout, &window);
+#ifdef Q_OS_UNIX
+        // A reader of stdout that goes away ("| head -1") ends the report,
+        // not the downloads.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
         report->setQuiet(commandLine.quiet());
         // Without a window to look at, say what keeps a row waiting and why
         // a row did not finish, as it happens (once, where stdout is stderr).

@@ -84,7 +84,7 @@ SettingsDialog::SettingsDialog(DownloadManager *manager, QWidget *parent)
     form->addRow(tr("Save downloads &to:"), m_folder);
     form->addRow(tr("&Parallel downloads:"), m_parallel);
     form->addRow(tr("&Retries:"), m_retries);
-    form->addRow(tr("&Connections per file:"), m_connections);
+    form->addRow(tr("Co&nnections per file:"), m_connections);
     form->addRow(tr("&Speed limit:"), rateRow);
     form->addRow(QString(), m_verify);
     // The label's mnemonic goes to the number; the unit follows by Tab.

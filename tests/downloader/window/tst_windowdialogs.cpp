@@ -654,7 +654,7 @@ void tst_WindowDialogs::checksumFieldIsForOneUrl()
     QPointer<QDialog> dialog = openAddDialog();
     QVERIFY(dialog);
     typeLines(focused(), text);
-    typeAt(dialog, 'c', checksum);
+    typeAt(dialog, 'h', checksum);
     QCOMPARE(focused(), child<QLineEdit>(dialog, "checksumEdit"));
     QTest::keyClick(focused(), Qt::Key_Return);
 
@@ -737,6 +737,23 @@ void tst_WindowDialogs::dialogsShowAllTheyHold()
              qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
     const int x = dialog->fontMetrics().horizontalAdvance(QLatin1Char('x'));
     QVERIFY2(dialog->width() <= 100 * x, qPrintable(QString::number(dialog->width() / x)));
+    // Each Alt+letter leads to one place.
+    QMap<QString, QString> mnemonics;
+    const auto mnemonicOf = [&](const QString &text) {
+        const QString key = QKeySequence::mnemonic(text).toString();
+        if (key.isEmpty())
+            return;
+        QVERIFY2(!mnemonics.contains(key),
+                 qPrintable(QStringLiteral("%1: %2 and %3").arg(key, mnemonics.value(key), text)));
+        mnemonics.insert(key, text);
+    };
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->buddy())
+            mnemonicOf(label->text());
+    }
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        mnemonicOf(button->text());
+    QVERIFY(mnemonics.size() >= 3);
     // Everything inside, and every wrapped text with the lines it needs.
     for (QWidget *widget : dialog->findChildren<QWidget *>()) {
         if (!widget->isVisible() || widget->isWindow())
