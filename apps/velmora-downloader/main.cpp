@@ -21,6 +21,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -120,8 +121,8 @@ int main(int argc, char *argv[])
 
     // One window per user: a start that finds one running hands it the
     // URLs and is done, before it touches the state file or the saved list.
-    const bool windowMode = !commandLine.quitWhenDone() && commandLine.screenshot().isEmpty()
-        && !commandLine.newInstance();
+    // (--new-instance only looks: beside a window, the list is the window's.)
+    const bool windowMode = !commandLine.quitWhenDone() && commandLine.screenshot().isEmpty();
     SingleInstance instance(windowMode ? SingleInstance::defaultSocketPath(
                                              QStringLiteral(VELMORA_DOWNLOADER_APP_ID))
                                        : QString());
@@ -129,7 +130,7 @@ int main(int argc, char *argv[])
         commandLine.outputDirectory().isEmpty()
             ? QString()
             : QFileInfo(commandLine.outputDirectory()).absoluteFilePath(),
-        absoluteUrls(arguments), commandLine.mayHandOver());
+        absoluteUrls(arguments), commandLine.mayHandOver(), !commandLine.newInstance());
     if (!instance.message().isEmpty())
         complain(instance.message());
     if (outcome == SingleInstance::Outcome::HandedOver) {
@@ -238,6 +239,11 @@ int main(int argc, char *argv[])
     if (quitWhenDone) {
         // A line a file on stdout, and a progress line on a terminal.
         auto *report = new TerminalReport(rows, stdout, &window);
+#ifdef Q_OS_UNIX
+        // A reader of stdout that goes away ("| head -1") ends the report,
+        // not the downloads.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
         report->setQuiet(commandLine.quiet());
         // Without a window to look at, say what keeps a row waiting and why
         // a row did not finish, as it happens (once, where stdout is stderr).

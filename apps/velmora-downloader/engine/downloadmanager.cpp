@@ -87,8 +87,11 @@ DownloadManager::~DownloadManager()
     // Downloads may outlive the manager (their list owns them); they must
     // not reach back into it.
     for (Download *download : std::as_const(m_downloads)) {
-        if (download)
-            download->m_manager = nullptr;
+        if (!download)
+            continue;
+        // Its connections ask the manager for their settings and replies.
+        download->stopSegments();
+        download->m_manager = nullptr;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "hintlabel.h"
 #include "rowactions.h"
 #include "rowdrag.h"
+#include "rowfilter.h"
 #include "rowopener.h"
 #include "savedlist.h"
 #include "settingsdialog.h"
@@ -127,6 +128,7 @@ void DownloaderWindow::setUpTable()
     // first: a finished row opens instead of toggling.
     m_opener = new RowOpener(m_table, m_binding, this);
     m_drag = new RowDrag(m_table, m_binding, this);
+    m_filter = new RowFilter(m_table, m_binding, statusBar(), this);
 }
 
 void DownloaderWindow::fitColumns()
@@ -191,6 +193,7 @@ void DownloaderWindow::layOut()
     top->addWidget(m_urlField, 1);
     top->addWidget(m_addButton);
     layout->addLayout(top);
+    layout->addWidget(m_filter->bar());
     layout->addWidget(m_table, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(toggleButton);
@@ -202,7 +205,8 @@ void DownloaderWindow::layOut()
     setCentralWidget(central);
 
     setTabOrder(m_urlField, m_addButton);
-    setTabOrder(m_addButton, m_table);
+    setTabOrder(m_addButton, m_filter->field());
+    setTabOrder(m_filter->field(), m_table);
     setTabOrder(m_table, toggleButton);
     setTabOrder(toggleButton, retryButton);
     setTabOrder(retryButton, removeButton);
@@ -244,6 +248,8 @@ void DownloaderWindow::layOut()
     downloads->addAction(m_actions->clearFailedAction());
     downloads->addSeparator();
     downloads->addAction(m_actions->undoAction());
+    downloads->addSeparator();
+    downloads->addAction(m_filter->findAction());
     // What applies now, not at the last update.
     connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
     // The menu's keys work wherever the focus is in the window.
@@ -417,6 +423,8 @@ void DownloaderWindow::scrollToRow(int row)
 
 void DownloaderWindow::selectRows(const QList<int> &rows)
 {
+    // Rows pointed out must be seen, whatever the search hides.
+    m_filter->reveal(rows);
     QItemSelectionModel *selection = m_table->selectionModel();
     selection->clearSelection();
     bool first = true;

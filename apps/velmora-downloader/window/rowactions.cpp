@@ -432,6 +432,10 @@ void RowActions::updateActions()
     bool anyPausable = false;
     bool anyPaused = false;
     for (const Transfer *transfer : m_binding->transfers()) {
+        // Rows being taken out are empty places until the last one is out,
+        // and the selection may report the change meanwhile.
+        if (!transfer)
+            continue;
         const Transfer::State state = transfer->state();
         anyFinished = anyFinished || state == Transfer::State::Finished;
         anyFailed = anyFailed || state == Transfer::State::Failed;

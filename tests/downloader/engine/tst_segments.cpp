@@ -42,6 +42,7 @@ private Q_SLOTS:
     void fileChangesBetweenRanges();
     void pauseKeepsEveryRange();
     void smallFilesKeepOneConnection();
+    void managerGoesFirst();
 
 private:
     Download *create(const QUrl &url);
@@ -308,6 +309,26 @@ void tst_Segments::smallFilesKeepOneConnection()
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 1);
     QVERIFY(!download->isSegmented());
+}
+
+void tst_Segments::managerGoesFirst()
+{
+    // The list owns its downloads and may outlive the manager: connections
+    // that wait to retry must not reach back into it.
+    m_manager->setConnectionsPerFile(4);
+    m_server->dropAt = MiB + 5;
+    m_server->dropRangesOnly = true;
+    Download *download = create(m_server->url(QStringLiteral("/file/m.bin")));
+    QVERIFY(QTest::qWaitFor([download] { return download->received() >= MiB + 5; }, 20000));
+    m_manager.reset();
+    QCOMPARE(download->connectionCount(), 0);
+    QTest::qWait(200);
+    const qint64 held = download->received();
+    QVERIFY(held > 0);
+    m_downloads.removeOne(download);
+    delete download;
+    // What it held stays in its .part.
+    QVERIFY(QFileInfo(QDir(m_out).filePath(QStringLiteral("m.bin.part"))).size() > 0);
 }
 
 QTEST_MAIN(tst_Segments)
