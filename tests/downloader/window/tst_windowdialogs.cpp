@@ -61,6 +61,7 @@ private Q_SLOTS:
     void badFolderIsRefused_data();
     void badFolderIsRefused();
     void browseChoosesAFolder();
+    void tildeIsTheHomeFolder();
     void commandLineValuesAreNotSaved();
     void speedLimitUnits_data();
     void speedLimitUnits();
@@ -390,6 +391,22 @@ void tst_WindowDialogs::browseChoosesAFolder()
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_manager->outputDirectory(), picked);
+}
+
+void tst_WindowDialogs::tildeIsTheHomeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_tmp->path()));
+    QPointer<SettingsDialog> dialog = openPreferences();
+    QVERIFY(dialog);
+    typeAt(dialog, 't', QStringLiteral("~/isos"));
+    click(dialog, QDialogButtonBox::Ok);
+    qputenv("HOME", home);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("isos")));
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/folder")).toString(),
+             path(QStringLiteral("isos")));
+    QVERIFY(QFileInfo(path(QStringLiteral("isos"))).isDir());
 }
 
 void tst_WindowDialogs::commandLineValuesAreNotSaved()
