@@ -539,7 +539,7 @@ QPoint DownloaderWindow::keyboardMenuPosition()
 {
     QWidget *viewport = m_table->viewport();
     const QModelIndex current = m_table->currentIndex();
-    if (current.isValid() && m_table->selectionModel()->selectedRows().isEmpty())
+    if (current.isValid() && !m_table->selectionModel()->hasSelection())
         m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
                                                        | QItemSelectionModel::Rows);
     // Under the current row's name, where the eye already is.

@@ -350,12 +350,19 @@ void RowActions::removeFinished()
 
 QList<int> RowActions::selectedRows() const
 {
+    // Read from the ranges: QItemSelectionModel::selectedRows() looks for
+    // each row in every range, which is slow for a selection in many pieces
+    // (Ctrl+A while a search hides every other row). Rows are selected
+    // whole.
     QList<int> rows;
-    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        rows << index.row();
+    for (const QItemSelectionRange &range : m_table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
     if (rows.isEmpty() && m_table->currentIndex().isValid())
         rows << m_table->currentIndex().row();
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
