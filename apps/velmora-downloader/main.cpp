@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "clientsettings.h"
+#include "clienttranslations.h"
 #include "commandline.h"
 #include "download.h"
 #include "downloaderwindow.h"
@@ -14,6 +15,7 @@
 #include "transfer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -39,7 +41,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
 {
     if (window->grab().toImage().save(file, "PNG"))
         return true;
-    complain(QStringLiteral("cannot write %1").arg(file));
+    complain(QCoreApplication::translate("Main", "cannot write %1").arg(file));
     return false;
 }
 
@@ -47,6 +49,16 @@ void setNames()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
+}
+
+// The user's language, for everything the program says from here on: the
+// translations lie in the share folder beside the program's, installed or
+// in the build tree alike.
+void translate()
+{
+    ClientTranslations::installForUser(
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral(VELMORA_DOWNLOADER_TRANSLATIONS_DIR)));
 }
 
 // What a running window is handed: the URLs as this start understood them
@@ -100,6 +112,7 @@ int main(int argc, char *argv[])
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
         setNames();
+        translate();
         CommandLine commandLine;
         commandLine.process(app); // prints, and exits
         return CommandLine::ExitUsage;
@@ -107,6 +120,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setNames();
+    translate();
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
@@ -181,8 +195,9 @@ int main(int argc, char *argv[])
         if (!message.isEmpty())
             complain(message);
     } else if (!stateError.isEmpty()) {
-        complain(
-            QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
+        complain(QCoreApplication::translate("Main",
+                                             "%1; unfinished downloads of earlier runs start over")
+                     .arg(stateError));
     }
 
     DownloadTableBinding *rows = window.binding();
@@ -258,7 +273,7 @@ int main(int argc, char *argv[])
                 if (report->tellsFailuresOnStderr())
                     return;
                 if (transfer->state() != Transfer::State::Finished
-                    || transfer->statusText() != QLatin1String("Finished"))
+                    || transfer->statusText() != Transfer::stateName(Transfer::State::Finished))
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
             });
         }

@@ -144,6 +144,7 @@ void tst_Segments::sharedOutAndByteExact()
     m_server->dropRangesOnly = dropAt >= m_server->body.size() / connections;
 
     Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
+    StatusLog log(download);
     QVERIFY(finish(download));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
@@ -175,6 +176,15 @@ void tst_Segments::sharedOutAndByteExact()
         for (const QByteArray &range : rangesAsked())
             continued = continued || range.startsWith("bytes=" + QByteArray::number(dropAt) + '-');
         QVERIFY2(continued, rangesAsked().join(", ").constData());
+        // The row said so while it waited (of the connections still at work
+        // then), and went on downloading.
+        int said = -1;
+        for (int i = 0; i < log.texts.size() && said < 0; ++i) {
+            if (log.texts.at(i).startsWith(QLatin1String("Downloading (retrying 1 of ")))
+                said = i;
+        }
+        QVERIFY2(said > 0, qPrintable(log.joined()));
+        QCOMPARE(log.texts.value(said + 1), QStringLiteral("Downloading"));
     }
     // The record goes with the .part.
     StateFile state(m_tmp->filePath(QStringLiteral("state.json")));
