@@ -7,6 +7,9 @@
 #   downloading.png   real downloads from a slow local server
 #   narrow.png        the window at 480 px, from the layout test
 #   context-menu.png  a row's context menu, from the layout test
+# and into apps/velmora-downloader/screenshots/, from the dialogs' test:
+#   preferences.png   the Preferences dialog
+#   add-urls.png      the Add URLs dialog with three URLs typed in
 # Headless (QT_QPA_PLATFORM=offscreen), under a scratch home so that no saved
 # list or setting of the user's shows up. Needs a build of the qt6 preset
 # (or BUILD_DIR=...).
@@ -16,7 +19,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/qt6}
 CLIENT="$BUILD_DIR/apps/velmora-downloader/velmora-downloader"
 LAYOUT_TEST="$BUILD_DIR/tests/downloader/tst_windowlayout"
-for file in "$CLIENT" "$LAYOUT_TEST"; do
+DIALOGS_TEST="$BUILD_DIR/tests/downloader/tst_windowdialogs"
+for file in "$CLIENT" "$LAYOUT_TEST" "$DIALOGS_TEST"; do
     if [ ! -x "$file" ]; then
         echo "client-screenshots.sh: $file is missing; build first (cmake --workflow --preset qt6)" >&2
         exit 1
@@ -115,8 +119,17 @@ VELMORA_SCREENSHOT_DIR="$scratch/layout" QT_SCALE_FACTOR=1 "$LAYOUT_TEST" >/dev/
 cp "$scratch/layout/layout-480x300@1.png" docs/narrow.png
 cp "$scratch/layout/context-menu@1.png" docs/context-menu.png
 
-for picture in example downloading narrow context-menu; do
+# So does the dialogs' test.
+mkdir -p "$scratch/dialogs"
+VELMORA_SCREENSHOT_DIR="$scratch/dialogs" QT_SCALE_FACTOR=1 "$DIALOGS_TEST" dialogsShowAllTheyHold >/dev/null
+dialogs=apps/velmora-downloader/screenshots
+mkdir -p "$dialogs"
+cp "$scratch/dialogs/preferences.png" "$scratch/dialogs/add-urls.png" "$dialogs/"
+
+for picture in docs/example docs/downloading docs/narrow docs/context-menu \
+    "$dialogs/preferences" "$dialogs/add-urls"; do
     printf 'SPDX-FileCopyrightText: 2026 The VelmoraUI developers\nSPDX-License-Identifier: MIT\n' \
-        > "docs/$picture.png.license"
+        > "$picture.png.license"
 done
 echo "docs/example.png docs/downloading.png docs/narrow.png docs/context-menu.png"
+echo "$dialogs/preferences.png $dialogs/add-urls.png"

@@ -68,8 +68,9 @@ bool strings(const QByteArray &payload, QStringList *out)
         const QByteArray utf8 = payload.mid(at, int(length));
         at += int(length);
         // Qt puts U+FFFD in for what is not UTF-8 and says nothing: a
-        // string that does not come back the same was not UTF-8.
-        const QString string = QString::fromUtf8(utf8);
+        // string that does not come back the same was not UTF-8. (With its
+        // size given: Qt 5 ends a QByteArray's text at a NUL.)
+        const QString string = QString::fromUtf8(utf8.constData(), int(utf8.size()));
         if (string.toUtf8() != utf8)
             return false;
         result << string;

@@ -110,7 +110,7 @@ bool SingleInstance::isListening() const
 }
 
 SingleInstance::Outcome SingleInstance::start(const QString &folder, const QStringList &urls,
-                                              bool handOver)
+                                              bool handOver, bool mayListen)
 {
     m_message.clear();
     if (m_path.isEmpty())
@@ -137,6 +137,8 @@ SingleInstance::Outcome SingleInstance::start(const QString &folder, const QStri
                         .arg(socket->errorString());
         return Outcome::OtherWindow;
     }
+    if (!mayListen)
+        return Outcome::Alone;
     // Nobody accepts on it: a window that was killed left it behind.
     QLocalServer::removeServer(m_path);
     if (!listen())

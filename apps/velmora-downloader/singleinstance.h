@@ -64,10 +64,11 @@ public:
 
     // Finds out whether a window runs. If one does and handOver is true,
     // gives it folder (absolute; empty for the window's own) and urls
-    // (absolute) and waits for its answer; if none does, listens. Blocks
-    // for at most AnswerMs and a few seconds for the lock; no event loop is
-    // needed.
-    Outcome start(const QString &folder, const QStringList &urls, bool handOver);
+    // (absolute) and waits for its answer; if none does, listens (unless
+    // mayListen is false: Alone). Blocks for at most AnswerMs and a few
+    // seconds for the lock; no event loop is needed.
+    Outcome start(const QString &folder, const QStringList &urls, bool handOver,
+                  bool mayListen = true);
     // What the user should be told of start()'s outcome: why it runs beside
     // the window, or why alone; empty when there is nothing to tell.
     QString message() const { return m_message; }

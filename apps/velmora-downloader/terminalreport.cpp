@@ -234,6 +234,7 @@ TerminalReport::Progress TerminalReport::currentProgress() const
     bool allSized = true;
     qint64 total = 0;
     const Transfer *single = nullptr;
+    const Transfer *next = nullptr; // the first not done, when none moves
     for (const Transfer *transfer : rows) {
         progress.received += transfer->received();
         if (transfer->totalSize() >= 0)
@@ -244,6 +245,8 @@ TerminalReport::Progress TerminalReport::currentProgress() const
             ++done;
             continue;
         }
+        if (!next)
+            next = transfer;
         switch (transfer->state()) {
         case Transfer::State::Connecting:
         case Transfer::State::Downloading:
@@ -263,9 +266,12 @@ TerminalReport::Progress TerminalReport::currentProgress() const
         if (progress.rate > 0)
             progress.secondsLeft = (total - progress.received + progress.rate - 1) / progress.rate;
     }
-    const QString what = moving == 1
-        ? nameOf(single)
-        : tr("%n downloading", "files downloading at the moment", moving);
+    // Nothing known of the rate before the first bytes.
+    if (progress.received == 0 && progress.rate == 0)
+        progress.rate = -1;
+    const QString what = moving == 1 ? nameOf(single)
+        : moving == 0 && next        ? nameOf(next)
+                                     : tr("%n downloading", "files downloading at the moment", moving);
     if (rows.size() == 1)
         progress.label = what;
     else

@@ -3,6 +3,7 @@
 
 #include "adddialog.h"
 
+#include "checksum.h"
 #include "downloadmanager.h"
 #include "folderfield.h"
 
@@ -29,6 +30,7 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
     : QDialog(parent)
     , m_urls(new QPlainTextEdit(this))
     , m_folder(new FolderField(this))
+    , m_checksum(new QLineEdit(this))
     , m_errorBox(new QWidget(this))
     , m_error(new QLabel(m_errorBox))
     , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
@@ -36,11 +38,15 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
     setObjectName(QStringLiteral("addDialog"));
     setWindowTitle(tr("Add URLs"));
 
-    auto *urlsLabel = new QLabel(tr("&URLs to download, one a line:"), this);
+    auto *urlsLabel =
+        new QLabel(tr("&URLs to download, one a line, each optionally followed by its "
+                      "checksum:"),
+                   this);
+    urlsLabel->setWordWrap(true);
     urlsLabel->setBuddy(m_urls);
     m_urls->setObjectName(QStringLiteral("urlsEdit"));
     m_urls->setPlaceholderText(
-        tr("https://example.org/file.iso\nhttps://example.org/other.tar.xz"));
+        tr("https://example.org/file.iso\nhttps://example.org/other.tar.xz  sha256=\u2026"));
     m_urls->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Tab goes on to the folder; a URL holds no tabs.
     m_urls->setTabChangesFocus(true);
@@ -48,8 +54,14 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
     const int x = metrics.horizontalAdvance(QLatin1Char('x'));
     m_urls->setMinimumSize(x * 40, metrics.lineSpacing() * 5);
 
+    m_checksum->setObjectName(QStringLiteral("checksumEdit"));
+    m_checksum->setPlaceholderText(tr("optional, for a single URL: sha256=\u2026"));
+    m_checksum->setToolTip(tr("The file's expected checksum (sha256, sha512, sha1 or md5), as "
+                              "the site publishes it. A file that does not match is not kept "
+                              "under its name."));
     auto *form = new QFormLayout;
     form->addRow(tr("Save &to:"), m_folder);
+    form->addRow(tr("C&hecksum:"), m_checksum);
     m_folder->setText(folder);
 
     auto *errorLayout = new QHBoxLayout(m_errorBox);
@@ -90,7 +102,8 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
 
     setTabOrder(m_urls, m_folder->lineEdit());
     setTabOrder(m_folder->lineEdit(), m_folder->browseButton());
-    setTabOrder(m_folder->browseButton(), m_buttons);
+    setTabOrder(m_folder->browseButton(), m_checksum);
+    setTabOrder(m_checksum, m_buttons);
     m_urls->setFocus();
     // Room for a mirror's long URL and a few lines of them, within the
     // screen.
@@ -109,11 +122,14 @@ bool AddDialog::parse(const QString &text, QList<UrlIntake::Entry> *entries, QSt
         *firstBadLine = -1;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+        const QString &line = lines.at(i);
+        if (UrlLine::isSkipped(line))
             continue;
         QString error;
-        const QUrl url = DownloadManager::urlFromUserInput(line, &error);
+        UrlLine parsed;
+        QUrl url;
+        if (UrlLine::parse(line, &parsed, &error))
+            url = DownloadManager::urlFromUserInput(parsed.url, &error);
         if (url.isEmpty()) {
             if (errors->isEmpty() && firstBadLine)
                 *firstBadLine = i;
@@ -122,9 +138,37 @@ bool AddDialog::parse(const QString &text, QList<UrlIntake::Entry> *entries, QSt
         }
         UrlIntake::Entry entry;
         entry.url = url;
+        entry.checksum = parsed.checksum;
         *entries << entry;
     }
     return errors->isEmpty();
+}
+
+bool AddDialog::applyChecksumField(const QString &field, QList<UrlIntake::Entry> *entries,
+                                   QString *error)
+{
+    if (field.trimmed().isEmpty())
+        return true;
+    QString reason;
+    const Checksum checksum = Checksum::parse(field, &reason);
+    if (checksum.isNull()) {
+        *error = tr("Checksum: %1").arg(reason);
+        return false;
+    }
+    // Files differ: one checksum cannot be right for several.
+    if (entries->size() > 1) {
+        *error = tr("The checksum field is for a single URL. For several, put each one's "
+                    "checksum after it on its line: URL  sha256=\u2026");
+        return false;
+    }
+    UrlIntake::Entry &entry = entries->first();
+    if (!entry.checksum.isNull() && entry.checksum != checksum) {
+        *error = tr("The URL's line and the checksum field give different checksums; "
+                    "keep one.");
+        return false;
+    }
+    entry.checksum = checksum;
+    return true;
 }
 
 void AddDialog::showError(const QString &text)
@@ -171,6 +215,12 @@ void AddDialog::accept()
         return;
     }
     QString error;
+    if (!applyChecksumField(m_checksum->text(), &entries, &error)) {
+        showError(error);
+        m_checksum->setFocus(Qt::OtherFocusReason);
+        m_checksum->selectAll();
+        return;
+    }
     const QString folder = FolderField::check(m_folder->text(), &error);
     if (folder.isEmpty()) {
         showError(error);

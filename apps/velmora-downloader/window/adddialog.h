@@ -13,12 +13,15 @@
 class FolderField;
 class QDialogButtonBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
 /*
  * Adds several URLs at once, into a folder of their own: a URL a line, as
- * typed or pasted. Blank lines and lines starting with "#" are left out.
+ * typed or pasted, each optionally followed by the checksum its file must
+ * have ("URL  sha256=HEX", UrlLine); the checksum field gives one for a
+ * single URL. Blank lines and lines starting with "#" are left out.
  *
  * Nothing is added while a line is bad: the dialog names each bad line by
  * its number and why, and stays open with the text as it was, the cursor
@@ -46,6 +49,11 @@ public:
     static bool parse(const QString &text, QList<UrlIntake::Entry> *entries, QStringList *errors,
                       int *firstBadLine = nullptr);
 
+    // The checksum field's over entries: one URL's. False, and *error,
+    // when it is bad or given for several URLs.
+    static bool applyChecksumField(const QString &field, QList<UrlIntake::Entry> *entries,
+                                   QString *error);
+
     void accept() override;
 
 Q_SIGNALS:
@@ -58,6 +66,7 @@ private:
 
     QPlainTextEdit *m_urls;
     FolderField *m_folder;
+    QLineEdit *m_checksum;
     QWidget *m_errorBox;
     QLabel *m_error;
     QDialogButtonBox *m_buttons;

@@ -4,6 +4,8 @@
 #ifndef URLINTAKE_H
 #define URLINTAKE_H
 
+#include "checksum.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -39,11 +41,13 @@ class UrlIntake : public QObject
 public:
     UrlIntake(DownloadManager *manager, DownloadTableBinding *binding, QObject *parent = nullptr);
 
-    // A URL checked by DownloadManager::urlFromUserInput(), as the add
-    // dialog gives it.
+    // A URL checked by DownloadManager::urlFromUserInput(), and the
+    // checksum its file must have (none when null), as the add dialog
+    // gives them.
     struct Entry
     {
         QUrl url;
+        Checksum checksum;
     };
 
     void setSavedList(SavedList *list) { m_savedList = list; }

@@ -171,6 +171,8 @@ struct ClientRun
     int exitCode = -1;
     QString errors; // the client's own messages on stderr, without Qt's debug output
     bool finished = false;
+    QByteArray output; // all it wrote on stdout
+    QByteArray standardError; // and on stderr, Qt's lines included
 
     ClientRun(const QString &program, const QStringList &arguments, const QString &home,
               const QString &workingDirectory = QString(),
@@ -189,7 +191,9 @@ struct ClientRun
             return;
         }
         exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-        errors = clientMessages(client.readAllStandardError());
+        output = client.readAllStandardOutput();
+        standardError = client.readAllStandardError();
+        errors = clientMessages(standardError);
     }
 
     // Where the client keeps its state file under that home.
@@ -303,6 +307,12 @@ public:
         m_stderr += m_process.readAllStandardError();
         return clientMessages(m_stderr);
     }
+    // What it wrote on stdout so far.
+    QByteArray output()
+    {
+        m_stdout += m_process.readAllStandardOutput();
+        return m_stdout;
+    }
     // Runs the event loop until a message containing text has come, or the
     // program ended.
     bool waitForMessage(const QString &text)
@@ -339,6 +349,7 @@ public:
 private:
     QProcess m_process;
     QByteArray m_stderr;
+    QByteArray m_stdout;
     qint64 m_pid = 0;
 };
 

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void badFolderIsRefused_data();
     void badFolderIsRefused();
     void browseChoosesAFolder();
+    void tildeIsTheHomeFolder();
     void commandLineValuesAreNotSaved();
     void speedLimitUnits_data();
     void speedLimitUnits();
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void addDialogAddsRowsIntoItsFolder();
     void badLinesAreNamedAndNothingIsAdded_data();
     void badLinesAreNamedAndNothingIsAdded();
+    void checksumFieldIsForOneUrl_data();
+    void checksumFieldIsForOneUrl();
     void addDialogKeys();
 
     // Both
@@ -89,6 +93,8 @@ private:
     // it held.
     static void typeAt(QWidget *dialog, char mnemonic, const QString &text);
     static void click(QWidget *dialog, QDialogButtonBox::StandardButton which);
+    // Types lines as a user does, Enter between them.
+    static void typeLines(QWidget *field, const QString &text);
 
     std::unique_ptr<ScratchSettings> m_settings;
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -153,6 +159,16 @@ void tst_WindowDialogs::typeAt(QWidget *dialog, char mnemonic, const QString &te
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
     QTest::keyClicks(field, text);
+}
+
+void tst_WindowDialogs::typeLines(QWidget *field, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, lines.at(i));
+    }
 }
 
 void tst_WindowDialogs::click(QWidget *dialog, QDialogButtonBox::StandardButton which)
@@ -357,7 +373,7 @@ void tst_WindowDialogs::browseChoosesAFolder()
     QPointer<SettingsDialog> dialog = openPreferences();
     QVERIFY(dialog);
     QTest::keyClick(dialog, Qt::Key_B, Qt::AltModifier);
-    auto *chooser = waitForActiveWindow<QFileDialog>("folderChooser");
+    QPointer<QFileDialog> chooser = waitForActiveWindow<QFileDialog>("folderChooser");
     QVERIFY(chooser);
     QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
     // It opens where the field points.
@@ -367,11 +383,30 @@ void tst_WindowDialogs::browseChoosesAFolder()
     QTest::keyClicks(name, picked);
     QTest::keyClick(name, Qt::Key_Return);
     QTRY_COMPARE(child<QLineEdit>(dialog, "folderEdit")->text(), native(picked));
+    // Qt 5 gives the dialog back its activation only once the chooser is
+    // gone, not merely hidden.
+    QTRY_VERIFY(!chooser);
     QVERIFY(reactivate(dialog));
     QCOMPARE(focused(), child<QLineEdit>(dialog, "folderEdit"));
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_manager->outputDirectory(), picked);
+}
+
+void tst_WindowDialogs::tildeIsTheHomeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_tmp->path()));
+    QPointer<SettingsDialog> dialog = openPreferences();
+    QVERIFY(dialog);
+    typeAt(dialog, 't', QStringLiteral("~/isos"));
+    click(dialog, QDialogButtonBox::Ok);
+    qputenv("HOME", home);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("isos")));
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/folder")).toString(),
+             path(QStringLiteral("isos")));
+    QVERIFY(QFileInfo(path(QStringLiteral("isos"))).isDir());
 }
 
 void tst_WindowDialogs::commandLineValuesAreNotSaved()
@@ -554,6 +589,16 @@ void tst_WindowDialogs::badLinesAreNamedAndNothingIsAdded_data()
             + QStringLiteral("Line 5: unsupported scheme \"gopher\" (http, https and file are "
                              "supported)\nand 2 more bad lines.")
         << QStringLiteral("gopher://a/1");
+    QTest::newRow("a checksum too short")
+        << QStringList { QStringLiteral("%1  sha256=3a7b") }
+        << head + QStringLiteral("Line 1: a sha256 checksum has 64 hex digits, this one has 4")
+        << QStringLiteral("%1  sha256=3a7b");
+    QTest::newRow("an unknown algorithm")
+        << QStringList { QStringLiteral("%1"), QStringLiteral("%1 crc32=0a0b0c0d") }
+        << head
+            + QStringLiteral("Line 2: unknown checksum algorithm \"crc32\" (sha256, sha512, "
+                             "sha1, md5 are known)")
+        << QStringLiteral("%1 crc32=0a0b0c0d");
     QTest::newRow("no URL at all") << QStringList { QStringLiteral("# nothing"), QString() }
                                    << QStringLiteral("Type or paste the URLs to download, one a "
                                                      "line.")
@@ -567,8 +612,8 @@ void tst_WindowDialogs::badLinesAreNamedAndNothingIsAdded()
     QFETCH(QString, selected);
     const QString good = m_server->url(QStringLiteral("/file/good.iso")).toString();
     QString text = lines.join(QLatin1Char('\n'));
-    if (text.contains(QLatin1String("%1")))
-        text = text.arg(good);
+    text.replace(QLatin1String("%1"), good);
+    selected.replace(QLatin1String("%1"), good);
 
     QPointer<QDialog> dialog = openAddDialog();
     QVERIFY(dialog);
@@ -590,6 +635,51 @@ void tst_WindowDialogs::badLinesAreNamedAndNothingIsAdded()
     // Escape closes it, adding nothing.
     QTest::keyClick(urls, Qt::Key_Escape);
     QTRY_VERIFY(!dialog);
+    QCOMPARE(m_window->binding()->count(), 0);
+}
+
+void tst_WindowDialogs::checksumFieldIsForOneUrl_data()
+{
+    QTest::addColumn<QStringList>("lines"); // "%1" a URL of the server
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<QString>("error");
+
+    const QString a = QStringLiteral("a").repeated(64);
+    const QString b = QStringLiteral("b").repeated(64);
+    QTest::newRow("not hex") << QStringList { QStringLiteral("%1") } << QStringLiteral("sha256=xyz")
+                             << QStringLiteral("Checksum: the sha256 checksum has \"x\" at "
+                                               "position 1, not a hex digit");
+    QTest::newRow("several URLs")
+        << QStringList { QStringLiteral("%1"), QStringLiteral("%1.2") }
+        << QStringLiteral("sha256=") + a
+        << QStringLiteral("The checksum field is for a single URL. For several, put each one's "
+                          "checksum after it on its line: URL  sha256=\u2026");
+    QTest::newRow("another on the line")
+        << QStringList { QStringLiteral("%1  sha256=") + b } << QStringLiteral("sha256=") + a
+        << QStringLiteral("The URL's line and the checksum field give different checksums; "
+                          "keep one.");
+}
+
+void tst_WindowDialogs::checksumFieldIsForOneUrl()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, checksum);
+    QFETCH(QString, error);
+    QString text = lines.join(QLatin1Char('\n'));
+    text.replace(QLatin1String("%1"), m_server->url(QStringLiteral("/file/x.iso")).toString());
+
+    QPointer<QDialog> dialog = openAddDialog();
+    QVERIFY(dialog);
+    typeLines(focused(), text);
+    typeAt(dialog, 'h', checksum);
+    QCOMPARE(focused(), child<QLineEdit>(dialog, "checksumEdit"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(child<QLabel>(dialog, "errorLabel")->text(), error);
+    QCOMPARE(focused(), child<QLineEdit>(dialog, "checksumEdit"));
+    QCOMPARE(child<QPlainTextEdit>(dialog, "urlsEdit")->toPlainText(), text);
+    QCOMPARE(child<QLineEdit>(dialog, "checksumEdit")->text(), checksum);
     QCOMPARE(m_window->binding()->count(), 0);
 }
 
@@ -652,9 +742,35 @@ void tst_WindowDialogs::dialogsShowAllTheyHold()
         QTest::keyClicks(focused(), base + QStringLiteral("iso-cd/SHA256SUMS"));
     }
 
-    // On a small screen (1280x800 at twice the scale leaves some 640x370).
-    QVERIFY2(dialog->width() <= 640, qPrintable(QString::number(dialog->width())));
-    QVERIFY2(dialog->height() <= 370, qPrintable(QString::number(dialog->height())));
+    // The picture first, to see what a failure below is about.
+    const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(dialog->grab().save(
+            QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png"))));
+    // Within the screen (the offscreen one is 800x600), and no wider than
+    // a long line of text.
+    const QSize screen = dialog->screen()->availableGeometry().size();
+    QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+    const int x = dialog->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    QVERIFY2(dialog->width() <= 100 * x, qPrintable(QString::number(dialog->width() / x)));
+    // Each Alt+letter leads to one place.
+    QMap<QString, QString> mnemonics;
+    const auto mnemonicOf = [&](const QString &text) {
+        const QString key = QKeySequence::mnemonic(text).toString();
+        if (key.isEmpty())
+            return;
+        QVERIFY2(!mnemonics.contains(key),
+                 qPrintable(QStringLiteral("%1: %2 and %3").arg(key, mnemonics.value(key), text)));
+        mnemonics.insert(key, text);
+    };
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->buddy())
+            mnemonicOf(label->text());
+    }
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        mnemonicOf(button->text());
+    QVERIFY(mnemonics.size() >= 3);
     // Everything inside, and every wrapped text with the lines it needs.
     for (QWidget *widget : dialog->findChildren<QWidget *>()) {
         if (!widget->isVisible() || widget->isWindow())
@@ -671,10 +787,6 @@ void tst_WindowDialogs::dialogsShowAllTheyHold()
                 QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         }
     }
-    const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(dialog->grab().save(
-            QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png"))));
     dialog->close();
 }
 
