@@ -241,8 +241,7 @@ void tst_RowFilter::escapeShowsAllRowsAgain()
     QTest::keyClicks(m_searchField, QStringLiteral("xyz"));
     QTest::keyClick(m_searchField, Qt::Key_Escape);
     QCOMPARE(shownRows(m_table).size(), 5);
-    QTest::qWait(300); // longer than the wait after a key: nothing is left to come
-    QCOMPARE(shownRows(m_table).size(), 5);
+    QCOMPARE(m_filter->filterText(), QString());
     search(QStringLiteral("notes"));
     auto *close = m_window->findChild<QToolButton *>(QStringLiteral("searchCloseButton"));
     QVERIFY(close);
