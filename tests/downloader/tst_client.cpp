@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "downloadtestsupport.h"
+#include "partattributes.h"
 #include "segmentplan.h"
 #include "statefile.h"
 #include "testhttpproxy.h"
@@ -1017,18 +1018,24 @@ void tst_Client::rangesContinueAfterKill_data()
 {
     QTest::addColumn<int>("first"); // connections of the run that is killed
     QTest::addColumn<int>("second"); // and of the run that goes on
+    QTest::addColumn<bool>("stateLost"); // the state file is deleted between them
 
-    QTest::newRow("4, then 4") << 4 << 4;
+    QTest::newRow("4, then 4") << 4 << 4 << false;
     // The saved ranges wait their turn for the connections there are.
-    QTest::newRow("4, then 2") << 4 << 2;
+    QTest::newRow("4, then 2") << 4 << 2 << false;
     // More connections than ranges: the widest ones are halved.
-    QTest::newRow("2, then 8") << 2 << 8;
+    QTest::newRow("2, then 8") << 2 << 8 << false;
+    // The .part's own attribute keeps its ranges too.
+    QTest::newRow("4, then 4, state file lost") << 4 << 4 << true;
 }
 
 void tst_Client::rangesContinueAfterKill()
 {
     QFETCH(int, first);
     QFETCH(int, second);
+    QFETCH(bool, stateLost);
+    if (stateLost && !hasUserAttributes(out()))
+        QSKIP("the test folder's file system keeps no user extended attributes");
     const int MiB = 1024 * 1024;
     m_server->setBodySize(8 * MiB);
     m_server->rateCapPerConnection = MiB / 2;
@@ -1059,6 +1066,15 @@ void tst_Client::rangesContinueAfterKill()
         QVERIFY(state.load());
         QCOMPARE(state.parts().size(), 1);
         QVERIFY(SegmentPlan::decode(state.parts().first().segments, 8 * MiB, &plan));
+        if (stateLost) {
+            PartAttributes::Resume resume;
+            QVERIFY(PartAttributes::decodeResume(
+                userAttribute(QDir(out()).filePath(QStringLiteral("k.bin.part")),
+                              PartAttributes::ResumeName),
+                &resume));
+            QVERIFY(SegmentPlan::decode(resume.segments, 8 * MiB, &plan));
+            QVERIFY(QFile::remove(statePath));
+        }
     }
     QVERIFY(!SegmentPlan::isComplete(plan));
     const int before = int(m_server->requests.size());

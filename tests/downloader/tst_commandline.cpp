@@ -31,6 +31,7 @@ private Q_SLOTS:
     void checksumsGoToTheirUrls();
     void checksumsMayGoToTheOpenWindow_data();
     void checksumsMayGoToTheOpenWindow();
+    void manyBadLinesAreCountedNotListed();
 
 private:
     static QStringList program(const QStringList &arguments)
@@ -415,6 +416,29 @@ void tst_CommandLine::checksumsMayGoToTheOpenWindow()
                                        + arguments)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
     QCOMPARE(commandLine.mayHandOver(), handOver);
+}
+
+void tst_CommandLine::manyBadLinesAreCountedNotListed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("urls.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("http://127.0.0.1:1/good.iso\n");
+    for (int i = 0; i < 25; ++i)
+        file.write("gopher://h/" + QByteArray::number(i) + '\n');
+    file.close();
+    CommandLine commandLine;
+    QVERIFY(!commandLine.parse(program({ QStringLiteral("-i"), list })));
+    const QStringList errors = commandLine.errors();
+    QCOMPARE(errors.size(), 21);
+    QCOMPARE(errors.constFirst(), QStringLiteral("%1:2: cannot download \"gopher://h/0\": "
+                                                 "unsupported scheme \"gopher\" (http, https and "
+                                                 "file are supported)")
+                                      .arg(list));
+    QVERIFY(errors.at(19).startsWith(list + QStringLiteral(":21: ")));
+    QCOMPARE(errors.constLast(), QStringLiteral("%1: more bad lines after these, 25 in all").arg(list));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -196,7 +196,7 @@ QByteArray Checksum::hashFile(const QString &path, Algorithm algorithm, qint64 l
     }
     if (length >= 0 && left > 0) {
         if (error)
-            *error = tr("the file ends %1 bytes early").arg(left);
+            *error = tr("the file ends at byte %1 of %2").arg(length - left).arg(length);
         return QByteArray();
     }
     return hash.result();

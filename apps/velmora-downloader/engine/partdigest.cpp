@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 
-#include <climits>
-
 void PartDigest::reset(Checksum::Algorithm algorithm)
 {
     m_algorithm = algorithm;
@@ -64,9 +62,9 @@ std::unique_ptr<Digester> PartDigest::ofFile(PartFile *file, Checksum::Algorithm
         }
         if (read == 0) {
             if (error)
-                *error = QCoreApplication::translate("PartDigest", "the file ends %n bytes early",
-                                                     nullptr, int(qMin(length - offset,
-                                                                       qint64(INT_MAX))));
+                *error = QCoreApplication::translate("PartDigest", "the file ends at byte %1 of %2")
+                             .arg(offset)
+                             .arg(length);
             return nullptr;
         }
         hash->addData(block.constData(), read);

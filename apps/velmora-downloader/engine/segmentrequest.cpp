@@ -29,6 +29,8 @@ SegmentRequest::SegmentRequest(DownloadManager *manager, const QUrl &url,
     request.setRawHeader("Range",
                          "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
     request.setRawHeader("If-Range", validator);
+    // A connection of its own: over HTTP/2 the ranges would share one.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (manager->hasTlsConfiguration())
         request.setSslConfiguration(manager->tlsConfiguration());
     m_reply = manager->get(request);

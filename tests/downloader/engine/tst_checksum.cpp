@@ -291,7 +291,7 @@ void tst_Checksum::hashFileErrors()
     file.close();
     error.clear();
     QVERIFY(Checksum::hashFile(file.fileName(), Checksum::Algorithm::Sha256, 5, &error).isEmpty());
-    QCOMPARE(error, QStringLiteral("the file ends 2 bytes early"));
+    QCOMPARE(error, QStringLiteral("the file ends at byte 3 of 5"));
     QCOMPARE(Checksum::hashFile(file.fileName(), Checksum::Algorithm::Sha256, 3).toHex(),
              QByteArray(abcSha256));
 }

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void decode_data();
     void decode();
     void roundTripMatchesOnlyItsUrl();
+    void rangesOfSeveralConnections_data();
+    void rangesOfSeveralConnections();
     void originUrlHoldsNothingPrivate_data();
     void originUrlHoldsNothingPrivate();
 };
@@ -67,6 +69,47 @@ void tst_PartAttributes::decode()
     QCOMPARE(resume.url, url);
     QCOMPARE(resume.validator, validator);
     QCOMPARE(resume.total, total);
+}
+
+void tst_PartAttributes::rangesOfSeveralConnections_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QByteArray>("segments");
+
+    QTest::newRow("version 2 with its ranges")
+        << QByteArray("velmora-resume 2\nurl http://h/x\nvalidator \"v1\"\ntotal 300\n"
+                      "segments 0-100:100 100-300:5\n")
+        << true << QByteArray("0-100:100 100-300:5");
+    // Without them the size of the .part would be taken for what it holds.
+    QTest::newRow("version 2 without ranges")
+        << QByteArray("velmora-resume 2\nurl http://h/x\ntotal 300\n") << false << QByteArray();
+    QTest::newRow("ranges that are not the file")
+        << QByteArray("velmora-resume 2\nurl http://h/x\ntotal 300\nsegments 0-100:0\n")
+        << false << QByteArray();
+    QTest::newRow("version 1 knows no ranges")
+        << QByteArray("velmora-resume 1\nurl http://h/x\ntotal 300\nsegments 0-300:5\n")
+        << true << QByteArray();
+}
+
+void tst_PartAttributes::rangesOfSeveralConnections()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(QByteArray, segments);
+    PartAttributes::Resume resume;
+    QCOMPARE(PartAttributes::decodeResume(text, &resume), valid);
+    QCOMPARE(resume.segments, segments);
+    if (!valid)
+        return;
+    // What is written reads back the same, and says its version.
+    const QByteArray again = PartAttributes::encodeResume(
+        QUrl(QString::fromLatin1(resume.url)), resume.validator, resume.total, resume.segments);
+    QCOMPARE(again.startsWith("velmora-resume 2\n"), !segments.isEmpty());
+    PartAttributes::Resume back;
+    QVERIFY(PartAttributes::decodeResume(again, &back));
+    QCOMPARE(back.segments, segments);
+    QCOMPARE(back.total, resume.total);
 }
 
 void tst_PartAttributes::roundTripMatchesOnlyItsUrl()

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void fileChangesBetweenRanges();
     void pauseKeepsEveryRange();
     void smallFilesKeepOneConnection();
+    void managerGoesFirst();
 
 private:
     Download *create(const QUrl &url);
@@ -143,6 +144,7 @@ void tst_Segments::sharedOutAndByteExact()
     m_server->dropRangesOnly = dropAt >= m_server->body.size() / connections;
 
     Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
+    StatusLog log(download);
     QVERIFY(finish(download));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
@@ -174,6 +176,15 @@ void tst_Segments::sharedOutAndByteExact()
         for (const QByteArray &range : rangesAsked())
             continued = continued || range.startsWith("bytes=" + QByteArray::number(dropAt) + '-');
         QVERIFY2(continued, rangesAsked().join(", ").constData());
+        // The row said so while it waited (of the connections still at work
+        // then), and went on downloading.
+        int said = -1;
+        for (int i = 0; i < log.texts.size() && said < 0; ++i) {
+            if (log.texts.at(i).startsWith(QLatin1String("Downloading (retrying 1 of ")))
+                said = i;
+        }
+        QVERIFY2(said > 0, qPrintable(log.joined()));
+        QCOMPARE(log.texts.value(said + 1), QStringLiteral("Downloading"));
     }
     // The record goes with the .part.
     StateFile state(m_tmp->filePath(QStringLiteral("state.json")));
@@ -308,6 +319,26 @@ void tst_Segments::smallFilesKeepOneConnection()
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 1);
     QVERIFY(!download->isSegmented());
+}
+
+void tst_Segments::managerGoesFirst()
+{
+    // The list owns its downloads and may outlive the manager: connections
+    // that wait to retry must not reach back into it.
+    m_manager->setConnectionsPerFile(4);
+    m_server->dropAt = MiB + 5;
+    m_server->dropRangesOnly = true;
+    Download *download = create(m_server->url(QStringLiteral("/file/m.bin")));
+    QVERIFY(QTest::qWaitFor([download] { return download->received() >= MiB + 5; }, 20000));
+    m_manager.reset();
+    QCOMPARE(download->connectionCount(), 0);
+    QTest::qWait(200);
+    const qint64 held = download->received();
+    QVERIFY(held > 0);
+    m_downloads.removeOne(download);
+    delete download;
+    // What it held stays in its .part.
+    QVERIFY(QFileInfo(QDir(m_out).filePath(QStringLiteral("m.bin.part"))).size() > 0);
 }
 
 QTEST_MAIN(tst_Segments)

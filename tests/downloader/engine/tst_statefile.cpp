@@ -138,6 +138,17 @@ void tst_StateFile::keepsOnlyWhatItCanUse_data()
         << QByteArray("\"rows\": [{" + row + ", \"file\": \"../../.bashrc\"}, {" + row
                       + ", \"file\": \"..\"}]")
         << 0 << 0 << -1LL << 0LL;
+    // Several connections' .part: its ranges must make up the file.
+    QTest::newRow("part with ranges")
+        << QByteArray("\"parts\": [{\"part\": \"/d/f.part\", \"url\": \"http://h/f\", "
+                      "\"total\": 300, \"segments\": \"0-100:100 100-300:17\"}]")
+        << 1 << 0 << 300LL << 0LL;
+    QTest::newRow("ranges that are not the file")
+        << QByteArray("\"parts\": [{\"part\": \"/d/f.part\", \"url\": \"http://h/f\", "
+                      "\"total\": 300, \"segments\": \"0-100:100 150-300:17\"}, "
+                      "{\"part\": \"/d/g.part\", \"url\": \"http://h/g\", "
+                      "\"total\": -1, \"segments\": \"0-100:0\"}]")
+        << 0 << 0 << -1LL << 0LL;
     QTest::newRow("URL written as another")
         << QByteArray("\"rows\": [{\"url\": \"http://h/\\u00e9?q=\\ud800\", \"directory\": \"/d\", "
                       "\"total\": 1}]")
@@ -175,6 +186,7 @@ void tst_StateFile::keepsOnlyWhatItCanUse()
         QCOMPARE(again.parts().at(i).partPath, state.parts().at(i).partPath);
         QCOMPARE(again.parts().at(i).url, state.parts().at(i).url);
         QCOMPARE(again.parts().at(i).total, state.parts().at(i).total);
+        QCOMPARE(again.parts().at(i).segments, state.parts().at(i).segments);
     }
     for (int i = 0; i < rows; ++i) {
         QCOMPARE(again.rows().at(i).url, state.rows().at(i).url);
