@@ -36,25 +36,26 @@ QString shown(const QString &argument)
 } // namespace
 
 CommandLine::CommandLine()
-    : m_outputDirOption(QStringLiteral("output-dir"),
-                        QStringLiteral("Save files in <dir> (default: %1).")
-                            .arg(QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())),
-                        QStringLiteral("dir"))
-    , m_quitOption(
-          QStringLiteral("quit-when-done"),
-          QStringLiteral("Exit once every download has finished or failed: 0 if all finished, 1 if "
-                         "any failed, 3 if the server stated no size for some, so that their "
-                         "completeness cannot be known. With URLs, deals with those alone: the "
-                         "saved list is neither shown nor changed."))
-    , m_retriesOption(
-          QStringLiteral("retries"),
-          QStringLiteral("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
+    : m_outputDirOption(
+        QStringLiteral("output-dir"),
+        tr("Save files in <dir> (default: %1).")
+            .arg(QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())),
+        //: The value names ("dir", "n", "file", "url") are shown in angle
+        //: brackets in the help, and the options' texts name them so: keep
+        //: them alike.
+        tr("dir"))
+    , m_quitOption(QStringLiteral("quit-when-done"),
+                   tr("Exit once every download has finished or failed: 0 if all finished, 1 if "
+                      "any failed, 3 if the server stated no size for some, so that their "
+                      "completeness cannot be known. With URLs, deals with those alone: the "
+                      "saved list is neither shown nor changed."))
+    , m_retriesOption(QStringLiteral("retries"),
+                      tr("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
                          "502, 503 and 504 up to <n> times, continuing where the file ends "
                          "(default: 5)."),
-          QStringLiteral("n"))
+                      tr("n"))
     , m_parallelOption(QStringLiteral("parallel"),
-                       QStringLiteral("Run up to <n> downloads at once (default: 4)."),
-                       QStringLiteral("n"))
+                       tr("Run up to <n> downloads at once (default: 4)."), tr("n"))
     , m_connectionsOption(
           QStringLiteral("connections"),
           QCoreApplication::translate(
@@ -63,24 +64,22 @@ CommandLine::CommandLine()
               "a range of it, where the server sends ranges and names the file's version "
               "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
               "retried on its own; a server that refuses ranges gets one connection."),
-          QStringLiteral("n"))
-    , m_screenshotOption(
-          QStringLiteral("screenshot"),
-          QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
-          QStringLiteral("file"))
-    , m_proxyOption(
-          QStringLiteral("proxy"),
-          QStringLiteral("Send every request through the proxy <url> (http://, socks5:// or "
-                         "socks5h://; port 1080 unless given) instead of the one http_proxy, "
-                         "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
-                         "none."),
-          QStringLiteral("url"))
+          tr("n"))
+    , m_screenshotOption(QStringLiteral("screenshot"),
+                         tr("Render the window to <file> (PNG) after a few seconds and exit."),
+                         tr("file"))
+    , m_proxyOption(QStringLiteral("proxy"),
+                    tr("Send every request through the proxy <url> (http://, socks5:// or "
+                       "socks5h://; port 1080 unless given) instead of the one http_proxy, "
+                       "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
+                       "none."),
+                    tr("url"))
     , m_caCertificateOption(
           QStringLiteral("ca-certificate"),
-          QStringLiteral("Also trust the certificate authorities in <file> (PEM, one or more) "
-                         "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
-                         "replace the system's authorities, as in OpenSSL."),
-          QStringLiteral("file"))
+          tr("Also trust the certificate authorities in <file> (PEM, one or more) "
+             "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
+             "replace the system's authorities, as in OpenSSL."),
+          tr("file"))
     , m_newInstanceOption(
           QStringLiteral("new-instance"),
           QCoreApplication::translate(
@@ -104,11 +103,14 @@ CommandLine::CommandLine()
               "Found\") and a summary at the end, and on a terminal a progress line that is "
               "redrawn in place. --quiet writes none of that: errors alone, on stderr."))
 {
-    m_parser.setApplicationDescription(
-        QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
-                       "A URL without a scheme is taken as http, unless it names an existing "
-                       "local file.\n"
-                       "Without a URL it shows the saved list, or a simulated demo."));
+    // Spelt out: lupdate loses the class after the brace-initialised list
+    // above.
+    m_parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Downloads URLs (http, https, file) into a folder, one table row each.\n"
+        "A URL without a scheme is taken as http, unless it names an existing "
+        "local file.\n"
+        "Without a URL it shows the saved list, or a simulated demo."));
     m_parser.addHelpOption();
     m_parser.addVersionOption();
     m_parser.addOption(m_outputDirOption);
@@ -122,7 +124,8 @@ CommandLine::CommandLine()
     m_parser.addOption(m_newInstanceOption);
     m_parser.addOption(m_verboseOption);
     m_parser.addOption(m_quietOption);
-    m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
+    m_parser.addPositionalArgument(QStringLiteral("URL"),
+                                   QCoreApplication::translate("CommandLine", "URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
 
@@ -161,7 +164,7 @@ bool CommandLine::check()
     if (m_parser.isSet(m_outputDirOption)) {
         m_outputDirectory = m_parser.value(m_outputDirOption);
         if (m_outputDirectory.trimmed().isEmpty()) {
-            m_errors << QStringLiteral("--output-dir needs a folder; it is empty");
+            m_errors << tr("--output-dir needs a folder; it is empty");
             return false;
         }
     }
@@ -191,8 +194,7 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors
-                << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
+            m_errors << tr("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
     return m_errors.isEmpty();
 }
@@ -220,7 +222,7 @@ bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, 
     const QString text = m_parser.value(option);
     const int number = text.trimmed().toInt(&ok);
     if (!ok || number < min || number > max) {
-        m_errors << QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+        m_errors << tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
                         .arg(option.names().constFirst())
                         .arg(min)
                         .arg(max)

@@ -6,9 +6,10 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QProcessEnvironment>
-#include <QString>
 #include <QSslCertificate>
+#include <QString>
 #include <QStringList>
 
 #include "proxyrules.h"
@@ -28,6 +29,8 @@ class QCoreApplication;
  */
 class CommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     // The exit statuses of the program.
     enum ExitStatus {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "clientsettings.h"
+#include "clienttranslations.h"
 #include "commandline.h"
 #include "download.h"
 #include "downloaderwindow.h"
@@ -14,6 +15,7 @@
 #include "transfer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -21,6 +23,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -38,7 +41,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
 {
     if (window->grab().toImage().save(file, "PNG"))
         return true;
-    complain(QStringLiteral("cannot write %1").arg(file));
+    complain(QCoreApplication::translate("Main", "cannot write %1").arg(file));
     return false;
 }
 
@@ -46,6 +49,16 @@ void setNames()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora-downloader"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
+}
+
+// The user's language, for everything the program says from here on: the
+// translations lie in the share folder beside the program's, installed or
+// in the build tree alike.
+void translate()
+{
+    ClientTranslations::installForUser(
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral(VELMORA_DOWNLOADER_TRANSLATIONS_DIR)));
 }
 
 // What a running window is handed: the URLs as this start understood them
@@ -99,6 +112,7 @@ int main(int argc, char *argv[])
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
         setNames();
+        translate();
         CommandLine commandLine;
         commandLine.process(app); // prints, and exits
         return CommandLine::ExitUsage;
@@ -106,6 +120,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setNames();
+    translate();
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
@@ -180,8 +195,9 @@ int main(int argc, char *argv[])
         if (!message.isEmpty())
             complain(message);
     } else if (!stateError.isEmpty()) {
-        complain(
-            QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
+        complain(QCoreApplication::translate("Main",
+                                             "%1; unfinished downloads of earlier runs start over")
+                     .arg(stateError));
     }
 
     DownloadTableBinding *rows = window.binding();
@@ -238,6 +254,11 @@ int main(int argc, char *argv[])
     if (quitWhenDone) {
         // A line a file on stdout, and a progress line on a terminal.
         auto *report = new TerminalReport(rows, stdout, &window);
+#ifdef Q_OS_UNIX
+        // A reader of stdout that goes away ("| head -1") ends the report,
+        // not the downloads.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
         report->setQuiet(commandLine.quiet());
         // Without a window to look at, say what keeps a row waiting and why
         // a row did not finish, as it happens (once, where stdout is stderr).
@@ -252,7 +273,7 @@ int main(int argc, char *argv[])
                 if (report->tellsFailuresOnStderr())
                     return;
                 if (transfer->state() != Transfer::State::Finished
-                    || transfer->statusText() != QLatin1String("Finished"))
+                    || transfer->statusText() != Transfer::stateName(Transfer::State::Finished))
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
             });
         }

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void debugLinesOnlyWhenVerbose();
     void aFailureIsToldOnceWhereStdoutIsStderr();
     void progressIsRedrawnInPlaceOnATerminal();
+    void aReaderThatGoesAwayEndsNoDownload();
+    void theReasonAloneInAnotherLanguage();
 
 private:
     QString out() const { return m_tmp->filePath(QStringLiteral("out")); }
@@ -239,6 +241,55 @@ void tst_Terminal::progressIsRedrawnInPlaceOnATerminal()
                            << QStringLiteral("saved f.bin, 200 KiB in T")
                            << QStringLiteral("Done: 2 saved; 400 KiB in T (R/s)"));
     QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("f.bin"))) == m_server->body);
+}
+
+void tst_Terminal::aReaderThatGoesAwayEndsNoDownload()
+{
+    // As "velmora-downloader ... | true": stdout's reader is gone before
+    // the first line, and the downloads go on to the end. Local files, so
+    // that no socket of Qt's has turned SIGPIPE off before the first line,
+    // and SIGPIPE as a shell leaves it (this test's own process ignores it).
+    const QString source = m_tmp->filePath(QStringLiteral("source"));
+    QVERIFY(QDir().mkpath(source));
+    QStringList arguments = { QStringLiteral("-c"),
+                              QStringLiteral("\"$@\" | true; exit ${PIPESTATUS[0]}"),
+                              QStringLiteral("bash"), QStringLiteral("env"),
+                              QStringLiteral("--default-signal=PIPE"),
+                              QStringLiteral(VELMORA_DOWNLOADER_PATH) };
+    arguments << command({ QStringLiteral("--parallel=1") });
+    for (const char *name : { "e.bin", "f.bin", "g.bin" }) {
+        const QString file = QDir(source).filePath(QString::fromLatin1(name));
+        QVERIFY(writeFile(file, m_server->body));
+        arguments << QUrl::fromLocalFile(file).toString();
+    }
+    QProcess client;
+    client.setProcessEnvironment(clientEnvironment(home()));
+    QSignalSpy done(&client, &QProcess::finished);
+    client.start(QStringLiteral("bash"), arguments);
+    QVERIFY(client.waitForStarted(30000));
+    QVERIFY(done.count() > 0 || done.wait(120000));
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.exitCode(), 0);
+    QCOMPARE(finalFilesIn(out()),
+             QStringList() << QStringLiteral("e.bin") << QStringLiteral("f.bin")
+                           << QStringLiteral("g.bin"));
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("g.bin"))) == m_server->body);
+}
+
+void tst_Terminal::theReasonAloneInAnotherLanguage()
+{
+    // The report takes the state's word off a status in the user's
+    // language too, not only off the English one.
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    const ClientRun client(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                           command({ QStringLiteral("/status/404") }), home(), QString(), german);
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 1);
+    const QStringList lines = linesOf(client.output);
+    if (lines.value(1).startsWith(QLatin1String("Done:")))
+        QSKIP("this build has no German translation");
+    QCOMPARE(lines.value(0), QStringLiteral("404 fehlgeschlagen: HTTP 404 Not Found"));
 }
 
 QTEST_GUILESS_MAIN(tst_Terminal)

@@ -11,8 +11,10 @@
 #include "statefile.h"
 #include "tls.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -37,12 +39,36 @@ bool isHttp(const QUrl &url)
 
 QString describeSize(qint64 bytes)
 {
-    return QStringLiteral("%1 bytes").arg(bytes);
+    return QCoreApplication::translate("Download", "%1 bytes").arg(bytes);
+}
+
+// A finished file whose size no one stated. Its text is all that the saved
+// list keeps of that, and a run in another language may read it back.
+QString unconfirmedCompletedBy()
+{
+    return QCoreApplication::translate("Download", "Unconfirmed: completed by %1 (%2 saved)");
+}
+
+QString unconfirmedSizeNotStated()
+{
+    return QCoreApplication::translate("Download",
+                                       "Unconfirmed: the server did not state the size (%1 saved)");
+}
+
+bool isUnconfirmedText(const QString &text)
+{
+    const QString templates[] = { unconfirmedCompletedBy(), unconfirmedSizeNotStated() };
+    for (const QString &shown : templates) {
+        const QString start = shown.left(shown.indexOf(QLatin1Char('%')));
+        if (!start.isEmpty() && text.startsWith(start))
+            return true;
+    }
+    return text.startsWith(QLatin1String("Unconfirmed"));
 }
 
 QString seconds(qint64 ms)
 {
-    return QString::number(double(ms) / 1000.0, 'g', 3);
+    return QLocale().toString(double(ms) / 1000.0, 'g', 3);
 }
 } // namespace
 
@@ -65,11 +91,9 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         m_retryTick.stop();
-        setState(State::Waiting,
-                 QStringLiteral("Retrying (%1 of %2): %3")
-                     .arg(m_retriesUsed)
-                     .arg(maxRetries())
-                     .arg(m_retryReason));
+        setState(
+            State::Waiting,
+            tr("Retrying (%1 of %2): %3").arg(m_retriesUsed).arg(maxRetries()).arg(m_retryReason));
         if (m_manager)
             m_manager->schedule();
     });
@@ -124,7 +148,7 @@ void Download::restore(const QString &fileName, State state, const QString &stat
     setTotalSize(total);
     setReceived(received);
     m_bytes = received;
-    if (state == State::Finished && statusText.startsWith(QLatin1String("Unconfirmed")))
+    if (state == State::Finished && isUnconfirmedText(statusText))
         setConfirmed(false);
     setState(state, statusText);
 }
@@ -137,12 +161,12 @@ void Download::start()
 
     const QString scheme = m_url.scheme();
     if (!isHttp(m_url) && scheme != QLatin1String("file")) {
-        fail(QStringLiteral("unsupported URL scheme \"%1\"").arg(scheme));
+        fail(tr("unsupported URL scheme \"%1\"").arg(scheme));
         return;
     }
     QString error;
     if (!PartFile::makeFolder(m_dir.absolutePath(), &error)) {
-        fail(QStringLiteral("cannot create folder %1: %2")
+        fail(tr("cannot create folder %1: %2")
                  .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
@@ -176,11 +200,9 @@ bool Download::checkPartOwner()
             const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
             setConfirmed(confirmed);
             if (confirmed)
-                setState(State::Finished, QStringLiteral("Finished (completed by %1)").arg(by));
+                setState(State::Finished, tr("Finished (completed by %1)").arg(by));
             else
-                setState(State::Finished,
-                         QStringLiteral("Unconfirmed: completed by %1 (%2 saved)")
-                             .arg(by, describeSize(m_bytes)));
+                setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
             return false;
         }
         // Deleted, or finished under some other name: start afresh.
@@ -200,8 +222,7 @@ QString Download::ownerText() const
     // Named while it runs: a process that has ended has no name left.
     if (!m_ownerName.isEmpty())
         return m_ownerName;
-    return m_owner.isThisProcess() ? QStringLiteral("another row of this window")
-                                   : m_owner.describe();
+    return m_owner.isThisProcess() ? tr("another row of this window") : m_owner.describe();
 }
 
 void Download::waitForOwner(const PartFile::Owner &owner)
@@ -212,7 +233,7 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     m_owner = owner;
     m_ownerName.clear();
     m_ownerName = ownerText();
-    const QString text = QStringLiteral("Waiting: already being downloaded by %1").arg(ownerText());
+    const QString text = tr("Waiting: already being downloaded by %1").arg(ownerText());
     setState(State::Waiting, text);
     m_ownerWait.start(OwnerPollMs);
     Q_EMIT heldElsewhere(text);
@@ -303,7 +324,9 @@ void Download::sendRequest()
         if (PartFile::isLink(partFilePath())) {
             // Someone replaced our .part with a link: never write through
             // it, and start again under a name of our own.
-            m_note = QStringLiteral(" (restarted: %1 had been replaced by a link)").arg(partName());
+            m_note = QLatin1String(" (")
+                + tr("restarted: %1 had been replaced by a link").arg(partName())
+                + QLatin1Char(')');
             forgetPart();
             m_fileName.clear();
             m_adopted = false;
@@ -322,12 +345,13 @@ void Download::sendRequest()
         return;
     m_offset = isHttp(m_url) ? kept : 0;
     if (kept > 0 && m_offset == 0)
-        m_note = QStringLiteral(" (restarted: file URLs cannot resume)");
+        m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
     // A part from an earlier run may only be continued if the server can
     // tell whether it is still the same file.
     if (m_offset > 0 && m_adopted && m_validator.isEmpty()) {
-        m_note =
-            QStringLiteral(" (restarted: the saved part cannot be checked against the server)");
+        m_note = QLatin1String(" (")
+            + tr("restarted: the saved part cannot be checked against the server")
+            + QLatin1Char(')');
         m_offset = 0;
     }
     m_bytes = m_offset;
@@ -489,7 +513,7 @@ bool Download::handleHeaders()
     setName(m_fileName);
     setTotalSize(total);
     setReceived(m_bytes);
-    setState(State::Downloading, QStringLiteral("Downloading") + m_note);
+    setState(State::Downloading, stateName(State::Downloading) + m_note);
     m_rateTimer.start();
     // Where the server takes ranges, the rest of the file may come over
     // several connections; this reply goes on as the first of them.
@@ -501,17 +525,19 @@ bool Download::handleHeaders()
 QString Download::authenticationHint(int status) const
 {
     if (status == 407)
-        return QStringLiteral(": the proxy wants a user name and password (give them in the proxy "
-                              "URL: http://user:password@host:port)");
+        return QLatin1String(": ")
+            + tr("the proxy wants a user name and password (give them in the proxy URL: "
+                 "http://user:password@host:port)");
     if (status != 401)
         return QString();
     if (!m_url.userName().isEmpty())
-        return QStringLiteral(": the user name or password was refused");
+        return QLatin1String(": ") + tr("the user name or password was refused");
     if (m_credentialsForgotten)
-        return QStringLiteral(": the user name and password of this URL are not kept between "
-                              "runs; give the URL with them again, or put them in ~/.netrc");
-    return QStringLiteral(": the server wants a user name and password; none was in the URL or "
-                          "~/.netrc");
+        return QLatin1String(": ")
+            + tr("the user name and password of this URL are not kept between runs; give the URL "
+                 "with them again, or put them in ~/.netrc");
+    return QLatin1String(": ")
+        + tr("the server wants a user name and password; none was in the URL or ~/.netrc");
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -521,7 +547,7 @@ bool Download::openPartFile(PartFile::Mode mode)
         case PartFile::Result::Opened:
             return true;
         case PartFile::Result::Failed:
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         case PartFile::Result::Locked:
             // Never written, truncated, renamed or deleted here.
@@ -537,13 +563,13 @@ bool Download::openPartFile(PartFile::Mode mode)
         if (mode == PartFile::Mode::Append) {
             const QString linked = partName();
             m_fileName.clear();
-            restart(QStringLiteral("%1 had been replaced by a link").arg(linked));
+            restart(tr("%1 had been replaced by a link").arg(linked));
             return false;
         }
         m_fileName = FileNames::unique(m_dir, m_fileName, PartSuffix);
         mode = PartFile::Mode::Create;
     }
-    fail(QStringLiteral("no usable name for %1 in %2")
+    fail(tr("no usable name for %1 in %2")
              .arg(m_fileName, QDir::toNativeSeparators(m_dir.absolutePath())));
     return false;
 }
@@ -572,7 +598,7 @@ bool Download::writeAvailable()
         if (read <= 0)
             return true;
         if (!m_part.write(block.constData(), read)) {
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         }
         m_bytes += read;
@@ -630,12 +656,12 @@ void Download::onFinished()
         return;
     }
     if (m_expected >= 0 && m_bytes < m_expected) {
-        failOrRetry(QStringLiteral("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
+        failOrRetry(tr("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
                     HttpResponse::Outcome::Transient);
         return;
     }
     if (m_expected >= 0 && m_bytes > m_expected) {
-        fail(QStringLiteral("the server sent %1 bytes, more than the %2 it stated")
+        fail(tr("the server sent %1 bytes, more than the %2 it stated")
                  .arg(m_bytes)
                  .arg(m_expected));
         return;
@@ -682,14 +708,11 @@ void Download::complete(const QString &note)
         return;
     const qint64 size = m_part.size();
     if (size < 0) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+        fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
     if (size != m_bytes) {
-        fail(QStringLiteral("%1 holds %2 bytes, not the %3 received")
-                 .arg(partName())
-                 .arg(size)
-                 .arg(m_bytes));
+        fail(tr("%1 holds %2 bytes, not the %3 received").arg(partName()).arg(size).arg(m_bytes));
         return;
     }
 
@@ -730,7 +753,7 @@ void Download::finishComplete(const QString &syncError)
     const QString note = m_completeNote;
     m_completeNote.clear();
     if (!syncError.isEmpty()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), syncError));
+        fail(tr("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
 
@@ -744,13 +767,12 @@ void Download::finishComplete(const QString &syncError)
             break;
         if (renamed == PartFile::Rename::Moved) {
             m_part.close();
-            fail(PartFile::isLink(partFilePath())
-                     ? QStringLiteral("%1 was replaced by a link").arg(partName())
-                     : QStringLiteral("the file %1 vanished").arg(partName()));
+            fail(PartFile::isLink(partFilePath()) ? tr("%1 was replaced by a link").arg(partName())
+                                                  : tr("the file %1 vanished").arg(partName()));
             return;
         }
         if (renamed == PartFile::Rename::Failed || attempt >= 100) {
-            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot rename %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
     }
@@ -759,7 +781,7 @@ void Download::finishComplete(const QString &syncError)
         // under its final name.
         const QString error = m_part.errorString();
         QFile::rename(m_dir.filePath(finalName), partFilePath());
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), error));
+        fail(tr("cannot write %1: %2").arg(partName(), error));
         return;
     }
     forgetPart();
@@ -772,18 +794,16 @@ void Download::finishComplete(const QString &syncError)
     const bool confirmed = m_expected >= 0;
     setConfirmed(confirmed);
     if (confirmed)
-        setState(State::Finished, QStringLiteral("Finished") + note);
+        setState(State::Finished, stateName(State::Finished) + note);
     else
-        setState(State::Finished,
-                 QStringLiteral("Unconfirmed: the server did not state the size (%1 saved)")
-                     .arg(describeSize(m_bytes)));
+        setState(State::Finished, unconfirmedSizeNotStated().arg(describeSize(m_bytes)));
 }
 
 void Download::restart(const QString &why)
 {
     dropReply();
     if (++m_restarts > MaxRestarts) {
-        fail(QStringLiteral("%1, again after %2 fresh starts").arg(why).arg(MaxRestarts));
+        fail(tr("%1, again after %n fresh starts", nullptr, MaxRestarts).arg(why));
         return;
     }
     // Empty the .part now, so that the next request asks for byte 0 on; it
@@ -796,7 +816,7 @@ void Download::restart(const QString &why)
             return;
         }
         if (result != PartFile::Result::Opened) {
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
     } else {
@@ -811,8 +831,8 @@ void Download::restart(const QString &why)
         if (m_recorded && m_part.isOpen())
             recordPart();
     }
-    m_note = QStringLiteral(" (restarted: %1)").arg(why);
-    setState(State::Connecting, QStringLiteral("Connecting") + m_note);
+    m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
+    setState(State::Connecting, stateName(State::Connecting) + m_note);
     sendRequest();
 }
 
@@ -860,7 +880,7 @@ void Download::pause()
         m_ownerWait.stop();
         // Paused rows let others have the .part.
         if (!m_part.close()) {
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
         setState(State::Paused);
@@ -875,7 +895,7 @@ void Download::pause()
     if (!written)
         return;
     if (!m_part.close()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+        fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
     setReceived(m_bytes);
@@ -912,29 +932,27 @@ bool Download::discardPartial(QString *error)
         if (PartFile::isLink(path)) {
             ok = false;
             if (error)
-                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+                *error = tr("%1 is a link; left alone").arg(partName());
         } else if (QFileInfo::exists(path)
                    && (result = m_part.open(path, PartFile::Mode::Append))
                        == PartFile::Result::Locked) {
             ok = false;
             m_owner = m_part.owner();
             if (error)
-                *error = QStringLiteral("%1 is being downloaded by %2; left alone")
-                             .arg(partName(), ownerText());
+                *error =
+                    tr("%1 is being downloaded by %2; left alone").arg(partName(), ownerText());
         } else if (result == PartFile::Result::IsLink) {
             ok = false;
             if (error)
-                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+                *error = tr("%1 is a link; left alone").arg(partName());
         } else if (m_part.isOpen() && !m_part.remove()) {
             ok = false;
             if (error)
-                *error =
-                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         } else if (result == PartFile::Result::Failed) {
             ok = false;
             if (error)
-                *error =
-                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
         m_part.close();
         // The record belongs to whoever holds the .part now.
@@ -943,7 +961,7 @@ bool Download::discardPartial(QString *error)
         m_bytes = 0;
         m_segments.clear();
         setReceived(0);
-        setState(State::Failed, QStringLiteral("Cancelled"));
+        setState(State::Failed, tr("Cancelled"));
     }
     return ok;
 }
@@ -953,9 +971,8 @@ void Download::onInactivity()
     const QString limit = seconds(m_inactivity.interval());
     // Qt says nothing until the whole header is in, so a server that sends
     // an endless header looks the same as one that is silent.
-    failOrRetry(m_headersHandled
-                    ? QStringLiteral("timed out: no data for %1 s").arg(limit)
-                    : QStringLiteral("timed out: no complete response within %1 s").arg(limit),
+    failOrRetry(m_headersHandled ? tr("timed out: no data for %1 s").arg(limit)
+                                 : tr("timed out: no complete response within %1 s").arg(limit),
                 HttpResponse::Outcome::Transient);
 }
 
@@ -981,7 +998,7 @@ void Download::fail(const QString &reason)
     // touched.
     m_part.close();
     setReceived(m_bytes);
-    setState(State::Failed, QStringLiteral("Failed: ") + reason);
+    setState(State::Failed, failedText(reason));
 }
 
 void Download::stopActivity()

@@ -7,6 +7,7 @@
 #include "downloadmanager.h"
 #include "statefile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaEnum>
 
@@ -110,5 +111,7 @@ bool SavedList::save()
 
 void SavedList::reportFailure(const QString &error)
 {
-    Q_EMIT saveFailed(QStringLiteral("The download list could not be saved: %1").arg(error));
+    Q_EMIT saveFailed(
+        QCoreApplication::translate("SavedList", "The download list could not be saved: %1")
+            .arg(error));
 }

@@ -5,6 +5,7 @@
 
 #include "segmentplan.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,21 +114,22 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2")
+        *error = QCoreApplication::translate("StateFile", "cannot read %1: %2")
                      .arg(QDir::toNativeSeparators(m_path), file.errorString());
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (document.isNull()) {
-        *error = QStringLiteral("%1 is damaged (%2 at byte %3)")
+        *error = QCoreApplication::translate("StateFile", "%1 is damaged (%2 at byte %3)")
                      .arg(QDir::toNativeSeparators(m_path), parseError.errorString())
                      .arg(parseError.offset);
         return false;
     }
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QLatin1String("version")).toInt() != FormatVersion) {
-        *error = QStringLiteral("%1 is damaged (not a state file of this version)")
+        *error = QCoreApplication::translate("StateFile",
+                                             "%1 is damaged (not a state file of this version)")
                      .arg(QDir::toNativeSeparators(m_path));
         return false;
     }
@@ -325,15 +327,16 @@ bool StateFile::write()
     }
     const QString dir = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(dir)) {
-        m_error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dir));
+        m_error = QCoreApplication::translate("StateFile", "cannot create %1")
+                      .arg(QDir::toNativeSeparators(dir));
         return failed();
     }
     tighten();
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000)) {
-        m_error =
-            QStringLiteral("%1 is locked by another process").arg(QDir::toNativeSeparators(m_path));
+        m_error = QCoreApplication::translate("StateFile", "%1 is locked by another process")
+                      .arg(QDir::toNativeSeparators(m_path));
         return failed();
     }
     // Another client may have written since this one read: start from what
@@ -397,7 +400,7 @@ bool StateFile::write()
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        m_error = QStringLiteral("cannot write %1: %2")
+        m_error = QCoreApplication::translate("StateFile", "cannot write %1: %2")
                       .arg(QDir::toNativeSeparators(m_path), file.errorString());
         return failed();
     }

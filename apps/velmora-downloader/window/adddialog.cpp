@@ -61,7 +61,7 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
                               "under its name."));
     auto *form = new QFormLayout;
     form->addRow(tr("Save &to:"), m_folder);
-    form->addRow(tr("&Checksum:"), m_checksum);
+    form->addRow(tr("C&hecksum:"), m_checksum);
     m_folder->setText(folder);
 
     auto *errorLayout = new QHBoxLayout(m_errorBox);

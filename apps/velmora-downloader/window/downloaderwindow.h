@@ -26,6 +26,7 @@ class QToolButton;
 class QUrl;
 class RowActions;
 class RowDrag;
+class RowFilter;
 class RowOpener;
 class SavedList;
 class Transfer;
@@ -47,8 +48,8 @@ class UrlIntake;
  * table binding (DownloadTableBinding), what becomes of typed, pasted and
  * dropped text (UrlIntake), the row actions and their menu (RowActions),
  * the notice when all is done (DoneNotice), the saved list of the
- * engine (SavedList), and opening and dragging finished rows (RowOpener,
- * RowDrag).
+ * engine (SavedList), opening and dragging finished rows (RowOpener,
+ * RowDrag) and the search over the rows (RowFilter, Ctrl+F).
  */
 class DownloaderWindow : public QMainWindow
 {
@@ -91,9 +92,10 @@ public:
     // when none is selected.
     QList<Transfer *> selectedTransfers() const;
     RowActions *rowActions() const { return m_actions; }
-    // Finished rows: opening their files, dragging them out.
+    // Finished rows: opening their files, dragging them out; the search.
     RowOpener *rowOpener() const { return m_opener; }
     RowDrag *rowDrag() const { return m_drag; }
+    RowFilter *rowFilter() const { return m_filter; }
 
     // Window geometry and column widths, kept across runs with QSettings.
     // Once restored, they are saved again when the window closes.
@@ -163,6 +165,7 @@ private:
     SavedList *m_savedList = nullptr;
     RowOpener *m_opener = nullptr;
     RowDrag *m_drag = nullptr;
+    RowFilter *m_filter = nullptr;
     QPointer<QDialog> m_preferences;
     QPointer<QDialog> m_addDialog;
 

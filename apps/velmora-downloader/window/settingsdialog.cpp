@@ -84,7 +84,7 @@ SettingsDialog::SettingsDialog(DownloadManager *manager, QWidget *parent)
     form->addRow(tr("Save downloads &to:"), m_folder);
     form->addRow(tr("&Parallel downloads:"), m_parallel);
     form->addRow(tr("&Retries:"), m_retries);
-    form->addRow(tr("&Connections per file:"), m_connections);
+    form->addRow(tr("Co&nnections per file:"), m_connections);
     form->addRow(tr("&Speed limit:"), rateRow);
     form->addRow(QString(), m_verify);
     // The label's mnemonic goes to the number; the unit follows by Tab.
@@ -189,14 +189,19 @@ void SettingsDialog::showOverrides()
 
 void SettingsDialog::splitRate(qint64 bytesPerSecond, int *number, int *unit)
 {
+    // Rounded to the nearest, without adding to a value that may be the
+    // largest there is.
+    const auto rounded = [bytesPerSecond](qint64 per) {
+        return bytesPerSecond / per + (bytesPerSecond % per >= per / 2 ? 1 : 0);
+    };
     if (bytesPerSecond <= 0) {
         *number = 0;
         *unit = 0;
     } else if (bytesPerSecond % MiB == 0 || bytesPerSecond / KiB > MaxRateNumber) {
-        *number = int(qBound(qint64(1), (bytesPerSecond + MiB / 2) / MiB, qint64(MaxRateNumber)));
+        *number = int(qBound(qint64(1), rounded(MiB), qint64(MaxRateNumber)));
         *unit = 1;
     } else {
-        *number = int(qMax(qint64(1), (bytesPerSecond + KiB / 2) / KiB));
+        *number = int(qMax(qint64(1), rounded(KiB)));
         *unit = 0;
     }
 }

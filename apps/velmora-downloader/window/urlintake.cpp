@@ -55,14 +55,13 @@ bool UrlIntake::addUrl(const QString &text)
     QString error;
     const QUrl url = DownloadManager::urlFromUserInput(trimmed, &error);
     if (url.isEmpty()) {
-        Q_EMIT message(QStringLiteral("Cannot download %1: %2").arg(trimmed, error));
+        Q_EMIT message(tr("Cannot download %1: %2").arg(trimmed, error));
         return false;
     }
     const int existing = rowOfUrl(url);
     if (existing >= 0) {
         Q_EMIT pointOut({ existing });
-        Q_EMIT message(QStringLiteral("Already in the list: %1")
-                           .arg(m_binding->transferAt(existing)->name()));
+        Q_EMIT message(tr("Already in the list: %1").arg(m_binding->transferAt(existing)->name()));
         return true;
     }
     addDownload(url);
@@ -165,19 +164,17 @@ void UrlIntake::report()
     QStringList parts;
     if (added > 0) {
         Q_EMIT this->added(m_binding->count() - 1);
-        parts << (added == 1 ? QStringLiteral("Added 1 download.")
-                             : QStringLiteral("Added %1 downloads.").arg(added));
+        parts << tr("Added %n downloads.", nullptr, added);
     } else if (!known.isEmpty()) {
         Q_EMIT pointOut(known);
     }
     if (!known.isEmpty())
-        parts << (known.size() == 1 ? QStringLiteral("1 was already in the list.")
-                                    : QStringLiteral("%1 were already in the list.").arg(known.size()));
+        parts << tr("%n were already in the list.", nullptr, int(known.size()));
     if (!invalid.isEmpty())
         parts << (invalid.size() == 1
-                      ? QStringLiteral("Cannot download %1: %2").arg(invalid.first(), firstError)
-                      : QStringLiteral("%1 lines cannot be downloaded, such as %2: %3")
-                            .arg(invalid.size())
+                      ? tr("Cannot download %1: %2").arg(invalid.first(), firstError)
+                      : tr("%n lines cannot be downloaded, such as %1: %2", nullptr,
+                           int(invalid.size()))
                             .arg(invalid.first(), firstError));
     Q_EMIT message(parts.join(QLatin1Char(' ')));
 }

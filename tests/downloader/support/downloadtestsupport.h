@@ -395,6 +395,8 @@ public:
         setRate(rate);
     }
     void size(qint64 bytes) { setTotalSize(bytes); }
+    // As a download does once the server names the file.
+    void rename(const QString &name) { setName(name); }
 
     QUrl link;
     QString file;
@@ -546,6 +548,17 @@ inline void mouseMoveHeld(QWidget *widget, const QPoint &pos,
     QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
                       Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// The rows a search leaves shown, from the top.
+inline QList<int> shownRows(const MyQDownloadTable *table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row))
+            rows << row;
+    }
+    return rows;
 }
 
 // The menu that is open, if any.

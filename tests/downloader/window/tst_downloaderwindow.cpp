@@ -65,6 +65,7 @@ private Q_SLOTS:
     void deleteStopsAndAsksAboutThePartFile_data();
     void deleteStopsAndAsksAboutThePartFile();
     void deleteFinishedRowKeepsFileWithoutAsking();
+    void removeFinishedAboveTheSelection();
     void connectingAndRetryingRowsPause();
     void pauseAllResumeAllClearFailed();
     void keyboardFocusShowsTheSelection();
@@ -432,6 +433,23 @@ void tst_DownloaderWindow::deleteFinishedRowKeepsFileWithoutAsking()
     QCOMPARE(saved.readAll(), m_server->body);
 }
 
+void tst_DownloaderWindow::removeFinishedAboveTheSelection()
+{
+    // Qt 6 reports the selection as changed when rows above it go, while
+    // the list is halfway through taking them out.
+    addFake(QStringLiteral("a.bin"), 10, Transfer::State::Finished, 10);
+    addFake(QStringLiteral("b.bin"), 10, Transfer::State::Finished, 10);
+    addFake(QStringLiteral("c.bin"), 10, Transfer::State::Paused, 5);
+    addFake(QStringLiteral("d.bin"), 10, Transfer::State::Finished, 10);
+    leftClick(m_table, 2);
+    m_window->rowActions()->removeFinishedAction()->trigger();
+    QCOMPARE(m_table->rowCount(), 1);
+    QCOMPARE(cellText(m_table, 0, NameColumn), QStringLiteral("c.bin"));
+    QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+    QTRY_VERIFY(!m_window->rowActions()->removeFinishedAction()->isEnabled());
+    QVERIFY(m_window->rowActions()->toggleAction()->isEnabled());
+}
+
 void tst_DownloaderWindow::shortcuts()
 {
     FakeTransfer *running = addFake(QStringLiteral("run.bin"), 1000, Transfer::State::Downloading);
@@ -533,7 +551,7 @@ void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
              QStringList({ QStringLiteral("Add URLs\u2026"), QStringLiteral("Pause All"),
                            QStringLiteral("Resume All (off)"),
                            QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
-                           QStringLiteral("Undo Remove (off)") }));
+                           QStringLiteral("Undo Remove (off)"), QStringLiteral("Find\u2026") }));
     QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     QTest::keyClick(menu, Qt::Key_C);
