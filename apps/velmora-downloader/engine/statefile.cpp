@@ -146,6 +146,8 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         SegmentPlan::Segments plan;
         if (!part.segments.isEmpty() && !SegmentPlan::decode(part.segments, part.total, &plan))
             continue;
+        if (!part.segments.isEmpty())
+            part.validator = o.value(QLatin1String("rangesValidator")).toString().toLatin1();
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -361,7 +363,13 @@ bool StateFile::write()
         QJsonObject o;
         o.insert(QLatin1String("part"), part.partPath);
         o.insert(QLatin1String("url"), writableUrl(part.url));
-        o.insert(QLatin1String("validator"), QString::fromLatin1(part.validator));
+        // A client from before ranges would take the size of a .part with
+        // ranges for the bytes it holds from the start; without a validator
+        // it starts such a .part over instead.
+        o.insert(QLatin1String(part.segments.isEmpty() ? "validator" : "rangesValidator"),
+                 QString::fromLatin1(part.validator));
+        if (!part.segments.isEmpty())
+            o.insert(QLatin1String("validator"), QString());
         o.insert(QLatin1String("total"), double(part.total));
         if (part.hadCredentials || hasCredentials(part.url))
             o.insert(QLatin1String("credentials"), true);
