@@ -82,7 +82,7 @@ else()
                        OPTIONS ${lupdate_options} -pluralonly)
     else()
         qt_add_lupdate(TS_FILES ${language_ts} PLURALS_TS_FILE ${source_plurals_ts}
-                       SOURCES ${client_sources}
+                       SOURCE_TARGETS velmora-downloader SOURCES ${client_sources}
                        LUPDATE_TARGET velmora-downloader_lupdate
                        OPTIONS ${lupdate_options})
         qt_add_lrelease(TS_FILES ${language_ts} LRELEASE_TARGET velmora-downloader_lrelease
