@@ -554,6 +554,16 @@ inline void mouseMoveHeld(QWidget *widget, const QPoint &pos,
     QApplication::sendEvent(widget, &event);
 }
 
+// Keeps a picture of a test's window as NAME.png in VELMORA_SCREENSHOT_DIR,
+// where scripts/client-screenshots.sh asks for one; nothing otherwise.
+inline bool keepScreenshot(QWidget *widget, const QString &name)
+{
+    const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
+    return dir.isEmpty()
+        || widget->grab().save(
+            QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+}
+
 // The rows a search leaves shown, from the top.
 inline QList<int> shownRows(const MyQDownloadTable *table)
 {
