@@ -58,6 +58,7 @@ struct Result
     double escapeMs = 0;
     double addMs = 0; // 1,000 rows while the search is set
     double addPlainMs = 0; // 1,000 rows without a search, before it
+    double selectAllMs = 0; // Ctrl+A in the table while "7" is searched
     int shownAtEnd = 0;
     double floorMs = -1; // the first key's hiding, by a plain loop
 };
@@ -134,6 +135,14 @@ Result search(int count, const QString &typed, const QString &dir, bool withFloo
         result.widening.push_back(msSince(clock));
     }
     key(field, Qt::Key_7, QStringLiteral("7"), filter);
+    // Ctrl+A selects every row; the rows shown stay selected, scattered.
+    MyQDownloadTable *table = window.table();
+    clock.start();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(table, &selectAll);
+    QCoreApplication::processEvents();
+    result.selectAllMs = msSince(clock);
+    filter->showBar();
     clock.start();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(field, &escape);
@@ -190,9 +199,9 @@ int main(int argc, char *argv[])
     std::printf("Searching the rows of the download window (offscreen), typing \"%s\"\n",
                 qPrintable(typed));
     std::printf("floor: the first key's rows hidden by a plain setRowHidden() loop\n\n");
-    std::printf("%8s %12s %12s %12s %10s %10s %12s %12s %10s\n", "rows", "key med ms",
+    std::printf("%8s %12s %12s %12s %10s %10s %12s %12s %10s %10s\n", "rows", "key med ms",
                 "key max ms", "bksp max ms", "esc ms", "floor ms", "+1000 ms", "unsearched",
-                "shown");
+                "ctrl+a ms", "shown");
     QStringList goalLines;
     const int floorLimit = parser.value(floorLimitOption).toInt();
     for (const QString &item : parser.value(countsOption).split(QLatin1Char(','))) {
@@ -201,9 +210,9 @@ int main(int argc, char *argv[])
             continue;
         const Result r = search(count, typed, dir.path(), count <= floorLimit);
         const double keyMax = qMax(largest(r.narrowing), largest(r.widening));
-        std::printf("%8d %12.1f %12.1f %12.1f %10.1f %10.1f %12.1f %12.1f %10d\n", count,
+        std::printf("%8d %12.1f %12.1f %12.1f %10.1f %10.1f %12.1f %12.1f %10.1f %10d\n", count,
                     median(r.narrowing), largest(r.narrowing), largest(r.widening), r.escapeMs,
-                    r.floorMs, r.addMs, r.addPlainMs, r.shownAtEnd);
+                    r.floorMs, r.addMs, r.addPlainMs, r.selectAllMs, r.shownAtEnd);
         std::fflush(stdout);
         if (count == 20000) {
             const bool met = keyMax < 50 && r.escapeMs < 50;

@@ -14,6 +14,8 @@ packages=(
     qtbase5-dev qttools5-dev qttools5-dev-tools
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools designer-qt6
     libgl-dev
+    # libcrypto's digests for the client's checksums (optional to the build).
+    libssl-dev
     fonts-dejavu-core xvfb xauth
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
@@ -22,6 +24,10 @@ packages=(
     # The client as a desktop application: its manual page is written from
     # --help, and its desktop entry and AppStream file are validated.
     help2man desktop-file-utils appstream
+    # Qt's own texts in the user's language (qtbase_*.qm), beside the
+    # client's translations: the dialogs' buttons, the command line's
+    # "Usage:".
+    qttranslations5-l10n qt6-translations-l10n
     # The PyQt bindings: sip-build with PyQt-builder, PyQt's .sip files, its
     # form compilers, and the Python headers the module compiles against.
     python3-dev sip-tools python3-pyqtbuild

@@ -7,8 +7,10 @@
 #include "ratelimiter.h"
 #include "tls.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <utility>
 
@@ -37,25 +39,26 @@ QString shown(const QString &argument)
 } // namespace
 
 CommandLine::CommandLine()
-    : m_outputDirOption(QStringLiteral("output-dir"),
-                        QStringLiteral("Save files in <dir> (default: %1).")
-                            .arg(QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())),
-                        QStringLiteral("dir"))
-    , m_quitOption(
-          QStringLiteral("quit-when-done"),
-          QStringLiteral("Exit once every download has finished or failed: 0 if all finished, 1 if "
-                         "any failed, 3 if the server stated no size for some, so that their "
-                         "completeness cannot be known. With URLs, deals with those alone: the "
-                         "saved list is neither shown nor changed."))
-    , m_retriesOption(
-          QStringLiteral("retries"),
-          QStringLiteral("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
+    : m_outputDirOption(
+        QStringLiteral("output-dir"),
+        tr("Save files in <dir> (default: %1).")
+            .arg(QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())),
+        //: The value names ("dir", "n", "file", "url") are shown in angle
+        //: brackets in the help, and the options' texts name them so: keep
+        //: them alike.
+        tr("dir"))
+    , m_quitOption(QStringLiteral("quit-when-done"),
+                   tr("Exit once every download has finished or failed: 0 if all finished, 1 if "
+                      "any failed, 3 if the server stated no size for some, so that their "
+                      "completeness cannot be known. With URLs, deals with those alone: the "
+                      "saved list is neither shown nor changed."))
+    , m_retriesOption(QStringLiteral("retries"),
+                      tr("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
                          "502, 503 and 504 up to <n> times, continuing where the file ends "
                          "(default: 5)."),
-          QStringLiteral("n"))
+                      tr("n"))
     , m_parallelOption(QStringLiteral("parallel"),
-                       QStringLiteral("Run up to <n> downloads at once (default: 4)."),
-                       QStringLiteral("n"))
+                       tr("Run up to <n> downloads at once (default: 4)."), tr("n"))
     , m_connectionsOption(
           QStringLiteral("connections"),
           QCoreApplication::translate(
@@ -64,32 +67,45 @@ CommandLine::CommandLine()
               "a range of it, where the server sends ranges and names the file's version "
               "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
               "retried on its own; a server that refuses ranges gets one connection."),
-          QStringLiteral("n"))
-    , m_screenshotOption(
-          QStringLiteral("screenshot"),
-          QStringLiteral("Render the window to <file> (PNG) after a few seconds and exit."),
-          QStringLiteral("file"))
-    , m_proxyOption(
-          QStringLiteral("proxy"),
-          QStringLiteral("Send every request through the proxy <url> (http://, socks5:// or "
-                         "socks5h://; port 1080 unless given) instead of the one http_proxy, "
-                         "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
-                         "none."),
-          QStringLiteral("url"))
+          tr("n"))
+    , m_screenshotOption(QStringLiteral("screenshot"),
+                         tr("Render the window to <file> (PNG) after a few seconds and exit."),
+                         tr("file"))
+    , m_proxyOption(QStringLiteral("proxy"),
+                    tr("Send every request through the proxy <url> (http://, socks5:// or "
+                       "socks5h://; port 1080 unless given) instead of the one http_proxy, "
+                       "https_proxy or all_proxy names; no_proxy still applies. \"\" for "
+                       "none."),
+                    tr("url"))
     , m_caCertificateOption(
           QStringLiteral("ca-certificate"),
-          QStringLiteral("Also trust the certificate authorities in <file> (PEM, one or more) "
-                         "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
-                         "replace the system's authorities, as in OpenSSL."),
-          QStringLiteral("file"))
+          tr("Also trust the certificate authorities in <file> (PEM, one or more) "
+             "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
+             "replace the system's authorities, as in OpenSSL."),
+          tr("file"))
+    , m_checksumOption(
+          QStringLiteral("checksum"),
+          tr("Check the file of the URL that follows against <sum>, as ALGORITHM=HEX: "
+             "sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is "
+             "for, or anywhere with a single URL. The digest is taken as the data "
+             "arrives. A file that does not match is not given its name: it stays "
+             "<name>.part, its row fails, and Retry downloads it again. \"auto\" checks "
+             "every other download against the SHA256SUMS (or SHA512SUMS) its folder "
+             "publishes, where there is one."),
+          tr("sum"))
+    , m_inputFileOption(
+          { QStringLiteral("i"), QStringLiteral("input-file") },
+          tr("Also download the URLs in <file>, one a line, each optionally followed by "
+             "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
+             "that start with # are skipped. \"-\" reads standard input. A bad line is "
+             "named with its number and nothing starts."),
+          tr("file"))
     , m_limitRateOption(
           QStringLiteral("limit-rate"),
-          QCoreApplication::translate(
-              "CommandLine",
-              "Download at most <rate> bytes per second, all downloads together, shared evenly; "
-              "k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the "
-              "window's limit for this run without changing it."),
-          QCoreApplication::translate("CommandLine", "rate"))
+          tr("Download at most <rate> bytes per second, all downloads together, shared evenly; "
+             "k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the "
+             "speed limit of the settings for this run without changing it."),
+          tr("rate"))
     , m_newInstanceOption(
           QStringLiteral("new-instance"),
           QCoreApplication::translate(
@@ -113,11 +129,14 @@ CommandLine::CommandLine()
               "Found\") and a summary at the end, and on a terminal a progress line that is "
               "redrawn in place. --quiet writes none of that: errors alone, on stderr."))
 {
-    m_parser.setApplicationDescription(
-        QStringLiteral("Downloads URLs (http, https, file) into a folder, one table row each.\n"
-                       "A URL without a scheme is taken as http, unless it names an existing "
-                       "local file.\n"
-                       "Without a URL it shows the saved list, or a simulated demo."));
+    // Spelt out: lupdate loses the class after the brace-initialised list
+    // above.
+    m_parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Downloads URLs (http, https, file) into a folder, one table row each.\n"
+        "A URL without a scheme is taken as http, unless it names an existing "
+        "local file.\n"
+        "Without a URL it shows the saved list, or a simulated demo."));
     m_parser.addHelpOption();
     m_parser.addVersionOption();
     m_parser.addOption(m_outputDirOption);
@@ -129,21 +148,26 @@ CommandLine::CommandLine()
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
     m_parser.addOption(m_limitRateOption);
+    m_parser.addOption(m_checksumOption);
+    m_parser.addOption(m_inputFileOption);
     m_parser.addOption(m_newInstanceOption);
     m_parser.addOption(m_verboseOption);
     m_parser.addOption(m_quietOption);
-    m_parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to download."),
+    m_parser.addPositionalArgument(QStringLiteral("URL"),
+                                   QCoreApplication::translate("CommandLine", "URLs to download."),
                                    QStringLiteral("[URL...]"));
 }
 
 bool CommandLine::process(const QCoreApplication &app)
 {
+    m_arguments = QCoreApplication::arguments();
     m_parser.process(app);
     return check();
 }
 
 bool CommandLine::parse(const QStringList &arguments)
 {
+    m_arguments = arguments;
     if (!m_parser.parse(arguments)) {
         m_errors = QStringList { m_parser.errorText() };
         return false;
@@ -171,7 +195,7 @@ bool CommandLine::check()
     if (m_parser.isSet(m_outputDirOption)) {
         m_outputDirectory = m_parser.value(m_outputDirOption);
         if (m_outputDirectory.trimmed().isEmpty()) {
-            m_errors << QStringLiteral("--output-dir needs a folder; it is empty");
+            m_errors << tr("--output-dir needs a folder; it is empty");
             return false;
         }
     }
@@ -179,10 +203,8 @@ bool CommandLine::check()
         const QString text = m_parser.value(m_limitRateOption);
         QString reason;
         if (!RateLimiter::parseRate(text, &m_rateLimit, &reason)) {
-            m_errors << QCoreApplication::translate(
-                            "CommandLine",
-                            "--limit-rate \"%1\": %2; give bytes per second such as 200k or "
-                            "1.5M (k: KiB, M: MiB), or 0 for no limit")
+            m_errors << tr("--limit-rate \"%1\": %2; give bytes per second such as 200k or "
+                           "1.5M (k: KiB, M: MiB), or 0 for no limit")
                             .arg(shown(text), reason);
             return false;
         }
@@ -213,10 +235,147 @@ bool CommandLine::check()
     for (const QString &argument : std::as_const(m_urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
-            m_errors
-                << QStringLiteral("cannot download \"%1\": %2").arg(shown(argument), shown(error));
+            m_errors << tr("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
+    if (!readChecksums())
+        return false;
+    for (const QString &file : m_parser.values(m_inputFileOption))
+        readInputFile(file);
     return m_errors.isEmpty();
+}
+
+bool CommandLine::readChecksums()
+{
+    m_verifyPublishedChecksums = false;
+    const QStringList positional = m_parser.positionalArguments();
+    m_checksums.clear();
+    for (int i = 0; i < positional.size(); ++i)
+        m_checksums.append(Checksum());
+    const QString name = QStringLiteral("--") + m_checksumOption.names().constFirst();
+    // QCommandLineParser keeps no order between options and URLs: the
+    // arguments are walked again, each URL found in turn.
+    int next = 0;
+    Checksum pending;
+    QString pendingText;
+    bool onlyUrls = false;
+    for (int i = 1; i < m_arguments.size(); ++i) {
+        const QString &argument = m_arguments.at(i);
+        if (!onlyUrls && argument == QLatin1String("--")) {
+            onlyUrls = true;
+            continue;
+        }
+        const bool joined = argument.startsWith(name + QLatin1Char('='));
+        if (!onlyUrls && (argument == name || joined)) {
+            const QString text = joined ? argument.mid(name.size() + 1) : m_arguments.value(++i);
+            if (text.trimmed() == QLatin1String("auto")) {
+                m_verifyPublishedChecksums = true;
+                continue;
+            }
+            QString error;
+            const Checksum checksum = Checksum::parse(text, &error);
+            if (checksum.isNull()) {
+                m_errors << QCoreApplication::translate("CommandLine", "--checksum %1: %2")
+                                .arg(shown(text), error);
+                return false;
+            }
+            if (!pending.isNull()) {
+                m_errors << QCoreApplication::translate(
+                                "CommandLine",
+                                "--checksum %1 and --checksum %2 both stand before one URL")
+                                .arg(shown(pendingText), shown(text));
+                return false;
+            }
+            pending = checksum;
+            pendingText = text;
+            continue;
+        }
+        if (next < positional.size() && argument == positional.at(next)) {
+            m_checksums[next++] = pending;
+            pending = Checksum();
+        }
+    }
+    if (pending.isNull())
+        return true;
+    // After the only URL, it can only be meant for that one.
+    if (positional.size() == 1 && m_checksums.constFirst().isNull()) {
+        m_checksums[0] = pending;
+        return true;
+    }
+    m_errors << QCoreApplication::translate("CommandLine",
+                                            "--checksum %1 is followed by no URL; it checks the "
+                                            "URL after it (in an input file, write it after the "
+                                            "URL on its line)")
+                    .arg(shown(pendingText));
+    return false;
+}
+
+bool CommandLine::readInputFile(const QString &name)
+{
+    const bool standardInput = name == QLatin1String("-");
+    const QString shownName = standardInput
+        ? QCoreApplication::translate("CommandLine", "(standard input)")
+        : QDir::toNativeSeparators(name);
+    QFile file;
+    QBuffer input;
+    QIODevice *device = &file;
+    bool opened = false;
+    if (standardInput) {
+        // Read once in the process, however often the command line is
+        // checked (main() looks for --help first).
+        static const QByteArray lines = [] {
+            QFile in;
+            return in.open(stdin, QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+        input.setData(lines);
+        opened = input.open(QIODevice::ReadOnly);
+        device = &input;
+    } else {
+        file.setFileName(name);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        m_errors << QCoreApplication::translate("CommandLine", "cannot read %1: %2")
+                        .arg(shown(shownName), file.errorString());
+        return false;
+    }
+    // Enough lines to fix a file by, without a screen of them.
+    const int MaxNamedLines = 20;
+    int badLines = 0;
+    int number = 0;
+    while (!device->atEnd()) {
+        const QByteArray bytes = device->readLine();
+        ++number;
+        if (bytes.isEmpty() && file.error() != QFile::NoError)
+            break;
+        const QString line = QString::fromUtf8(bytes);
+        if (UrlLine::isSkipped(line))
+            continue;
+        UrlLine parsed;
+        QString error;
+        QString text;
+        if (!UrlLine::parse(line, &parsed, &error)) {
+            text = error;
+        } else if (DownloadManager::urlFromUserInput(parsed.url, &error).isEmpty()) {
+            text = QCoreApplication::translate("CommandLine", "cannot download \"%1\": %2")
+                       .arg(shown(parsed.url), shown(error));
+        } else {
+            m_urls << parsed.url;
+            m_checksums << parsed.checksum;
+            continue;
+        }
+        if (++badLines <= MaxNamedLines)
+            m_errors << QStringLiteral("%1:%2: %3").arg(shown(shownName)).arg(number).arg(text);
+    }
+    if (file.error() != QFile::NoError) {
+        m_errors << QCoreApplication::translate("CommandLine", "cannot read %1: %2")
+                        .arg(shown(shownName), file.errorString());
+        return false;
+    }
+    if (badLines > MaxNamedLines)
+        m_errors << tr("%1: more bad lines after these, %2 in all")
+                        .arg(shown(shownName))
+                        .arg(badLines);
+    return badLines == 0;
 }
 
 bool CommandLine::mayHandOver() const
@@ -225,6 +384,10 @@ bool CommandLine::mayHandOver() const
         return false;
     QStringList harmless = m_outputDirOption.names();
     harmless << m_verboseOption.names() << m_quietOption.names();
+    // The window checks a URL's checksum as it does a pasted line's; the
+    // check of published lists is the window's own setting.
+    if (!m_verifyPublishedChecksums)
+        harmless << m_checksumOption.names() << m_inputFileOption.names();
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {
         if (!harmless.contains(name))
@@ -242,7 +405,7 @@ bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, 
     const QString text = m_parser.value(option);
     const int number = text.trimmed().toInt(&ok);
     if (!ok || number < min || number > max) {
-        m_errors << QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+        m_errors << tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
                         .arg(option.names().constFirst())
                         .arg(min)
                         .arg(max)
@@ -270,4 +433,7 @@ void CommandLine::configure(DownloadManager *manager) const
         manager->setRateLimit(m_rateLimit);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);
+    // Only when asked: the settings' choice stands otherwise.
+    if (m_verifyPublishedChecksums)
+        manager->setVerifyPublishedChecksums(true);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "clientsettings.h"
+#include "clienttranslations.h"
 #include "commandline.h"
 #include "download.h"
 #include "downloaderwindow.h"
@@ -15,6 +16,7 @@
 #include "transfer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -40,7 +42,7 @@ bool saveScreenshot(QWidget *window, const QString &file)
 {
     if (window->grab().toImage().save(file, "PNG"))
         return true;
-    complain(QStringLiteral("cannot write %1").arg(file));
+    complain(QCoreApplication::translate("Main", "cannot write %1").arg(file));
     return false;
 }
 
@@ -50,13 +52,28 @@ void setNames()
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_DOWNLOADER_VERSION));
 }
 
+// The user's language, for everything the program says from here on: the
+// translations lie in the share folder beside the program's, installed or
+// in the build tree alike.
+void translate()
+{
+    ClientTranslations::installForUser(
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral(VELMORA_DOWNLOADER_TRANSLATIONS_DIR)));
+}
+
 // What a running window is handed: the URLs as this start understood them
 // (a local file's, say, from this start's working folder).
-QStringList absoluteUrls(const QStringList &arguments)
+QStringList absoluteUrls(const QStringList &arguments, const QList<Checksum> &checksums)
 {
     QStringList urls;
-    for (const QString &argument : arguments)
-        urls << QString::fromUtf8(DownloadManager::urlFromUserInput(argument).toEncoded());
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString url = QString::fromUtf8(DownloadManager::urlFromUserInput(arguments.at(i)).toEncoded());
+        // The window takes "URL  sha256=HEX" as it takes a pasted line.
+        if (!checksums.value(i).isNull())
+            url += QStringLiteral("  ") + checksums.value(i).toString();
+        urls << url;
+    }
     return urls;
 }
 
@@ -101,6 +118,7 @@ int main(int argc, char *argv[])
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
         setNames();
+        translate();
         CommandLine commandLine;
         commandLine.process(app); // prints, and exits
         return CommandLine::ExitUsage;
@@ -108,6 +126,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setNames();
+    translate();
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DOWNLOADER_APP_ID));
 
@@ -131,7 +150,8 @@ int main(int argc, char *argv[])
         commandLine.outputDirectory().isEmpty()
             ? QString()
             : QFileInfo(commandLine.outputDirectory()).absoluteFilePath(),
-        absoluteUrls(arguments), commandLine.mayHandOver(), !commandLine.newInstance());
+        absoluteUrls(arguments, commandLine.checksums()), commandLine.mayHandOver(),
+        !commandLine.newInstance());
     if (!instance.message().isEmpty())
         complain(instance.message());
     if (outcome == SingleInstance::Outcome::HandedOver) {
@@ -185,15 +205,17 @@ int main(int argc, char *argv[])
         if (!message.isEmpty())
             complain(message);
     } else if (!stateError.isEmpty()) {
-        complain(
-            QStringLiteral("%1; unfinished downloads of earlier runs start over").arg(stateError));
+        complain(QCoreApplication::translate("Main",
+                                             "%1; unfinished downloads of earlier runs start over")
+                     .arg(stateError));
     }
 
     DownloadTableBinding *rows = window.binding();
     // A URL already in the list, restored or given twice, is pointed out
     // and not fetched again (Transfer::isSameUrl()).
-    for (const QString &argument : arguments)
-        window.addUrl(argument);
+    const QList<Checksum> checksums = commandLine.checksums();
+    for (int i = 0; i < arguments.size(); ++i)
+        window.addUrl(arguments.at(i), checksums.value(i));
     if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
     if (keepList) {
@@ -262,7 +284,7 @@ int main(int argc, char *argv[])
                 if (report->tellsFailuresOnStderr())
                     return;
                 if (transfer->state() != Transfer::State::Finished
-                    || transfer->statusText() != QLatin1String("Finished"))
+                    || transfer->statusText() != Transfer::stateName(Transfer::State::Finished))
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
             });
         }

@@ -13,8 +13,10 @@
 #include "statefile.h"
 #include "tls.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -39,12 +41,36 @@ bool isHttp(const QUrl &url)
 
 QString describeSize(qint64 bytes)
 {
-    return QStringLiteral("%1 bytes").arg(bytes);
+    return QCoreApplication::translate("Download", "%1 bytes").arg(bytes);
+}
+
+// A finished file whose size no one stated. Its text is all that the saved
+// list keeps of that, and a run in another language may read it back.
+QString unconfirmedCompletedBy()
+{
+    return QCoreApplication::translate("Download", "Unconfirmed: completed by %1 (%2 saved)");
+}
+
+QString unconfirmedSizeNotStated()
+{
+    return QCoreApplication::translate("Download",
+                                       "Unconfirmed: the server did not state the size (%1 saved)");
+}
+
+bool isUnconfirmedText(const QString &text)
+{
+    const QString templates[] = { unconfirmedCompletedBy(), unconfirmedSizeNotStated() };
+    for (const QString &shown : templates) {
+        const QString start = shown.left(shown.indexOf(QLatin1Char('%')));
+        if (!start.isEmpty() && text.startsWith(start))
+            return true;
+    }
+    return text.startsWith(QLatin1String("Unconfirmed"));
 }
 
 QString seconds(qint64 ms)
 {
-    return QString::number(double(ms) / 1000.0, 'g', 3);
+    return QLocale().toString(double(ms) / 1000.0, 'g', 3);
 }
 } // namespace
 
@@ -70,11 +96,9 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         m_retryTick.stop();
-        setState(State::Waiting,
-                 QStringLiteral("Retrying (%1 of %2): %3")
-                     .arg(m_retriesUsed)
-                     .arg(maxRetries())
-                     .arg(m_retryReason));
+        setState(
+            State::Waiting,
+            tr("Retrying (%1 of %2): %3").arg(m_retriesUsed).arg(maxRetries()).arg(m_retryReason));
         if (m_manager)
             m_manager->schedule();
     });
@@ -129,7 +153,7 @@ void Download::restore(const QString &fileName, State state, const QString &stat
     setTotalSize(total);
     setReceived(received);
     m_bytes = received;
-    if (state == State::Finished && statusText.startsWith(QLatin1String("Unconfirmed")))
+    if (state == State::Finished && isUnconfirmedText(statusText))
         setConfirmed(false);
     setState(state, statusText);
 }
@@ -142,18 +166,154 @@ void Download::start()
 
     const QString scheme = m_url.scheme();
     if (!isHttp(m_url) && scheme != QLatin1String("file")) {
-        fail(QStringLiteral("unsupported URL scheme \"%1\"").arg(scheme));
+        fail(tr("unsupported URL scheme \"%1\"").arg(scheme));
         return;
     }
     QString error;
     if (!PartFile::makeFolder(m_dir.absolutePath(), &error)) {
-        fail(QStringLiteral("cannot create folder %1: %2")
+        fail(tr("cannot create folder %1: %2")
                  .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
+    if (needsPublishedLookup()) {
+        lookUpPublished();
+        return;
+    }
+    startRequest();
+}
+
+void Download::startRequest()
+{
     adoptSavedPart();
     if (checkPartOwner())
         sendRequest();
+}
+
+Checksum Download::effectiveChecksum() const
+{
+    if (!m_checksum.isNull())
+        return m_checksum;
+    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed
+        ? m_published.checksum
+        : Checksum();
+}
+
+bool Download::needsPublishedLookup() const
+{
+    return m_manager && m_manager->verifyPublishedChecksums() && m_checksum.isNull()
+        && !m_publishedLooked && (isHttp(m_url) || m_url.isLocalFile());
+}
+
+void Download::lookUpPublished()
+{
+    setState(State::Connecting, tr("Connecting (looking for %1)")
+                                    .arg(PublishedChecksums::listNames().constFirst()));
+    const quint64 generation = ++m_lookupGeneration;
+    m_manager->publishedChecksums()->lookUp(
+        m_url, this, [this, generation](const PublishedChecksums::Lookup &lookup) {
+            // Paused, removed or started again meanwhile.
+            if (generation != m_lookupGeneration || state() != State::Connecting)
+                return;
+            m_published = lookup;
+            m_publishedLooked = true;
+            startRequest();
+        });
+}
+
+QString Download::checksumOutcomeNote() const
+{
+    if (!m_checksum.isNull())
+        return tr("%1 ok").arg(Checksum::algorithmName(m_checksum.algorithm()));
+    if (!m_publishedLooked)
+        return QString();
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    switch (m_published.outcome) {
+    case Outcome::Listed:
+        return tr("%1 ok per %2")
+            .arg(Checksum::algorithmName(m_published.checksum.algorithm()), m_published.source);
+    case Outcome::NotListed:
+        return tr("not checked: %1 does not list %2")
+            .arg(m_published.source, PublishedChecksums::fileNameOf(m_url));
+    case Outcome::NotPublished:
+        return tr("not checked: no %1 in the folder")
+            .arg(PublishedChecksums::listNames().join(tr(" or ")));
+    case Outcome::Unavailable:
+        return tr("not checked: %1").arg(m_published.reason);
+    }
+    return QString();
+}
+
+void Download::startDigest(PartFile::Mode mode)
+{
+    const Checksum::Algorithm algorithm = effectiveChecksum().algorithm();
+    if (algorithm == Checksum::Algorithm::None) {
+        m_digest.reset();
+        return;
+    }
+    if (mode != PartFile::Mode::Append || m_offset == 0) {
+        m_digest.reset(algorithm);
+        return;
+    }
+    // A retry of this run goes on from the digest it has.
+    if (m_digest.algorithm() == algorithm && !m_digest.isBehind() && m_digest.taken() == m_offset)
+        return;
+    m_digest.reset(algorithm);
+    // A few MiB are read at once; more on a disk thread, as the sync is,
+    // while other downloads go on.
+    const qint64 SmallPart = 8 * 1024 * 1024;
+    auto copy = std::make_shared<PartFile>(m_offset > SmallPart && m_manager ? m_part.duplicate()
+                                                                              : PartFile());
+    if (!copy->isOpen()) {
+        QString error;
+        std::unique_ptr<Digester> hash =
+            PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
+        // Unreadable now: the digest is made from the whole file at the end.
+        m_digest.adopt(std::move(hash), m_offset);
+        return;
+    }
+    m_digestCatchingUp = true;
+    m_inactivity.stop();
+    setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
+    const quint64 generation = ++m_digestGeneration;
+    const qint64 length = m_offset;
+    DownloadManager *manager = m_manager;
+    // Only the main thread reads or copies the pointer.
+    auto self = std::make_shared<QPointer<Download>>(this);
+    auto result = std::make_shared<std::unique_ptr<Digester>>();
+    manager->m_diskThreads.start([manager, self, copy, result, algorithm, length, generation] {
+        *result = PartDigest::ofFile(copy.get(), algorithm, length);
+        copy->close();
+        QMetaObject::invokeMethod(
+            manager,
+            [self, result, length, generation] {
+                if (Download *download = *self)
+                    download->digestCaughtUp(generation, std::move(*result), length);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
+                              qint64 length)
+{
+    if (generation != m_digestGeneration || !m_digestCatchingUp)
+        return;
+    m_digestCatchingUp = false;
+    // Nothing was written meanwhile (the reply waited): the digest goes on
+    // from here. Else, or unreadable, it is made from the file at the end.
+    if (m_bytes == length)
+        m_digest.adopt(std::move(hash), length);
+    else
+        m_digest.adopt(nullptr, length);
+    if (!m_reply)
+        return;
+    if (state() == State::Downloading)
+        setState(State::Downloading, stateName(State::Downloading) + m_note);
+    m_inactivity.start(m_manager ? m_manager->inactivityTimeoutMs() : m_inactivity.interval());
+    if (!writeAvailable())
+        return;
+    if (m_reply && m_reply->isFinished())
+        onFinished();
 }
 
 bool Download::checkPartOwner()
@@ -181,11 +341,9 @@ bool Download::checkPartOwner()
             const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
             setConfirmed(confirmed);
             if (confirmed)
-                setState(State::Finished, QStringLiteral("Finished (completed by %1)").arg(by));
+                setState(State::Finished, tr("Finished (completed by %1)").arg(by));
             else
-                setState(State::Finished,
-                         QStringLiteral("Unconfirmed: completed by %1 (%2 saved)")
-                             .arg(by, describeSize(m_bytes)));
+                setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
             return false;
         }
         // Deleted, or finished under some other name: start afresh.
@@ -205,8 +363,7 @@ QString Download::ownerText() const
     // Named while it runs: a process that has ended has no name left.
     if (!m_ownerName.isEmpty())
         return m_ownerName;
-    return m_owner.isThisProcess() ? QStringLiteral("another row of this window")
-                                   : m_owner.describe();
+    return m_owner.isThisProcess() ? tr("another row of this window") : m_owner.describe();
 }
 
 void Download::waitForOwner(const PartFile::Owner &owner)
@@ -217,7 +374,7 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     m_owner = owner;
     m_ownerName.clear();
     m_ownerName = ownerText();
-    const QString text = QStringLiteral("Waiting: already being downloaded by %1").arg(ownerText());
+    const QString text = tr("Waiting: already being downloaded by %1").arg(ownerText());
     setState(State::Waiting, text);
     m_ownerWait.start(OwnerPollMs);
     Q_EMIT heldElsewhere(text);
@@ -269,6 +426,8 @@ void Download::adoptSavedPart()
         SegmentPlan::decode(saved.segments, saved.total, &m_segments);
         m_adopted = true;
         m_recorded = true;
+        if (m_checksum.isNull())
+            m_checksum = Checksum::parse(saved.checksum);
         setName(m_fileName);
         return;
     }
@@ -308,7 +467,9 @@ void Download::sendRequest()
         if (PartFile::isLink(partFilePath())) {
             // Someone replaced our .part with a link: never write through
             // it, and start again under a name of our own.
-            m_note = QStringLiteral(" (restarted: %1 had been replaced by a link)").arg(partName());
+            m_note = QLatin1String(" (")
+                + tr("restarted: %1 had been replaced by a link").arg(partName())
+                + QLatin1Char(')');
             forgetPart();
             m_fileName.clear();
             m_adopted = false;
@@ -321,18 +482,29 @@ void Download::sendRequest()
             kept = info.isFile() ? info.size() : 0;
         }
     }
+    m_digestCatchingUp = false;
+    ++m_digestGeneration;
+    if (m_restartFromZero && kept > 0) {
+        // Kept until the .part is emptied: a retry of a failed request
+        // must not append to bytes that did not match, nor go on with the
+        // ranges of several connections.
+        kept = 0;
+        m_segments.clear();
+        m_note = tr(" (restarted: the checksum did not match)");
+    }
     // Its size says nothing of what a .part that several connections fill
     // holds: each of its ranges goes on.
     if (resumeSegments())
         return;
     m_offset = isHttp(m_url) ? kept : 0;
     if (kept > 0 && m_offset == 0)
-        m_note = QStringLiteral(" (restarted: file URLs cannot resume)");
+        m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
     // A part from an earlier run may only be continued if the server can
     // tell whether it is still the same file.
     if (m_offset > 0 && m_adopted && m_validator.isEmpty()) {
-        m_note =
-            QStringLiteral(" (restarted: the saved part cannot be checked against the server)");
+        m_note = QLatin1String(" (")
+            + tr("restarted: the saved part cannot be checked against the server")
+            + QLatin1Char(')');
         m_offset = 0;
     }
     m_bytes = m_offset;
@@ -489,34 +661,42 @@ bool Download::handleHeaders()
         sendRequest();
         return false;
     }
+    if (mode != PartFile::Mode::Append)
+        m_restartFromZero = false;
     recordPart();
 
     setName(m_fileName);
     setTotalSize(total);
     setReceived(m_bytes);
-    setState(State::Downloading, QStringLiteral("Downloading") + m_note);
+    setState(State::Downloading, stateName(State::Downloading) + m_note);
     m_rateTimer.start();
     // Where the server takes ranges, the rest of the file may come over
     // several connections; this reply goes on as the first of them.
-    if (startSegments(status))
+    if (startSegments(status)) {
+        // Written at offsets: its digest is read from the disk once whole.
+        m_digest.reset();
         return false;
+    }
+    startDigest(mode);
     return true;
 }
 
 QString Download::authenticationHint(int status) const
 {
     if (status == 407)
-        return QStringLiteral(": the proxy wants a user name and password (give them in the proxy "
-                              "URL: http://user:password@host:port)");
+        return QLatin1String(": ")
+            + tr("the proxy wants a user name and password (give them in the proxy URL: "
+                 "http://user:password@host:port)");
     if (status != 401)
         return QString();
     if (!m_url.userName().isEmpty())
-        return QStringLiteral(": the user name or password was refused");
+        return QLatin1String(": ") + tr("the user name or password was refused");
     if (m_credentialsForgotten)
-        return QStringLiteral(": the user name and password of this URL are not kept between "
-                              "runs; give the URL with them again, or put them in ~/.netrc");
-    return QStringLiteral(": the server wants a user name and password; none was in the URL or "
-                          "~/.netrc");
+        return QLatin1String(": ")
+            + tr("the user name and password of this URL are not kept between runs; give the URL "
+                 "with them again, or put them in ~/.netrc");
+    return QLatin1String(": ")
+        + tr("the server wants a user name and password; none was in the URL or ~/.netrc");
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -526,7 +706,7 @@ bool Download::openPartFile(PartFile::Mode mode)
         case PartFile::Result::Opened:
             return true;
         case PartFile::Result::Failed:
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         case PartFile::Result::Locked:
             // Never written, truncated, renamed or deleted here.
@@ -542,13 +722,13 @@ bool Download::openPartFile(PartFile::Mode mode)
         if (mode == PartFile::Mode::Append) {
             const QString linked = partName();
             m_fileName.clear();
-            restart(QStringLiteral("%1 had been replaced by a link").arg(linked));
+            restart(tr("%1 had been replaced by a link").arg(linked));
             return false;
         }
         m_fileName = FileNames::unique(m_dir, m_fileName, PartSuffix);
         mode = PartFile::Mode::Create;
     }
-    fail(QStringLiteral("no usable name for %1 in %2")
+    fail(tr("no usable name for %1 in %2")
              .arg(m_fileName, QDir::toNativeSeparators(m_dir.absolutePath())));
     return false;
 }
@@ -572,6 +752,10 @@ bool Download::writeAvailable(bool paced)
     QByteArray &block = m_manager ? m_manager->readBlock() : m_buffer;
     if (block.isEmpty())
         block.resize(1024 * 1024);
+    // Until the digest of what was on disk is in, the reply keeps its bytes
+    // (and, its buffer full, TCP slows the sender).
+    if (m_digestCatchingUp)
+        return true;
     while (m_reply && m_part.isOpen()) {
         qint64 size = block.size();
         if (paced && m_throttle.isLimited()) {
@@ -585,9 +769,10 @@ bool Download::writeAvailable(bool paced)
         if (read <= 0)
             return true;
         if (!m_part.write(block.constData(), read)) {
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         }
+        m_digest.add(m_bytes, block.constData(), read);
         m_bytes += read;
     }
     return true;
@@ -596,6 +781,9 @@ bool Download::writeAvailable(bool paced)
 void Download::onFinished()
 {
     if (!m_reply)
+        return;
+    // Taken up again once the digest of the resumed .part is in.
+    if (m_digestCatchingUp)
         return;
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError && !handleHeaders())
@@ -647,12 +835,12 @@ void Download::onFinished()
         return;
     }
     if (m_expected >= 0 && m_bytes < m_expected) {
-        failOrRetry(QStringLiteral("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
+        failOrRetry(tr("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
                     HttpResponse::Outcome::Transient);
         return;
     }
     if (m_expected >= 0 && m_bytes > m_expected) {
-        fail(QStringLiteral("the server sent %1 bytes, more than the %2 it stated")
+        fail(tr("the server sent %1 bytes, more than the %2 it stated")
                  .arg(m_bytes)
                  .arg(m_expected));
         return;
@@ -699,14 +887,11 @@ void Download::complete(const QString &note)
         return;
     const qint64 size = m_part.size();
     if (size < 0) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+        fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
     if (size != m_bytes) {
-        fail(QStringLiteral("%1 holds %2 bytes, not the %3 received")
-                 .arg(partName())
-                 .arg(size)
-                 .arg(m_bytes));
+        fail(tr("%1 holds %2 bytes, not the %3 received").arg(partName()).arg(size).arg(m_bytes));
         return;
     }
 
@@ -717,11 +902,33 @@ void Download::complete(const QString &note)
     // inode, which can take a millisecond) run on one of the manager's disk
     // threads, through a second descriptor, while other downloads go on.
     m_completeNote = note;
-    // A digest of the file is taken from the disk here, on the disk thread,
-    // where several connections wrote the .part at offsets (isSegmented()):
-    // its bytes never passed by in order.
+    // The digest streamed in, or else made from the file here, on the disk
+    // thread with the sync: where several connections wrote the .part at
+    // offsets (isSegmented()), whose bytes never passed by in order, or a
+    // resumed .part whose start could not be read. Either way before the
+    // final name.
+    std::shared_ptr<DigestCheck> check;
+    const Checksum expected = effectiveChecksum();
+    if (!expected.isNull()) {
+        check = std::make_shared<DigestCheck>();
+        check->expected = expected;
+        check->bytes = m_bytes;
+        if (m_digest.algorithm() == expected.algorithm() && !isSegmented())
+            check->digest = m_digest.result(m_bytes);
+    }
+    m_completeCheck = check;
     const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
-    const auto prepare = [origin](PartFile *file) {
+    const auto prepare = [origin, check](PartFile *file) {
+        if (check && check->digest.isEmpty()) {
+            const std::unique_ptr<Digester> hash = PartDigest::ofFile(
+                file, check->expected.algorithm(), check->bytes, &check->error);
+            if (!hash)
+                return QString();
+            check->digest = hash->result();
+        }
+        // A file that does not match stays a .part as it is.
+        if (check && check->digest != check->expected.digest())
+            return QString();
         file->removeAttribute(PartAttributes::ResumeName);
         if (!origin.isEmpty())
             file->setAttribute(PartAttributes::OriginName, origin);
@@ -747,7 +954,18 @@ void Download::finishComplete(const QString &syncError)
     const QString note = m_completeNote;
     m_completeNote.clear();
     if (!syncError.isEmpty()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), syncError));
+        fail(tr("cannot write %1: %2").arg(partName(), syncError));
+        return;
+    }
+    const std::shared_ptr<DigestCheck> check = std::move(m_completeCheck);
+    m_completeCheck.reset();
+    m_checksumNote.clear();
+    if (check && !check->error.isEmpty()) {
+        fail(tr("cannot read %1 for its checksum: %2").arg(partName(), check->error));
+        return;
+    }
+    if (check && check->digest != check->expected.digest()) {
+        failChecksum(check->expected, check->digest);
         return;
     }
 
@@ -761,13 +979,12 @@ void Download::finishComplete(const QString &syncError)
             break;
         if (renamed == PartFile::Rename::Moved) {
             m_part.close();
-            fail(PartFile::isLink(partFilePath())
-                     ? QStringLiteral("%1 was replaced by a link").arg(partName())
-                     : QStringLiteral("the file %1 vanished").arg(partName()));
+            fail(PartFile::isLink(partFilePath()) ? tr("%1 was replaced by a link").arg(partName())
+                                                  : tr("the file %1 vanished").arg(partName()));
             return;
         }
         if (renamed == PartFile::Rename::Failed || attempt >= 100) {
-            fail(QStringLiteral("cannot rename %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot rename %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
     }
@@ -776,7 +993,7 @@ void Download::finishComplete(const QString &syncError)
         // under its final name.
         const QString error = m_part.errorString();
         QFile::rename(m_dir.filePath(finalName), partFilePath());
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), error));
+        fail(tr("cannot write %1: %2").arg(partName(), error));
         return;
     }
     forgetPart();
@@ -786,21 +1003,45 @@ void Download::finishComplete(const QString &syncError)
     // Neither a length nor a range told how big the file is: a body cut
     // short (a chunked body whose framing breaks off, which Qt reports as
     // a normal end) cannot be told from a whole one.
-    const bool confirmed = m_expected >= 0;
+    // A matching checksum confirms the file whole, stated size or not.
+    m_checksumNote = checksumOutcomeNote();
+    const QString checked =
+        m_checksumNote.isEmpty() ? QString()
+                                 : tr(" (%1)", "what the checksum check found, after Finished")
+                                       .arg(m_checksumNote);
+    const bool confirmed = m_expected >= 0 || bool(check);
     setConfirmed(confirmed);
     if (confirmed)
-        setState(State::Finished, QStringLiteral("Finished") + note);
+        setState(State::Finished, stateName(State::Finished) + note + checked);
     else
-        setState(State::Finished,
-                 QStringLiteral("Unconfirmed: the server did not state the size (%1 saved)")
-                     .arg(describeSize(m_bytes)));
+        setState(State::Finished, unconfirmedSizeNotStated().arg(describeSize(m_bytes)) + checked);
+}
+
+void Download::failChecksum(const Checksum &expected, const QByteArray &digest)
+{
+    // The next request starts from byte 0, and so does a later run, which
+    // cannot continue a .part without its validator.
+    m_restartFromZero = true;
+    m_validator.clear();
+    recordPart();
+    QString source;
+    if (m_checksum.isNull()) {
+        source = tr(" (as %1 lists it)").arg(m_published.source);
+        // The list may have been fixed by the time of the retry.
+        m_publishedLooked = false;
+        if (m_manager)
+            m_manager->publishedChecksums()->forget(m_url);
+    }
+    fail(tr("checksum mismatch: expected %1 %2%3, got %4")
+             .arg(Checksum::algorithmName(expected.algorithm()), expected.hex(), source,
+                  QString::fromLatin1(digest.toHex())));
 }
 
 void Download::restart(const QString &why)
 {
     dropReply();
     if (++m_restarts > MaxRestarts) {
-        fail(QStringLiteral("%1, again after %2 fresh starts").arg(why).arg(MaxRestarts));
+        fail(tr("%1, again after %n fresh starts", nullptr, MaxRestarts).arg(why));
         return;
     }
     // Empty the .part now, so that the next request asks for byte 0 on; it
@@ -813,7 +1054,7 @@ void Download::restart(const QString &why)
             return;
         }
         if (result != PartFile::Result::Opened) {
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
     } else {
@@ -828,8 +1069,8 @@ void Download::restart(const QString &why)
         if (m_recorded && m_part.isOpen())
             recordPart();
     }
-    m_note = QStringLiteral(" (restarted: %1)").arg(why);
-    setState(State::Connecting, QStringLiteral("Connecting") + m_note);
+    m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
+    setState(State::Connecting, stateName(State::Connecting) + m_note);
     sendRequest();
 }
 
@@ -877,7 +1118,7 @@ void Download::pause()
         m_ownerWait.stop();
         // Paused rows let others have the .part.
         if (!m_part.close()) {
-            fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return;
         }
         setState(State::Paused);
@@ -893,7 +1134,7 @@ void Download::pause()
     if (!written)
         return;
     if (!m_part.close()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(partName(), m_part.errorString()));
+        fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
         return;
     }
     setReceived(m_bytes);
@@ -904,6 +1145,8 @@ void Download::resume()
 {
     if (state() != State::Paused && state() != State::Failed)
         return;
+    if (state() == State::Failed)
+        m_publishedLooked = false;
     m_note.clear();
     m_retriesUsed = 0;
     m_restarts = 0;
@@ -930,29 +1173,27 @@ bool Download::discardPartial(QString *error)
         if (PartFile::isLink(path)) {
             ok = false;
             if (error)
-                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+                *error = tr("%1 is a link; left alone").arg(partName());
         } else if (QFileInfo::exists(path)
                    && (result = m_part.open(path, PartFile::Mode::Append))
                        == PartFile::Result::Locked) {
             ok = false;
             m_owner = m_part.owner();
             if (error)
-                *error = QStringLiteral("%1 is being downloaded by %2; left alone")
-                             .arg(partName(), ownerText());
+                *error =
+                    tr("%1 is being downloaded by %2; left alone").arg(partName(), ownerText());
         } else if (result == PartFile::Result::IsLink) {
             ok = false;
             if (error)
-                *error = QStringLiteral("%1 is a link; left alone").arg(partName());
+                *error = tr("%1 is a link; left alone").arg(partName());
         } else if (m_part.isOpen() && !m_part.remove()) {
             ok = false;
             if (error)
-                *error =
-                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         } else if (result == PartFile::Result::Failed) {
             ok = false;
             if (error)
-                *error =
-                    QStringLiteral("cannot delete %1: %2").arg(partName(), m_part.errorString());
+                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         }
         m_part.close();
         // The record belongs to whoever holds the .part now.
@@ -961,7 +1202,7 @@ bool Download::discardPartial(QString *error)
         m_bytes = 0;
         m_segments.clear();
         setReceived(0);
-        setState(State::Failed, QStringLiteral("Cancelled"));
+        setState(State::Failed, tr("Cancelled"));
     }
     return ok;
 }
@@ -1006,12 +1247,14 @@ void Download::onInactivity()
         m_inactivity.start();
         return;
     }
+    // Not reading is this download's own doing; the timer starts again after.
+    if (m_digestCatchingUp)
+        return;
     const QString limit = seconds(m_inactivity.interval());
     // Qt says nothing until the whole header is in, so a server that sends
     // an endless header looks the same as one that is silent.
-    failOrRetry(m_headersHandled
-                    ? QStringLiteral("timed out: no data for %1 s").arg(limit)
-                    : QStringLiteral("timed out: no complete response within %1 s").arg(limit),
+    failOrRetry(m_headersHandled ? tr("timed out: no data for %1 s").arg(limit)
+                                 : tr("timed out: no complete response within %1 s").arg(limit),
                 HttpResponse::Outcome::Transient);
 }
 
@@ -1037,7 +1280,7 @@ void Download::fail(const QString &reason)
     // touched.
     m_part.close();
     setReceived(m_bytes);
-    setState(State::Failed, QStringLiteral("Failed: ") + reason);
+    setState(State::Failed, failedText(reason));
 }
 
 void Download::stopActivity()
@@ -1082,6 +1325,7 @@ void Download::recordPart()
     part.validator = m_validator;
     part.total = m_expected;
     part.segments = SegmentPlan::encode(m_segments);
+    part.checksum = m_checksum.toString();
     state->putPart(part);
     m_recorded = true;
 }

@@ -7,8 +7,10 @@
 #include "netrc.h"
 #include "ratelimiter.h"
 #include "readthrottle.h"
+#include "publishedchecksums.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -249,11 +251,11 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     };
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return refuse(QStringLiteral("empty URL"));
+        return refuse(QCoreApplication::translate("DownloadManager", "empty URL"));
     // QUrl's reason without the parts it appends ("; source was ...").
     const auto reasonOf = [](const QUrl &url) {
         const QString reason = url.errorString().section(QLatin1Char(';'), 0, 0).trimmed();
-        return reason.isEmpty() ? QStringLiteral("not a URL")
+        return reason.isEmpty() ? QCoreApplication::translate("DownloadManager", "not a URL")
                                 : reason.left(1).toLower() + reason.mid(1);
     };
     QUrl url;
@@ -279,17 +281,26 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
         && scheme != QLatin1String("file"))
         return refuse(
-            QStringLiteral("unsupported scheme \"%1\" (http, https and file are supported)")
+            QCoreApplication::translate(
+                "DownloadManager", "unsupported scheme \"%1\" (http, https and file are supported)")
                 .arg(scheme));
     if (scheme != QLatin1String("file") && url.host().isEmpty())
-        return refuse(QStringLiteral("no host name"));
+        return refuse(QCoreApplication::translate("DownloadManager", "no host name"));
     // fromUserInput() makes "file::x" of ":x": a path relative to nothing
     // (which QDir takes for one of Qt's resources).
     const QString localPath = url.toLocalFile();
     if (scheme == QLatin1String("file")
         && (!QDir::isAbsolutePath(localPath) || localPath.startsWith(QLatin1Char(':'))))
-        return refuse(QStringLiteral("neither a URL nor an existing file"));
+        return refuse(
+            QCoreApplication::translate("DownloadManager", "neither a URL nor an existing file"));
     return url;
+}
+
+PublishedChecksums *DownloadManager::publishedChecksums()
+{
+    if (!m_publishedChecksums)
+        m_publishedChecksums = new PublishedChecksums(this);
+    return m_publishedChecksums;
 }
 
 Download *DownloadManager::create(const QUrl &url, const QString &directory)
@@ -315,6 +326,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     download->restore(row.fileName, state, text, row.total, row.received);
     download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
     download->setRateLimit(row.rateLimit);
+    download->setExpectedChecksum(Checksum::parse(row.checksum));
     return add(download);
 }
 

@@ -11,6 +11,7 @@
 #include "segmentedfetch.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkReply>
 
 namespace {
@@ -114,6 +115,19 @@ void Download::runSegments(QNetworkReply *first)
             m_samples = { qMakePair(m_clock.elapsed(), held) };
         m_bytes = held;
     });
+    connect(fetch, &SegmentedFetch::retrying, this,
+            [this](int waiting, int connections, const QString &reason) {
+                if (state() != State::Downloading && state() != State::Connecting)
+                    return;
+                const QLocale locale;
+                const bool connecting = state() == State::Connecting;
+                const QString text = waiting == 0
+                    ? (connecting ? tr("Connecting") : tr("Downloading")) + m_note
+                    : (connecting ? tr("Connecting (retrying %1 of %2 connections: %3)")
+                                  : tr("Downloading (retrying %1 of %2 connections: %3)"))
+                          .arg(locale.toString(waiting), locale.toString(connections), reason);
+                setState(state(), text);
+            });
     connect(fetch, &SegmentedFetch::checkpoint, this, [this] {
         if (m_part.isOpen())
             recordPart();

@@ -3,6 +3,7 @@
 
 #include "httpresponse.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -47,6 +48,8 @@ QString printable(const QByteArray &text)
     return result.simplified();
 }
 
+// HTTP's own words, as a server sends them whatever its users speak: they
+// stay English, as the server's own phrase does.
 QString standardPhrase(int status)
 {
     switch (status) {
@@ -231,38 +234,39 @@ QString errorText(QNetworkReply::NetworkError error, const QString &qtText)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("connection refused");
+        return QCoreApplication::translate("HttpResponse", "connection refused");
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("connection closed by the server");
+        return QCoreApplication::translate("HttpResponse", "connection closed by the server");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("host not found");
+        return QCoreApplication::translate("HttpResponse", "host not found");
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("timed out");
+        return QCoreApplication::translate("HttpResponse", "timed out");
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("cancelled");
+        return QCoreApplication::translate("HttpResponse", "cancelled");
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("TLS handshake failed");
+        return QCoreApplication::translate("HttpResponse", "TLS handshake failed");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-        return QStringLiteral("the network is not available");
+        return QCoreApplication::translate("HttpResponse", "the network is not available");
     case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("too many redirects");
+        return QCoreApplication::translate("HttpResponse", "too many redirects");
     case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("redirect from https to http refused");
+        return QCoreApplication::translate("HttpResponse", "redirect from https to http refused");
     case QNetworkReply::ContentNotFoundError:
-        return QStringLiteral("not found");
+        return QCoreApplication::translate("HttpResponse", "not found");
     case QNetworkReply::ContentAccessDenied:
-        return QStringLiteral("access denied");
+        return QCoreApplication::translate("HttpResponse", "access denied");
     case QNetworkReply::ProtocolFailure:
-        return QStringLiteral("the server's response is not valid HTTP");
+        return QCoreApplication::translate("HttpResponse",
+                                           "the server's response is not valid HTTP");
     case QNetworkReply::ProxyConnectionRefusedError:
-        return QStringLiteral("connection to the proxy refused");
+        return QCoreApplication::translate("HttpResponse", "connection to the proxy refused");
     case QNetworkReply::ProxyNotFoundError:
-        return QStringLiteral("proxy not found");
+        return QCoreApplication::translate("HttpResponse", "proxy not found");
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("the proxy requires authentication");
+        return QCoreApplication::translate("HttpResponse", "the proxy requires authentication");
     case QNetworkReply::AuthenticationRequiredError:
-        return QStringLiteral("the server requires authentication");
+        return QCoreApplication::translate("HttpResponse", "the server requires authentication");
     default:
         break;
     }
@@ -270,7 +274,7 @@ QString errorText(QNetworkReply::NetworkError error, const QString &qtText)
     // says more than an error number would.
     const QString text = qtText.trimmed();
     if (text.isEmpty())
-        return QStringLiteral("network error %1").arg(int(error));
+        return QCoreApplication::translate("HttpResponse", "network error %1").arg(int(error));
     return text.left(1).toLower() + text.mid(1);
 }
 
@@ -278,13 +282,16 @@ QString redirectFailureText(int status, const QByteArray &location)
 {
     const QByteArray target = location.trimmed();
     if (target.isEmpty())
-        return QStringLiteral("HTTP %1 redirect without a Location header").arg(status);
+        return QCoreApplication::translate("HttpResponse",
+                                           "HTTP %1 redirect without a Location header")
+            .arg(status);
     const QUrl url = QUrl::fromEncoded(target);
     if (!url.isValid())
-        return QStringLiteral("HTTP %1 redirect to an invalid URL: %2")
+        return QCoreApplication::translate("HttpResponse", "HTTP %1 redirect to an invalid URL: %2")
             .arg(status)
             .arg(printable(target));
-    return QStringLiteral("HTTP %1 redirect to %2 refused: only http and https are followed")
+    return QCoreApplication::translate(
+               "HttpResponse", "HTTP %1 redirect to %2 refused: only http and https are followed")
         .arg(status)
         .arg(printable(url.toEncoded()));
 }

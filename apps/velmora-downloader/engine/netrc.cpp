@@ -3,6 +3,7 @@
 
 #include "netrc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -120,12 +121,15 @@ bool read(const QString &path, QByteArray *contents, QString *warning)
     if (::stat(native.constData(), &info) == 0) {
         const QString shown = QDir::toNativeSeparators(path);
         if (info.st_uid != ::geteuid()) {
-            *warning = QStringLiteral("%1 belongs to another user; not used").arg(shown);
+            *warning = QCoreApplication::translate("Netrc", "%1 belongs to another user; not used")
+                           .arg(shown);
             return false;
         }
         if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-            *warning = QStringLiteral("%1 can be read or changed by others (mode %2); not used: "
-                                      "\"chmod 600 %1\" makes it private")
+            *warning = QCoreApplication::translate(
+                           "Netrc",
+                           "%1 can be read or changed by others (mode %2); not used: "
+                           "\"chmod 600 %1\" makes it private")
                            .arg(shown)
                            .arg(int(info.st_mode & 07777), 4, 8, QLatin1Char('0'));
             return false;
@@ -133,7 +137,7 @@ bool read(const QString &path, QByteArray *contents, QString *warning)
     }
 #endif
     if (!file.open(QIODevice::ReadOnly)) {
-        *warning = QStringLiteral("cannot read %1: %2")
+        *warning = QCoreApplication::translate("Netrc", "cannot read %1: %2")
                        .arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }

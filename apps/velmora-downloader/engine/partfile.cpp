@@ -3,6 +3,7 @@
 
 #include "partfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ bool PartFile::Owner::isThisProcess() const
 QString PartFile::Owner::describe() const
 {
     if (pid <= 0)
-        return QStringLiteral("another program");
+        return QCoreApplication::translate("PartFile", "another program");
     // The kernel's name of the process, cut at 15 characters.
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     QString name;
@@ -98,10 +99,13 @@ QString PartFile::Owner::describe() const
         name = QString::fromLocal8Bit(comm.readAll()).trimmed();
     const QString ours = QStringLiteral("velmora-downloader");
     if (!name.isEmpty() && ours.startsWith(name))
-        return QStringLiteral("another velmora-downloader, process %1").arg(pid);
+        return QCoreApplication::translate("PartFile", "another velmora-downloader, process %1")
+            .arg(pid);
     if (!name.isEmpty())
-        return QStringLiteral("another program (%1), process %2").arg(name).arg(pid);
-    return QStringLiteral("another program, process %1").arg(pid);
+        return QCoreApplication::translate("PartFile", "another program (%1), process %2")
+            .arg(name)
+            .arg(pid);
+    return QCoreApplication::translate("PartFile", "another program, process %1").arg(pid);
 }
 
 PartFile::~PartFile()
@@ -223,7 +227,7 @@ bool PartFile::makeFolder(const QString &dir, QString *error)
     if (QDir().mkpath(dir))
         return true;
     if (error)
-        *error = QStringLiteral("cannot be created");
+        *error = QCoreApplication::translate("PartFile", "cannot be created");
     return false;
 #endif
 }
@@ -276,7 +280,8 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
     }
     close();
     // Appending always: every write goes to the end, whatever the mode.
-    int flags = O_WRONLY | O_APPEND;
+    // Readable too, for the digest of what is there (readAt()).
+    int flags = O_RDWR | O_APPEND;
     if (mode == Mode::Create)
         flags |= O_CREAT | O_EXCL;
     const int fd = openNoFollow(path, flags, 0666);
@@ -316,7 +321,8 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
     // (the holder renamed it when it finished): this one is not ours.
     if (!isStillAtItsPath()) {
         close();
-        m_error = QStringLiteral("it was renamed or replaced while being opened");
+        m_error = QCoreApplication::translate("PartFile",
+                                              "it was renamed or replaced while being opened");
         return Result::Failed;
     }
     if (mode == Mode::Truncate && ::ftruncate(m_fd, 0) != 0) {
@@ -330,7 +336,7 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
     if (isLink(path))
         return Result::IsLink;
     auto *file = new QFile(path);
-    QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    QIODevice::OpenMode openMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
     if (mode == Mode::Create)
         openMode |= QIODevice::NewOnly;
     else if (mode == Mode::Append)
@@ -369,7 +375,7 @@ bool PartFile::write(const char *data, qint64 size)
 {
 #ifdef Q_OS_UNIX
     if (m_fd < 0) {
-        m_error = QStringLiteral("the file is not open");
+        m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     if (m_positioned && !setAppending(true))
@@ -389,7 +395,7 @@ bool PartFile::write(const char *data, qint64 size)
 #else
     auto *file = static_cast<QFile *>(m_file);
     if (!file) {
-        m_error = QStringLiteral("the file is not open");
+        m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     if (file->write(data, size) != size) {
@@ -419,7 +425,7 @@ bool PartFile::writeAt(qint64 offset, const char *data, qint64 size)
 {
 #ifdef Q_OS_UNIX
     if (m_fd < 0) {
-        m_error = QStringLiteral("the file is not open");
+        m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     if (!m_positioned && !setAppending(false))
@@ -440,7 +446,7 @@ bool PartFile::writeAt(qint64 offset, const char *data, qint64 size)
 #else
     auto *file = static_cast<QFile *>(m_file);
     if (!file || !file->seek(offset) || file->write(data, size) != size) {
-        m_error = file ? file->errorString() : QStringLiteral("the file is not open");
+        m_error = file ? file->errorString() : QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     return true;
@@ -453,7 +459,7 @@ qint64 PartFile::size()
     struct stat info;
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         if (m_fd < 0)
-            m_error = QStringLiteral("the file is not open");
+            m_error = QCoreApplication::translate("PartFile", "the file is not open");
         else
             setSystemError(errno);
         return -1;
@@ -487,7 +493,7 @@ bool PartFile::sync()
 {
 #ifdef Q_OS_UNIX
     if (m_fd < 0) {
-        m_error = QStringLiteral("the file is not open");
+        m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     if (syncDescriptor(m_fd) != 0) {
@@ -498,7 +504,8 @@ bool PartFile::sync()
 #else
     auto *file = static_cast<QFile *>(m_file);
     if (!file || !file->flush()) {
-        m_error = file ? file->errorString() : QStringLiteral("the file is not open");
+        m_error = file ? file->errorString()
+                       : QCoreApplication::translate("PartFile", "the file is not open");
         return false;
     }
     return true;
@@ -510,7 +517,7 @@ PartFile PartFile::duplicate() const
     PartFile copy;
 #ifdef Q_OS_UNIX
     if (m_fd < 0) {
-        copy.m_error = QStringLiteral("the file is not open");
+        copy.m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return copy;
     }
     copy.m_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
@@ -523,7 +530,8 @@ PartFile PartFile::duplicate() const
     copy.m_inode = m_inode;
     copy.m_positioned = m_positioned;
 #else
-    copy.m_error = QStringLiteral("the file cannot be shared with another thread here");
+    copy.m_error = QCoreApplication::translate(
+        "PartFile", "the file cannot be shared with another thread here");
 #endif
     return copy;
 }
@@ -572,11 +580,11 @@ PartFile::Rename PartFile::renameTo(const QString &target)
     delete file;
     m_file = nullptr;
     if (!flushed) {
-        m_error = QStringLiteral("cannot write");
+        m_error = QCoreApplication::translate("PartFile", "cannot write");
         return Rename::Failed;
     }
     if (!QFile::rename(m_path, target)) {
-        m_error = QStringLiteral("cannot rename");
+        m_error = QCoreApplication::translate("PartFile", "cannot rename");
         return Rename::Failed;
     }
     m_path = target;
@@ -662,4 +670,37 @@ bool PartFile::close()
     }
 #endif
     return ok;
+}
+
+qint64 PartFile::readAt(qint64 offset, char *data, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0) {
+        m_error = QStringLiteral("the file is not open");
+        return -1;
+    }
+    for (;;) {
+        const ssize_t read = ::pread(m_fd, data, size_t(size), off_t(offset));
+        if (read >= 0)
+            return qint64(read);
+        if (errno != EINTR) {
+            setSystemError(errno);
+            return -1;
+        }
+    }
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    if (!file) {
+        m_error = QStringLiteral("the file is not open");
+        return -1;
+    }
+    const qint64 end = file->pos();
+    qint64 read = -1;
+    if (file->seek(offset))
+        read = file->read(data, size);
+    if (read < 0)
+        m_error = file->errorString();
+    file->seek(end);
+    return read;
+#endif
 }

@@ -3,6 +3,7 @@
 
 #include "proxyrules.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -166,14 +167,16 @@ QNetworkProxy ProxyRules::networkProxy(const QUrl &proxy, QString *error)
     if (proxy.isEmpty())
         return QNetworkProxy(QNetworkProxy::NoProxy);
     if (!proxy.isValid() || proxy.host().isEmpty())
-        return refuse(QStringLiteral("not a proxy URL"));
+        return refuse(QCoreApplication::translate("ProxyRules", "not a proxy URL"));
     const QString scheme = proxy.scheme().toLower();
     QNetworkProxy::ProxyType type = QNetworkProxy::HttpProxy;
     if (scheme == QLatin1String("socks5") || scheme == QLatin1String("socks5h"))
         type = QNetworkProxy::Socks5Proxy;
     else if (scheme != QLatin1String("http"))
-        return refuse(QStringLiteral("%1 proxies are not supported (http, socks5 and socks5h are)")
-                          .arg(scheme));
+        return refuse(
+            QCoreApplication::translate(
+                "ProxyRules", "%1 proxies are not supported (http, socks5 and socks5h are)")
+                .arg(scheme));
     QNetworkProxy result(type, proxy.host(), quint16(proxy.port(DefaultProxyPort)),
                          proxy.userName(QUrl::FullyDecoded), proxy.password(QUrl::FullyDecoded));
     // Qt's SOCKS5 leaves looking up names to the proxy: socks5:// acts as

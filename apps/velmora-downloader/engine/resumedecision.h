@@ -50,6 +50,11 @@ struct Decision
 
 Decision decide(const Request &request, const Response &response);
 
+// The offset a Downloading note says the download resumed at ("resumed at
+// 1,000 bytes" in this run's language), and where in the note that is said,
+// for the window to say it in its own units; -1 if the note says none.
+qint64 resumedAt(const QString &note, int *start = nullptr, int *length = nullptr);
+
 } // namespace ResumeDecision
 
 #endif // RESUMEDECISION_H

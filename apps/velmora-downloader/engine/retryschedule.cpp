@@ -3,6 +3,8 @@
 
 #include "retryschedule.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <limits>
 
@@ -33,7 +35,7 @@ int timerMs(qint64 pauseMs, double scale)
 QString waitingText(qint64 remainingMs, int retry, int max, const QString &reason)
 {
     const qint64 secondsLeft = qMax(qint64(1), (remainingMs + 999) / 1000);
-    return QStringLiteral("Retrying in %1 s (%2 of %3): %4")
+    return QCoreApplication::translate("RetrySchedule", "Retrying in %1 s (%2 of %3): %4")
         .arg(secondsLeft)
         .arg(retry)
         .arg(max)
@@ -42,7 +44,10 @@ QString waitingText(qint64 remainingMs, int retry, int max, const QString &reaso
 
 QString failureText(const QString &reason, int used)
 {
-    return used > 0 ? QStringLiteral("%1 (after %2 retries)").arg(reason).arg(used) : reason;
+    return used > 0
+        ? QCoreApplication::translate("RetrySchedule", "%1 (after %n retries)", nullptr, used)
+              .arg(reason)
+        : reason;
 }
 
 } // namespace RetrySchedule

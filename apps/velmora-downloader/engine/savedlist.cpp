@@ -7,6 +7,7 @@
 #include "downloadmanager.h"
 #include "statefile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaEnum>
 
@@ -92,8 +93,10 @@ QList<StateFile::Row> SavedList::rowsNow() const
         row.statusText = transfer->statusText();
         row.total = transfer->totalSize();
         row.received = transfer->received();
-        if (const auto *download = qobject_cast<const Download *>(transfer))
+        if (const auto *download = qobject_cast<const Download *>(transfer)) {
             row.rateLimit = download->rateLimit();
+            row.checksum = download->expectedChecksum().toString();
+        }
         rows.append(row);
     }
     return rows;
@@ -112,5 +115,7 @@ bool SavedList::save()
 
 void SavedList::reportFailure(const QString &error)
 {
-    Q_EMIT saveFailed(QStringLiteral("The download list could not be saved: %1").arg(error));
+    Q_EMIT saveFailed(
+        QCoreApplication::translate("SavedList", "The download list could not be saved: %1")
+            .arg(error));
 }

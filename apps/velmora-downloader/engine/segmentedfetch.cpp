@@ -233,8 +233,25 @@ void SegmentedFetch::onFailed(Worker *worker, const QString &reason, HttpRespons
         timer->deleteLater();
         worker->retryTimer = nullptr;
         launch(worker);
+        reportRetries();
     });
     timer->start(RetrySchedule::timerMs(pause, m_manager->retryTimeScale()));
+    reportRetries(reason);
+}
+
+void SegmentedFetch::reportRetries(const QString &reason)
+{
+    int waiting = 0;
+    for (const Worker *worker : std::as_const(m_workers)) {
+        if (worker->retryTimer)
+            ++waiting;
+    }
+    if (!reason.isEmpty())
+        m_lastReason = reason;
+    if (m_stopped || (waiting == m_waiting && reason.isEmpty()))
+        return;
+    m_waiting = waiting;
+    Q_EMIT retrying(waiting, int(m_workers.size()), m_lastReason);
 }
 
 void SegmentedFetch::onWholeFile(Worker *worker)
@@ -262,6 +279,7 @@ void SegmentedFetch::onWholeFile(Worker *worker)
     *m_plan = { whole };
     keeper->segment = 0;
     m_single = true;
+    reportRetries();
     Q_EMIT progressed();
     Q_EMIT checkpoint();
     if (m_stopped)

@@ -74,6 +74,9 @@ Q_SIGNALS:
     void progressed();
     // A moment to record the plan: a range ended, a retry, every second.
     void checkpoint();
+    // How many connections wait to retry their range now, of how many, and
+    // the last reason; 0 once none does.
+    void retrying(int waiting, int connections, const QString &reason);
     // Every byte of the file is in the .part.
     void finished();
     // The download cannot go on (a write failed, a range's retries ran out,
@@ -108,6 +111,7 @@ private:
     void dropRequest(Worker *worker);
     QVector<int> busy(const Worker *except = nullptr) const;
     void end(const std::function<void()> &signal);
+    void reportRetries(const QString &reason = QString());
 
     DownloadManager *m_manager;
     QUrl m_url;
@@ -121,6 +125,8 @@ private:
     bool m_stopped = false;
     bool m_receiving = false;
     QVector<std::shared_ptr<RateLimiter>> m_limiters;
+    int m_waiting = 0; // as last reported
+    QString m_lastReason;
 };
 
 #endif // SEGMENTEDFETCH_H

@@ -5,6 +5,7 @@
 
 #include "segmentplan.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,21 +114,22 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2")
+        *error = QCoreApplication::translate("StateFile", "cannot read %1: %2")
                      .arg(QDir::toNativeSeparators(m_path), file.errorString());
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (document.isNull()) {
-        *error = QStringLiteral("%1 is damaged (%2 at byte %3)")
+        *error = QCoreApplication::translate("StateFile", "%1 is damaged (%2 at byte %3)")
                      .arg(QDir::toNativeSeparators(m_path), parseError.errorString())
                      .arg(parseError.offset);
         return false;
     }
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QLatin1String("version")).toInt() != FormatVersion) {
-        *error = QStringLiteral("%1 is damaged (not a state file of this version)")
+        *error = QCoreApplication::translate("StateFile",
+                                             "%1 is damaged (not a state file of this version)")
                      .arg(QDir::toNativeSeparators(m_path));
         return false;
     }
@@ -139,10 +141,13 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
         part.total = readSize(o.value(QLatin1String("total")));
         part.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        part.checksum = o.value(QLatin1String("checksum")).toString();
         part.segments = o.value(QLatin1String("segments")).toString().toLatin1();
         SegmentPlan::Segments plan;
         if (!part.segments.isEmpty() && !SegmentPlan::decode(part.segments, part.total, &plan))
             continue;
+        if (!part.segments.isEmpty())
+            part.validator = o.value(QLatin1String("rangesValidator")).toString().toLatin1();
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -158,6 +163,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
         row.hadCredentials = o.value(QLatin1String("credentials")).toBool();
         row.rateLimit = qMax(qint64(0), readSize(o.value(QLatin1String("rateLimit"))));
+        row.checksum = o.value(QLatin1String("checksum")).toString();
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
@@ -324,15 +330,16 @@ bool StateFile::write()
     }
     const QString dir = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(dir)) {
-        m_error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(dir));
+        m_error = QCoreApplication::translate("StateFile", "cannot create %1")
+                      .arg(QDir::toNativeSeparators(dir));
         return failed();
     }
     tighten();
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000)) {
-        m_error =
-            QStringLiteral("%1 is locked by another process").arg(QDir::toNativeSeparators(m_path));
+        m_error = QCoreApplication::translate("StateFile", "%1 is locked by another process")
+                      .arg(QDir::toNativeSeparators(m_path));
         return failed();
     }
     // Another client may have written since this one read: start from what
@@ -357,10 +364,18 @@ bool StateFile::write()
         QJsonObject o;
         o.insert(QLatin1String("part"), part.partPath);
         o.insert(QLatin1String("url"), writableUrl(part.url));
-        o.insert(QLatin1String("validator"), QString::fromLatin1(part.validator));
+        // A client from before ranges would take the size of a .part with
+        // ranges for the bytes it holds from the start; without a validator
+        // it starts such a .part over instead.
+        o.insert(QLatin1String(part.segments.isEmpty() ? "validator" : "rangesValidator"),
+                 QString::fromLatin1(part.validator));
+        if (!part.segments.isEmpty())
+            o.insert(QLatin1String("validator"), QString());
         o.insert(QLatin1String("total"), double(part.total));
         if (part.hadCredentials || hasCredentials(part.url))
             o.insert(QLatin1String("credentials"), true);
+        if (!part.checksum.isEmpty())
+            o.insert(QLatin1String("checksum"), part.checksum);
         if (!part.segments.isEmpty())
             o.insert(QLatin1String("segments"), QString::fromLatin1(part.segments));
         partArray.append(o);
@@ -379,6 +394,8 @@ bool StateFile::write()
         o.insert(QLatin1String("received"), double(row.received));
         if (row.rateLimit > 0)
             o.insert(QLatin1String("rateLimit"), double(row.rateLimit));
+        if (!row.checksum.isEmpty())
+            o.insert(QLatin1String("checksum"), row.checksum);
         rowArray.append(o);
     }
     QJsonObject root;
@@ -392,7 +409,7 @@ bool StateFile::write()
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        m_error = QStringLiteral("cannot write %1: %2")
+        m_error = QCoreApplication::translate("StateFile", "cannot write %1: %2")
                       .arg(QDir::toNativeSeparators(m_path), file.errorString());
         return failed();
     }

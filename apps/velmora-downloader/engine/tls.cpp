@@ -3,6 +3,7 @@
 
 #include "tls.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,15 +51,15 @@ QString namesOf(const QSslCertificate &certificate)
         names = certificate.subjectInfo(QSslCertificate::CommonName);
     names.removeDuplicates();
     if (names.isEmpty())
-        return QStringLiteral("no host name at all");
+        return QCoreApplication::translate("Tls", "no host name at all");
     const int shown = 3;
     if (names.size() > shown + 1)
-        return QStringLiteral("%1 and %2 other names")
-            .arg(names.mid(0, shown).join(QLatin1String(", ")))
-            .arg(names.size() - shown);
+        return QCoreApplication::translate("Tls", "%1 and %n other names", nullptr,
+                                           int(names.size() - shown))
+            .arg(names.mid(0, shown).join(QLatin1String(", ")));
     if (names.size() == 1)
         return names.first();
-    return QStringLiteral("%1 or %2")
+    return QCoreApplication::translate("Tls", "%1 or %2")
         .arg(names.mid(0, names.size() - 1).join(QLatin1String(", ")), names.last());
 }
 
@@ -98,57 +99,68 @@ QString describe(const QSslError &error, const QString &host, const QSslCertific
     const QSslCertificate certificate = error.certificate();
     // "the certificate of host X", or one above it in the chain, by name.
     const bool own = certificate.isNull() || peer.isNull() || certificate == peer;
-    const QString whose = own ? QStringLiteral("the certificate of host %1").arg(host)
-                              : QStringLiteral("the certificate \"%1\" in the chain of host %2")
-                                    .arg(nameOf(certificate), host);
+    const QString whose = own
+        ? QCoreApplication::translate("Tls", "the certificate of host %1").arg(host)
+        : QCoreApplication::translate("Tls", "the certificate \"%1\" in the chain of host %2")
+              .arg(nameOf(certificate), host);
     switch (error.error()) {
     case QSslError::CertificateExpired:
-        return QStringLiteral("%1 has expired (valid until %2)")
+        return QCoreApplication::translate("Tls", "%1 has expired (valid until %2)")
             .arg(whose, utc(certificate.expiryDate()));
     case QSslError::CertificateNotYetValid:
-        return QStringLiteral("%1 is not valid yet (valid from %2)")
+        return QCoreApplication::translate("Tls", "%1 is not valid yet (valid from %2)")
             .arg(whose, utc(certificate.effectiveDate()));
     case QSslError::SelfSignedCertificate:
-        return QStringLiteral("%1 is self-signed").arg(whose);
+        return QCoreApplication::translate("Tls", "%1 is self-signed").arg(whose);
     case QSslError::SelfSignedCertificateInChain:
-        return QStringLiteral("the certificate of host %1 leads to a self-signed authority that "
-                              "is not trusted (\"%2\")")
+        return QCoreApplication::translate(
+                   "Tls",
+                   "the certificate of host %1 leads to a self-signed authority that "
+                   "is not trusted (\"%2\")")
             .arg(host, nameOf(certificate));
     case QSslError::UnableToGetLocalIssuerCertificate:
     case QSslError::UnableToGetIssuerCertificate:
     case QSslError::UnableToVerifyFirstCertificate: {
         const QString issuer = certificate.isNull() ? QString() : nameOf(certificate, true);
         return issuer.isEmpty()
-            ? QStringLiteral("%1 is signed by an unknown authority").arg(whose)
-            : QStringLiteral("%1 is signed by an unknown authority (\"%2\")").arg(whose, issuer);
+            ? QCoreApplication::translate("Tls", "%1 is signed by an unknown authority").arg(whose)
+            : QCoreApplication::translate("Tls", "%1 is signed by an unknown authority (\"%2\")")
+                  .arg(whose, issuer);
     }
     case QSslError::HostNameMismatch:
-        return QStringLiteral("the certificate of host %1 is for %2, not %1")
+        return QCoreApplication::translate("Tls", "the certificate of host %1 is for %2, not %1")
             .arg(host, namesOf(certificate.isNull() ? peer : certificate));
     case QSslError::CertificateRevoked:
-        return QStringLiteral("%1 has been revoked").arg(whose);
+        return QCoreApplication::translate("Tls", "%1 has been revoked").arg(whose);
     case QSslError::CertificateBlacklisted:
-        return QStringLiteral("%1 is blacklisted").arg(whose);
+        return QCoreApplication::translate("Tls", "%1 is blacklisted").arg(whose);
     case QSslError::CertificateSignatureFailed:
     case QSslError::UnableToDecryptCertificateSignature:
     case QSslError::UnableToDecodeIssuerPublicKey:
-        return QStringLiteral("%1 has a signature that does not verify").arg(whose);
+        return QCoreApplication::translate("Tls", "%1 has a signature that does not verify")
+            .arg(whose);
     case QSslError::InvalidNotBeforeField:
     case QSslError::InvalidNotAfterField:
-        return QStringLiteral("%1 has unreadable validity dates").arg(whose);
+        return QCoreApplication::translate("Tls", "%1 has unreadable validity dates").arg(whose);
     case QSslError::InvalidCaCertificate:
-        return QStringLiteral("%1 is signed by a certificate that is not an authority").arg(whose);
+        return QCoreApplication::translate("Tls",
+                                           "%1 is signed by a certificate that is not an authority")
+            .arg(whose);
     case QSslError::PathLengthExceeded:
-        return QStringLiteral("the chain of host %1 is longer than its authority allows").arg(host);
+        return QCoreApplication::translate(
+                   "Tls", "the chain of host %1 is longer than its authority allows")
+            .arg(host);
     case QSslError::InvalidPurpose:
     case QSslError::CertificateUntrusted:
     case QSslError::CertificateRejected:
-        return QStringLiteral("%1 is not meant for a web server").arg(whose);
+        return QCoreApplication::translate("Tls", "%1 is not meant for a web server").arg(whose);
     case QSslError::SubjectIssuerMismatch:
     case QSslError::AuthorityIssuerSerialNumberMismatch:
-        return QStringLiteral("%1 does not match the authority that is said to sign it").arg(whose);
+        return QCoreApplication::translate(
+                   "Tls", "%1 does not match the authority that is said to sign it")
+            .arg(whose);
     case QSslError::NoPeerCertificate:
-        return QStringLiteral("host %1 sent no certificate").arg(host);
+        return QCoreApplication::translate("Tls", "host %1 sent no certificate").arg(host);
     default:
         break;
     }
@@ -169,7 +181,8 @@ QString describe(const QList<QSslError> &errors, const QString &host, const QSsl
             texts << text;
     }
     if (texts.isEmpty())
-        return QStringLiteral("TLS: the certificate of host %1 was refused").arg(host);
+        return QCoreApplication::translate("Tls", "TLS: the certificate of host %1 was refused")
+            .arg(host);
     return QStringLiteral("TLS: ") + texts.join(QLatin1String("; "));
 }
 
@@ -187,21 +200,27 @@ QString describeHandshakeFailure(const QString &libraryText, const QString &host
     const QString text = libraryText.toLower();
     if (!oldProtocol.isEmpty() || isProtocolVersionFailure(libraryText)) {
         return oldProtocol.isEmpty()
-            ? QStringLiteral("TLS: the server %1 only offers a protocol older than TLS 1.2, which "
-                             "is not safe")
+            ? QCoreApplication::translate(
+                  "Tls",
+                  "TLS: the server %1 only offers a protocol older than TLS 1.2, which "
+                  "is not safe")
                   .arg(host)
-            : QStringLiteral("TLS: the server %1 only offers %2, which is not safe; TLS 1.2 or "
-                             "later is needed")
+            : QCoreApplication::translate(
+                  "Tls",
+                  "TLS: the server %1 only offers %2, which is not safe; TLS 1.2 or "
+                  "later is needed")
                   .arg(host, oldProtocol);
     }
     if (text.contains(QLatin1String("wrong version number"))
         || text.contains(QLatin1String("packet length too long"))
         || text.contains(QLatin1String("record layer failure")))
-        return QStringLiteral("TLS: the server %1 does not speak TLS on this port (is it http?)")
+        return QCoreApplication::translate(
+                   "Tls", "TLS: the server %1 does not speak TLS on this port (is it http?)")
             .arg(host);
     if (text.contains(QLatin1String("no shared cipher"))
         || text.contains(QLatin1String("handshake failure")))
-        return QStringLiteral("TLS: the server %1 and this client have no cipher in common")
+        return QCoreApplication::translate(
+                   "Tls", "TLS: the server %1 and this client have no cipher in common")
             .arg(host);
     QString reason = libraryText.trimmed();
     // OpenSSL's "error:0A000086:SSL routines::certificate verify failed"
@@ -210,15 +229,16 @@ QString describeHandshakeFailure(const QString &libraryText, const QString &host
     if (routines >= 0)
         reason = reason.mid(routines + 2);
     return reason.isEmpty()
-        ? QStringLiteral("TLS: the handshake with %1 failed").arg(host)
-        : QStringLiteral("TLS: the handshake with %1 failed: %2").arg(host, reason);
+        ? QCoreApplication::translate("Tls", "TLS: the handshake with %1 failed").arg(host)
+        : QCoreApplication::translate("Tls", "TLS: the handshake with %1 failed: %2")
+              .arg(host, reason);
 }
 
 bool readCertificates(const QString &file, QList<QSslCertificate> *certificates, QString *error)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2")
+        *error = QCoreApplication::translate("Tls", "cannot read %1: %2")
                      .arg(QDir::toNativeSeparators(file), in.errorString());
         return false;
     }
@@ -227,7 +247,8 @@ bool readCertificates(const QString &file, QList<QSslCertificate> *certificates,
     const QByteArray data = in.read(16 * 1024 * 1024);
     const QList<QSslCertificate> found = QSslCertificate::fromData(data, QSsl::Pem);
     if (found.isEmpty()) {
-        *error = QStringLiteral("%1 holds no PEM certificate (\"-----BEGIN CERTIFICATE-----\")")
+        *error = QCoreApplication::translate(
+                     "Tls", "%1 holds no PEM certificate (\"-----BEGIN CERTIFICATE-----\")")
                      .arg(QDir::toNativeSeparators(file));
         return false;
     }

@@ -3,8 +3,22 @@
 
 #include "transfer.h"
 
+#include "clienttranslations.h"
+
+#include <QCoreApplication>
+
+// Every application that has transfers says their plurals in English unless
+// it installs another language: the texts are written in English, and its
+// plural forms are a translation of their own (clienttranslations.h).
+static void setUpApplication()
+{
+    ClientTranslations::setUpApplication();
+}
+Q_COREAPP_STARTUP_FUNCTION(setUpApplication)
+
 Transfer::Transfer(QObject *parent)
     : QObject(parent)
+    , m_statusText(stateName(State::Waiting))
 {
 }
 
@@ -72,25 +86,31 @@ void Transfer::setConfirmed(bool confirmed)
     Q_EMIT changed();
 }
 
-static QString stateName(Transfer::State state)
+QString Transfer::stateName(State state)
 {
     switch (state) {
-    case Transfer::State::Waiting:
-        return QStringLiteral("Waiting");
-    case Transfer::State::Connecting:
-        return QStringLiteral("Connecting");
-    case Transfer::State::Downloading:
-        return QStringLiteral("Downloading");
-    case Transfer::State::Paused:
-        return QStringLiteral("Paused");
-    case Transfer::State::Finishing:
-        return QStringLiteral("Finishing");
-    case Transfer::State::Finished:
-        return QStringLiteral("Finished");
-    case Transfer::State::Failed:
-        return QStringLiteral("Failed");
+    case State::Waiting:
+        return tr("Waiting");
+    case State::Connecting:
+        return tr("Connecting");
+    case State::Downloading:
+        return tr("Downloading");
+    case State::Paused:
+        return tr("Paused");
+    case State::Finishing:
+        return tr("Finishing");
+    case State::Finished:
+        return tr("Finished");
+    case State::Failed:
+        return tr("Failed");
     }
     return QString();
+}
+
+QString Transfer::failedText(const QString &reason)
+{
+    //: A failed row's status: the reason follows the colon.
+    return tr("Failed: %1").arg(reason);
 }
 
 void Transfer::setState(State state, const QString &text)

@@ -40,6 +40,13 @@ public:
     State state() const { return m_state; }
     QString statusText() const { return m_statusText; }
 
+    // The text of a state with nothing to add, in the user's language
+    // ("Waiting", "Paused"); others start with it ("Downloading (resumed at
+    // ...)"), and the window reads what follows as the transfer's note.
+    static QString stateName(State state);
+    // "Failed: " and the reason; the window may show the reason alone.
+    static QString failedText(const QString &reason);
+
     int percent() const;
     // All bytes are in and the file is being completed: the user may not
     // start or stop. (A row that is connecting can be paused: that cancels
@@ -104,7 +111,7 @@ private:
     qint64 m_rate = 0;
     State m_state = State::Waiting;
     bool m_confirmed = true;
-    QString m_statusText = QStringLiteral("Waiting");
+    QString m_statusText;
 };
 
 #endif // TRANSFER_H

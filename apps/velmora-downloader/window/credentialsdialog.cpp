@@ -19,30 +19,35 @@ CredentialsDialog::CredentialsDialog(const DownloadManager::CredentialsRequest &
     const QString server = request.url.port() > 0
         ? QStringLiteral("%1:%2").arg(request.url.host()).arg(request.url.port())
         : request.url.host();
-    setWindowTitle(request.proxy ? QStringLiteral("Proxy password") : QStringLiteral("Password"));
-    QString text = request.proxy
-        ? QStringLiteral("The proxy %1 asks for a user name and password").arg(server)
-        : QStringLiteral("%1 asks for a user name and password").arg(server);
-    if (!request.realm.isEmpty())
-        text += QStringLiteral(" for \u201c%1\u201d").arg(request.realm.left(200));
-    text += QLatin1Char('.');
+    setWindowTitle(request.proxy ? tr("Proxy password") : tr("Password"));
+    const QString realm = request.realm.left(200);
+    QString text;
+    if (request.proxy)
+        text = realm.isEmpty()
+            ? tr("The proxy %1 asks for a user name and password.").arg(server)
+            : tr("The proxy %1 asks for a user name and password for \u201c%2\u201d.")
+                  .arg(server, realm);
+    else
+        text = realm.isEmpty()
+            ? tr("%1 asks for a user name and password.").arg(server)
+            : tr("%1 asks for a user name and password for \u201c%2\u201d.").arg(server, realm);
     if (request.retry)
-        text += QStringLiteral("\nThe last ones were refused.");
+        text += QLatin1Char('\n') + tr("The last ones were refused.");
     auto *label = new QLabel(text, this);
     label->setWordWrap(true);
     // Plain text: the realm comes from the server.
     label->setTextFormat(Qt::PlainText);
-    auto *note = new QLabel(
-        QStringLiteral("They are kept until the program ends, and never written to disk."), this);
+    auto *note =
+        new QLabel(tr("They are kept until the program ends, and never written to disk."), this);
     note->setWordWrap(true);
 
     m_password->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("&User name:"), m_user);
-    form->addRow(QStringLiteral("&Password:"), m_password);
+    form->addRow(tr("&User name:"), m_user);
+    form->addRow(tr("&Password:"), m_password);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Log in"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&Log in"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -37,17 +37,11 @@ void DoneNotice::announce()
         return;
     QString text;
     if (summary.failed == 0)
-        text = summary.finished == 1 ? QStringLiteral("The download has finished.")
-                                     : QStringLiteral("All %1 downloads have finished.")
-                                           .arg(summary.finished);
+        text = tr("All %n downloads have finished.", nullptr, summary.finished);
     else if (summary.finished == 0)
-        text = summary.failed == 1 ? QStringLiteral("The download has failed.")
-                                   : QStringLiteral("All %1 downloads have failed.")
-                                         .arg(summary.failed);
+        text = tr("All %n downloads have failed.", nullptr, summary.failed);
     else
-        text = QStringLiteral("Done: %1 finished, %2 failed.")
-                   .arg(summary.finished)
-                   .arg(summary.failed);
+        text = tr("Done: %1 finished, %2 failed.").arg(summary.finished).arg(summary.failed);
 
     // No expiry: the notice stays while it is true.
     m_window->statusBar()->showMessage(text);

@@ -21,6 +21,7 @@
 #include "simulatedtransfer.h"
 #include "speedlimitcontrol.h"
 #include "speedlimitmenu.h"
+#include "statustext.h"
 #include "tablecolumns.h"
 #include "urlintake.h"
 
@@ -71,7 +72,7 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     , m_actions(new RowActions(m_table, m_binding, this))
     , m_notice(new DoneNotice(this, m_binding))
     , m_urlField(new QLineEdit(this))
-    , m_addButton(new QPushButton(QStringLiteral("&Add"), this))
+    , m_addButton(new QPushButton(tr("&Add"), this))
     , m_hint(new HintLabel(this))
 {
     setWindowTitle(baseTitle());
@@ -98,13 +99,13 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
 void DownloaderWindow::setUpUrlField()
 {
     m_urlField->setObjectName(QStringLiteral("urlField"));
-    m_urlField->setPlaceholderText(QStringLiteral("URL to download (http, https or file)"));
+    m_urlField->setPlaceholderText(tr("URL to download (http, https or file)"));
     m_urlField->setClearButtonEnabled(true);
     // Whatever is dropped on the window becomes rows, the field included.
     m_urlField->setAcceptDrops(false);
     m_urlField->installEventFilter(this);
     m_addButton->setObjectName(QStringLiteral("addButton"));
-    m_addButton->setToolTip(QStringLiteral("Add the URL in the field (Enter)"));
+    m_addButton->setToolTip(tr("Add the URL in the field (Enter)"));
     connect(m_urlField, &QLineEdit::returnPressed, this, &DownloaderWindow::addFromField);
     connect(m_addButton, &QPushButton::clicked, this, &DownloaderWindow::addFromField);
 }
@@ -150,9 +151,9 @@ void DownloaderWindow::fitColumns()
     // its label needs, and the label's tooltip says what the boxes do.
     const int operationWidth = qMax(checkWidth, header->sectionSizeHint(TableColumn::Operation));
     if (QTableWidgetItem *operation = m_table->horizontalHeaderItem(TableColumn::Operation))
-        operation->setToolTip(QStringLiteral("Ticked while the download runs: click the box, "
-                                             "double-click the row or press Space to pause or "
-                                             "resume it"));
+        operation->setToolTip(tr("Ticked while the download runs: click the box, "
+                                 "double-click the row or press Space to pause or "
+                                 "resume it"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(16 * x);
     // A long name wants room before the others have all of theirs.
@@ -169,7 +170,10 @@ void DownloaderWindow::fitColumns()
         sizeWidth,
         metrics.horizontalAdvance(QStringLiteral("100%")) * 3 + padding,
         rateWidth,
-        metrics.horizontalAdvance(QStringLiteral("48.0 MiB of 200 MiB, 10 min left")) + padding,
+        metrics.horizontalAdvance(StatusText::forRow(Transfer::State::Downloading, QString(),
+                                                     48 * 1024 * 1024, 200 * 1024 * 1024,
+                                                     256 * 1024))
+            + padding,
     });
 }
 
@@ -178,9 +182,9 @@ void DownloaderWindow::layOut()
     QPushButton *toggleButton = makeButton(m_actions->toggleAction());
     toggleButton->setObjectName(QStringLiteral("toggleButton"));
     // The button says Pause or Resume; it keeps the wider width for both.
-    toggleButton->setText(QStringLiteral("&Resume"));
+    toggleButton->setText(tr("&Resume"));
     const int toggleWidth = toggleButton->sizeHint().width();
-    toggleButton->setText(QStringLiteral("&Pause"));
+    toggleButton->setText(tr("&Pause"));
     toggleButton->setMinimumWidth(qMax(toggleWidth, toggleButton->sizeHint().width()));
     QPushButton *retryButton = makeButton(m_actions->retryAction());
     retryButton->setObjectName(QStringLiteral("retryButton"));
@@ -244,7 +248,7 @@ void DownloaderWindow::layOut()
     // A message cut at the hint's edge is whole in the tooltip.
     connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 
-    QMenu *downloads = menuBar()->addMenu(QStringLiteral("&Downloads"));
+    QMenu *downloads = menuBar()->addMenu(tr("&Downloads"));
     downloads->setObjectName(QStringLiteral("downloadsMenu"));
     downloads->addAction(m_actions->pauseAllAction());
     downloads->addAction(m_actions->resumeAllAction());
@@ -279,7 +283,7 @@ void DownloaderWindow::connectParts()
     connect(m_intake, &UrlIntake::message, this, &DownloaderWindow::showMessage);
     connect(m_intake, &UrlIntake::progress, this, [this](int done, int total) {
         m_notice->withdraw();
-        statusBar()->showMessage(QStringLiteral("Adding URLs: %L1 of %L2\u2026").arg(done).arg(total));
+        statusBar()->showMessage(tr("Adding URLs: %L1 of %L2\u2026").arg(done).arg(total));
     });
     // The title follows each slice of a long paste, not each row.
     connect(m_intake, &UrlIntake::batchAdded, this, &DownloaderWindow::updateTitleAndActions);
@@ -346,14 +350,14 @@ QString DownloaderWindow::restoreList(const QString &stateError)
     }
     if (!stateError.isEmpty()) {
         const QString message =
-            QStringLiteral("The saved download list could not be read: %1. Starting with an empty "
-                           "list.")
+            tr("The saved download list could not be read: %1. Starting with an empty "
+               "list.")
                 .arg(stateError);
         statusBar()->showMessage(message);
         return message;
     }
     if (restored > 0)
-        statusBar()->showMessage(QStringLiteral("%1 saved downloads restored.").arg(restored));
+        statusBar()->showMessage(tr("%n saved downloads restored.", nullptr, restored));
     return QString();
 }
 
@@ -365,21 +369,19 @@ void DownloaderWindow::setOutputDirectory(const QString &dir)
 
 QString DownloaderWindow::baseTitle() const
 {
-    return m_simulated ? QStringLiteral("Velmora Downloader (simulated demo)")
-                       : QStringLiteral("Velmora Downloader");
+    return m_simulated ? tr("Velmora Downloader (simulated demo)") : tr("Velmora Downloader");
 }
 
 void DownloaderWindow::showHint()
 {
     const QString folder =
         QDir::toNativeSeparators(QDir(m_manager->outputDirectory()).absolutePath());
-    m_hint->setFullText(
-        m_simulated ? QStringLiteral("Simulated demo: these rows transfer no data. URLs added "
-                                     "above are saved to %1.")
-                          .arg(folder)
-                    : QStringLiteral("Saving to %1. Space or a double-click pauses and resumes "
-                                     "a row; right-click or the menu key for more.")
-                          .arg(folder));
+    m_hint->setFullText(m_simulated ? tr("Simulated demo: these rows transfer no data. URLs added "
+                                         "above are saved to %1.")
+                                          .arg(folder)
+                                    : tr("Saving to %1. Space or a double-click pauses and resumes "
+                                         "a row; right-click or the menu key for more.")
+                                          .arg(folder));
 }
 
 void DownloaderWindow::showMessage(const QString &text)
@@ -544,7 +546,7 @@ QPoint DownloaderWindow::keyboardMenuPosition()
 {
     QWidget *viewport = m_table->viewport();
     const QModelIndex current = m_table->currentIndex();
-    if (current.isValid() && m_table->selectionModel()->selectedRows().isEmpty())
+    if (current.isValid() && !m_table->selectionModel()->hasSelection())
         m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
                                                        | QItemSelectionModel::Rows);
     // Under the current row's name, where the eye already is.
@@ -586,21 +588,22 @@ QString DownloaderWindow::overallState(const DownloadTableBinding::Summary &summ
         return QString();
     const int waiting = summary.running - summary.moving;
     QStringList parts;
-    const auto count = [&parts](int n, const char *what) {
+    const auto count = [&parts](int n, const QString &text) {
         if (n > 0)
-            parts << QStringLiteral("%L1 %2").arg(n).arg(QLatin1String(what));
+            parts << text;
     };
-    count(summary.finished, "done");
-    count(summary.moving, "running");
-    count(waiting, "waiting");
-    count(summary.paused, "paused");
-    count(summary.failed, "failed");
-    QString text = parts.join(QStringLiteral(", "))
-        + QStringLiteral(" \u2013 %1%").arg(summary.percent());
+    //: The window title's counts of rows, e.g. "29 done, 2 running".
+    count(summary.finished, tr("%Ln done", nullptr, summary.finished));
+    count(summary.moving, tr("%Ln running", nullptr, summary.moving));
+    count(waiting, tr("%Ln waiting", nullptr, waiting));
+    count(summary.paused, tr("%Ln paused", nullptr, summary.paused));
+    count(summary.failed, tr("%Ln failed", nullptr, summary.failed));
+    QString text = parts.join(QStringLiteral(", ")) + QStringLiteral(" \u2013 ")
+        + tr("%L1%", "percent of the bytes").arg(summary.percent());
     // Rows that wait with nothing running wait for a retry's pause or for
     // another program: the list is idle, not stuck.
     if (summary.moving == 0)
-        text += waiting > 0 ? QStringLiteral(", idle") : QStringLiteral(", paused");
+        text += QStringLiteral(", ") + (waiting > 0 ? tr("idle") : tr("paused", "the whole list"));
     return text;
 }
 
@@ -644,17 +647,15 @@ void DownloaderWindow::closeEvent(QCloseEvent *event)
             m_quitPrompt->raise();
             return;
         }
-        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Quit"),
-                                    running == 1
-                                        ? QStringLiteral("A download is still running.")
-                                        : QStringLiteral("%1 downloads are still running.").arg(running),
+        auto *box = new QMessageBox(QMessageBox::Question, tr("Quit"),
+                                    tr("%n downloads are still running.", nullptr, running),
                                     QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("quitPrompt"));
-        box->setInformativeText(
-            m_savedList ? QStringLiteral("Quit all the same? What has arrived so far is kept, and "
+        box->setInformativeText(m_savedList
+                                    ? tr("Quit all the same? What has arrived so far is kept, and "
                                          "the downloads go on when the downloader starts again.")
-                        : QStringLiteral("Quit all the same? What has arrived so far is kept."));
-        QPushButton *quit = box->addButton(QStringLiteral("&Quit"), QMessageBox::AcceptRole);
+                                    : tr("Quit all the same? What has arrived so far is kept."));
+        QPushButton *quit = box->addButton(tr("&Quit"), QMessageBox::AcceptRole);
         box->addButton(QMessageBox::Cancel);
         box->setDefaultButton(QMessageBox::Cancel);
         box->setEscapeButton(QMessageBox::Cancel);
@@ -720,9 +721,9 @@ QList<Transfer *> DownloaderWindow::selectedTransfers() const
     return m_actions->selectedTransfers();
 }
 
-bool DownloaderWindow::addUrl(const QString &text)
+bool DownloaderWindow::addUrl(const QString &text, const Checksum &checksum)
 {
-    return m_intake->addUrl(text);
+    return m_intake->addUrl(text, checksum);
 }
 
 int DownloaderWindow::addUrls(const QStringList &texts)

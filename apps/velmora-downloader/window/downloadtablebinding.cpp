@@ -247,14 +247,13 @@ void DownloadTableBinding::refresh(Transfer *transfer)
     if (state.spokenRate != rate) {
         state.spokenRate = rate;
         setIfChanged(m_table->item(row, TableColumn::Rate), Qt::AccessibleTextRole,
-                     rate >= 0 ? QVariant(StatusText::spokenBytes(rate)
-                                          + QStringLiteral(" per second"))
+                     rate >= 0 ? QVariant(tr("%1 per second").arg(StatusText::spokenBytes(rate)))
                                : QVariant());
     }
 
     const QString transferText = transfer->statusText();
     if (downloading) {
-        static const QLatin1String word("Downloading");
+        const QString word = Transfer::stateName(Transfer::State::Downloading);
         const QString note = transferText.startsWith(word) ? transferText.mid(word.size())
                                                            : transferText;
         if (note != state.note) {
@@ -333,17 +332,15 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
     const QString whole = m_state.value(transfer).wholeStatus;
     lines << transfer->name() << (whole.isEmpty() ? cellText(m_table, row, TableColumn::Status) : whole);
     if (!transfer->url().isEmpty()) {
-        lines << QStringLiteral("URL: %1").arg(transfer->url().toDisplayString());
+        lines << tr("URL: %1").arg(transfer->url().toDisplayString());
         if (transfer->state() == Transfer::State::Finished && !transfer->filePath().isEmpty())
-            lines << QStringLiteral("File: %1").arg(QDir::toNativeSeparators(transfer->filePath()));
+            lines << tr("File: %1").arg(QDir::toNativeSeparators(transfer->filePath()));
         else if (!transfer->partFilePath().isEmpty())
-            lines << QStringLiteral("Saving to: %1")
-                         .arg(QDir::toNativeSeparators(transfer->partFilePath()));
+            lines << tr("Saving to: %1").arg(QDir::toNativeSeparators(transfer->partFilePath()));
         else
-            lines << QStringLiteral("Folder: %1")
-                         .arg(QDir::toNativeSeparators(transfer->directory()));
+            lines << tr("Folder: %1").arg(QDir::toNativeSeparators(transfer->directory()));
     } else {
-        lines << QStringLiteral("Simulated: no data is transferred");
+        lines << tr("Simulated: no data is transferred");
     }
     // A slow row may be slow by the user's choice: say so.
     const auto *download = qobject_cast<const Download *>(transfer);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,38 +60,39 @@ RowActions::RowActions(MyQDownloadTable *table, DownloadTableBinding *binding, Q
 {
     m_toggleAction = makeAction(&RowActions::toggleSelected);
     m_retryAction = makeAction(&RowActions::retrySelected);
-    m_retryAction->setText(QStringLiteral("Re&try"));
-    m_retryAction->setToolTip(QStringLiteral("Try the failed downloads again"));
+    m_retryAction->setText(tr("Re&try"));
+    m_retryAction->setToolTip(tr("Try the failed downloads again"));
     m_removeAction = makeAction(&RowActions::removeSelected);
-    m_removeAction->setText(QStringLiteral("Re&move\tDel"));
-    m_removeAction->setToolTip(QStringLiteral("Remove the selected rows (Delete)"));
+    m_removeAction->setText(tr("Re&move") + QLatin1Char('\t')
+                            + QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText));
+    m_removeAction->setToolTip(tr("Remove the selected rows (Delete)"));
     m_openAction = makeAction(&RowActions::openSelected);
-    m_openAction->setText(QStringLiteral("&Open file"));
+    m_openAction->setText(tr("&Open file"));
     m_showInFolderAction = makeAction(&RowActions::showSelectedInFolder);
-    m_showInFolderAction->setText(QStringLiteral("Show in &folder"));
+    m_showInFolderAction->setText(tr("Show in &folder"));
     m_copyUrlAction = makeAction(&RowActions::copySelectedUrls);
-    m_copyUrlAction->setText(QStringLiteral("&Copy URL"));
+    m_copyUrlAction->setText(tr("&Copy URL"));
     m_removeFinishedAction = makeAction(&RowActions::removeFinished);
-    m_removeFinishedAction->setText(QStringLiteral("Remove &finished"));
-    m_removeFinishedAction->setToolTip(QStringLiteral("Remove the rows of finished downloads; "
-                                                      "their files stay"));
+    m_removeFinishedAction->setText(tr("Remove &finished"));
+    m_removeFinishedAction->setToolTip(tr("Remove the rows of finished downloads; "
+                                          "their files stay"));
     m_pauseAllAction = makeAction(&RowActions::pauseAll);
-    m_pauseAllAction->setText(QStringLiteral("&Pause All"));
+    m_pauseAllAction->setText(tr("&Pause All"));
     m_pauseAllAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
-    m_pauseAllAction->setToolTip(QStringLiteral("Pause every download that is not done (Ctrl+Shift+P)"));
+    m_pauseAllAction->setToolTip(tr("Pause every download that is not done (Ctrl+Shift+P)"));
     m_resumeAllAction = makeAction(&RowActions::resumeAll);
-    m_resumeAllAction->setText(QStringLiteral("&Resume All"));
+    m_resumeAllAction->setText(tr("&Resume All"));
     m_resumeAllAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
-    m_resumeAllAction->setToolTip(QStringLiteral("Resume every paused download (Ctrl+Shift+R)"));
+    m_resumeAllAction->setToolTip(tr("Resume every paused download (Ctrl+Shift+R)"));
     m_clearFailedAction = makeAction(&RowActions::clearFailed);
-    m_clearFailedAction->setText(QStringLiteral("&Clear Failed"));
-    m_clearFailedAction->setToolTip(QStringLiteral("Remove the rows of failed downloads; "
-                                                   "their partial files stay"));
+    m_clearFailedAction->setText(tr("&Clear Failed"));
+    m_clearFailedAction->setToolTip(tr("Remove the rows of failed downloads; "
+                                       "their partial files stay"));
     m_undoAction = makeAction(&RowActions::undoRemove);
-    m_undoAction->setText(QStringLiteral("&Undo Remove"));
-    m_undoAction->setIconText(QStringLiteral("Undo"));
+    m_undoAction->setText(tr("&Undo Remove"));
+    m_undoAction->setIconText(tr("Undo"));
     m_undoAction->setShortcut(QKeySequence::Undo);
-    m_undoAction->setToolTip(QStringLiteral("Bring back the rows just removed (Ctrl+Z)"));
+    m_undoAction->setToolTip(tr("Bring back the rows just removed (Ctrl+Z)"));
     m_undoAction->setEnabled(false);
 
     // Kept, not made with each row menu: its "Other..." asks after the
@@ -163,24 +165,19 @@ void RowActions::removeSelected()
         return;
     }
 
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Remove downloads"),
+    auto *box = new QMessageBox(QMessageBox::Question, tr("Remove downloads"),
                                 targets.size() == 1
-                                    ? QStringLiteral("Remove \u201c%1\u201d?").arg(targets.first()->name())
-                                    : QStringLiteral("Remove %1 downloads?").arg(targets.size()),
+                                    ? tr("Remove \u201c%1\u201d?").arg(targets.first()->name())
+                                    : tr("Remove %n downloads?", nullptr, int(targets.size())),
                                 QMessageBox::NoButton, m_window);
     box->setObjectName(QStringLiteral("removePrompt"));
-    box->setInformativeText(partFiles == 1
-                                ? QStringLiteral("What has arrived so far is in a partial file "
-                                                 "(.part). Keep it, or delete it?")
-                                : QStringLiteral("What has arrived so far is in %1 partial files "
-                                                 "(.part). Keep them, or delete them?")
-                                      .arg(partFiles));
-    QPushButton *deleteButton = box->addButton(
-        partFiles == 1 ? QStringLiteral("&Delete Partial File") : QStringLiteral("&Delete Partial Files"),
-        QMessageBox::DestructiveRole);
-    QPushButton *keepButton = box->addButton(
-        partFiles == 1 ? QStringLiteral("&Keep Partial File") : QStringLiteral("&Keep Partial Files"),
-        QMessageBox::AcceptRole);
+    box->setInformativeText(tr("What has arrived so far is in %n partial files (.part). Keep "
+                               "them, or delete them?",
+                               nullptr, partFiles));
+    QPushButton *deleteButton = box->addButton(tr("&Delete Partial Files", nullptr, partFiles),
+                                               QMessageBox::DestructiveRole);
+    QPushButton *keepButton =
+        box->addButton(tr("&Keep Partial Files", nullptr, partFiles), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(keepButton);
     box->setEscapeButton(QMessageBox::Cancel);
@@ -233,8 +230,7 @@ void RowActions::removeTransfers(const QList<QPointer<Transfer>> &transfers,
     m_undoAction->setEnabled(true);
     Q_EMIT undoAvailable(true);
     const int removed = int(taken.size());
-    Q_EMIT message(removed == 1 ? QStringLiteral("Removed 1 download.")
-                                : QStringLiteral("Removed %1 downloads.").arg(removed));
+    Q_EMIT message(tr("Removed %n downloads.", nullptr, removed));
 }
 
 void RowActions::commitRemoval()
@@ -259,7 +255,7 @@ void RowActions::commitRemoval()
     }
     Q_EMIT undoAvailable(false);
     if (!kept.isEmpty())
-        Q_EMIT message(QStringLiteral("Removed, but %1").arg(kept.join(QStringLiteral("; "))));
+        Q_EMIT message(tr("Removed, but %1").arg(kept.join(QStringLiteral("; "))));
 }
 
 void RowActions::undoRemove()
@@ -286,8 +282,7 @@ void RowActions::undoRemove()
         m_savedList->scheduleSave();
     Q_EMIT undoAvailable(false);
     Q_EMIT pointOut(rows);
-    Q_EMIT message(rows.size() == 1 ? QStringLiteral("Brought back 1 download.")
-                                    : QStringLiteral("Brought back %1 downloads.").arg(rows.size()));
+    Q_EMIT message(tr("Brought back %n downloads.", nullptr, int(rows.size())));
 }
 
 void RowActions::pauseAll()
@@ -321,7 +316,7 @@ void RowActions::openSelected()
     for (const Transfer *transfer : selectedTransfers()) {
         const QString path = finishedFile(transfer);
         if (!path.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            Q_EMIT message(QStringLiteral("Cannot open %1").arg(QDir::toNativeSeparators(path)));
+            Q_EMIT message(tr("Cannot open %1").arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -335,7 +330,7 @@ void RowActions::showSelectedInFolder()
     }
     for (const QString &folder : std::as_const(folders)) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-            Q_EMIT message(QStringLiteral("Cannot open %1").arg(QDir::toNativeSeparators(folder)));
+            Q_EMIT message(tr("Cannot open %1").arg(QDir::toNativeSeparators(folder)));
     }
 }
 
@@ -349,8 +344,8 @@ void RowActions::copySelectedUrls()
     if (urls.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(urls.join(QLatin1Char('\n')));
-    Q_EMIT message(urls.size() == 1 ? QStringLiteral("Copied %1").arg(urls.first())
-                                 : QStringLiteral("Copied %1 URLs.").arg(urls.size()));
+    Q_EMIT message(urls.size() == 1 ? tr("Copied %1").arg(urls.first())
+                                    : tr("Copied %n URLs.", nullptr, int(urls.size())));
 }
 
 void RowActions::removeFinished()
@@ -358,9 +353,7 @@ void RowActions::removeFinished()
     const int removed = m_binding->removeFinished();
     if (removed > 0 && m_savedList)
         m_savedList->scheduleSave();
-    Q_EMIT message(removed == 1 ? QStringLiteral("Removed 1 finished download; its file stays.")
-                             : QStringLiteral("Removed %1 finished downloads; their files stay.")
-                                   .arg(removed));
+    Q_EMIT message(tr("Removed %n finished downloads; their files stay.", nullptr, removed));
 }
 
 void RowActions::limitSelected(qint64 bytesPerSecond)
@@ -392,12 +385,19 @@ void RowActions::limitSelected(qint64 bytesPerSecond)
 
 QList<int> RowActions::selectedRows() const
 {
+    // Read from the ranges: QItemSelectionModel::selectedRows() looks for
+    // each row in every range, which is slow for a selection in many pieces
+    // (Ctrl+A while a search hides every other row). Rows are selected
+    // whole.
     QList<int> rows;
-    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        rows << index.row();
+    for (const QItemSelectionRange &range : m_table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
     if (rows.isEmpty() && m_table->currentIndex().isValid())
         rows << m_table->currentIndex().row();
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -453,11 +453,12 @@ void RowActions::updateActions()
         folder = folder || !folderOnDisk(transfer).isEmpty();
         url = url || !transfer->url().isEmpty();
     }
-    m_toggleAction->setText(pause || !(resume || retry) ? QStringLiteral("&Pause\tSpace")
-                                                        : QStringLiteral("&Resume\tSpace"));
+    const QString space = QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText);
+    m_toggleAction->setText((pause || !(resume || retry) ? tr("&Pause") : tr("&Resume"))
+                            + QLatin1Char('\t') + space);
     m_toggleAction->setToolTip(pause || !(resume || retry)
-                                   ? QStringLiteral("Pause the selected downloads (Space)")
-                                   : QStringLiteral("Resume the selected downloads (Space)"));
+                                   ? tr("Pause the selected downloads (%1)").arg(space)
+                                   : tr("Resume the selected downloads (%1)").arg(space));
     m_toggleAction->setEnabled(pause || resume || retry);
     m_retryAction->setEnabled(retry);
     m_removeAction->setEnabled(!rows.isEmpty() && m_binding->count() > 0);

@@ -97,10 +97,15 @@ bool RowDrag::isRowDrag(const QMimeData *data)
 
 QList<Transfer *> RowDrag::selectedTransfers() const
 {
+    // From the ranges, which QItemSelectionModel::selectedRows() would look
+    // up row by row: slow for a selection in many pieces.
     QList<int> rows;
-    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        rows << index.row();
+    for (const QItemSelectionRange &range : m_table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QList<Transfer *> transfers;
     for (const int row : rows) {
         if (Transfer *transfer = m_binding->transferAt(row))

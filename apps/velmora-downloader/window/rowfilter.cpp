@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QVector>
 
 namespace {
 // Long enough that a word typed at speed is filtered once, short enough
@@ -60,6 +61,10 @@ RowFilter::RowFilter(MyQDownloadTable *table, DownloadTableBinding *binding,
     close->setAccessibleName(tr("Close the search"));
     // Escape does the same from the keyboard.
     close->setFocusPolicy(Qt::NoFocus);
+    // Says what the field is for, once text hides its placeholder.
+    auto *label = new QLabel(tr("Search:"), m_bar);
+    label->setBuddy(m_field);
+    layout->addWidget(label);
     layout->addWidget(m_field, 1);
     layout->addWidget(close);
     m_bar->hide();
@@ -239,31 +244,49 @@ void RowFilter::keepSelectionShown(const QItemSelection &selected)
 {
     if (!isFiltering() || m_adjusting || m_changing)
         return;
+    bool anyHidden = false;
+    for (const QItemSelectionRange &range : selected) {
+        for (int row = range.top(); row <= range.bottom() && !anyHidden; ++row)
+            anyHidden = m_table->isRowHidden(row);
+        if (anyHidden)
+            break;
+    }
+    if (!anyHidden)
+        return;
+    // The selection again from the rows in sight. Taken apart into many
+    // pieces, a selection costs Qt's selection model the square of their
+    // number, against itself and against the selection before: built anew
+    // on an empty one, it costs their number.
     const QAbstractItemModel *model = m_table->model();
     const int lastColumn = model->columnCount() - 1;
-    QItemSelection hidden;
-    for (const QItemSelectionRange &range : selected) {
-        int runStart = -1;
-        for (int row = range.top(); row <= range.bottom() + 1; ++row) {
-            const bool isHidden = row <= range.bottom() && m_table->isRowHidden(row);
-            if (isHidden && runStart < 0) {
-                runStart = row;
-            } else if (!isHidden && runStart >= 0) {
-                hidden.append(QItemSelectionRange(model->index(runStart, 0),
-                                                  model->index(row - 1, lastColumn)));
-                runStart = -1;
-            }
+    QItemSelectionModel *selection = m_table->selectionModel();
+    QVector<bool> selectedRows(m_table->rowCount(), false);
+    for (const QItemSelectionRange &range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom() && row < selectedRows.size(); ++row)
+            selectedRows[row] = true;
+    }
+    QItemSelection shown;
+    int runStart = -1;
+    for (int row = 0; row <= selectedRows.size(); ++row) {
+        const bool take = row < selectedRows.size() && selectedRows.at(row)
+            && !m_table->isRowHidden(row);
+        if (take && runStart < 0) {
+            runStart = row;
+        } else if (!take && runStart >= 0) {
+            shown.append(QItemSelectionRange(model->index(runStart, 0),
+                                             model->index(row - 1, lastColumn)));
+            runStart = -1;
         }
     }
-    if (hidden.isEmpty())
-        return;
-    QItemSelectionModel *selection = m_table->selectionModel();
     // What was meant for a hidden current row (the next row after a removal)
     // goes to the shown row that takes its place.
     const QModelIndex current = m_table->currentIndex();
-    const bool currentMeant = current.isValid() && hidden.contains(current);
+    const bool currentMeant = current.isValid() && m_table->isRowHidden(current.row())
+        && current.row() < selectedRows.size() && selectedRows.at(current.row());
     m_adjusting = true;
-    selection->select(hidden, QItemSelectionModel::Deselect);
+    selection->clearSelection();
+    if (!shown.isEmpty())
+        selection->select(shown, QItemSelectionModel::Select);
     m_adjusting = false;
     if (currentMeant && !selection->hasSelection())
         keepCurrentShown();

@@ -189,14 +189,19 @@ void SettingsDialog::showOverrides()
 
 void SettingsDialog::splitRate(qint64 bytesPerSecond, int *number, int *unit)
 {
+    // Rounded to the nearest, without adding to a value that may be the
+    // largest there is.
+    const auto rounded = [bytesPerSecond](qint64 per) {
+        return bytesPerSecond / per + (bytesPerSecond % per >= per / 2 ? 1 : 0);
+    };
     if (bytesPerSecond <= 0) {
         *number = 0;
         *unit = 0;
     } else if (bytesPerSecond % MiB == 0 || bytesPerSecond / KiB > MaxRateNumber) {
-        *number = int(qBound(qint64(1), (bytesPerSecond + MiB / 2) / MiB, qint64(MaxRateNumber)));
+        *number = int(qBound(qint64(1), rounded(MiB), qint64(MaxRateNumber)));
         *unit = 1;
     } else {
-        *number = int(qMax(qint64(1), (bytesPerSecond + KiB / 2) / KiB));
+        *number = int(qMax(qint64(1), rounded(KiB)));
         *unit = 0;
     }
 }

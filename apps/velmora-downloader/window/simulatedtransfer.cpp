@@ -3,6 +3,7 @@
 
 #include "simulatedtransfer.h"
 
+#include <QCoreApplication>
 #include <QtMath>
 
 namespace {
@@ -13,7 +14,8 @@ const int FinishMs = 1000;
 // Every row of the demo says what it is, also beside real downloads.
 QString simulated(const QString &text)
 {
-    return text + QStringLiteral(" (simulated)");
+    //: A row of the demo, which moves no data: "Downloading (simulated)".
+    return QCoreApplication::translate("SimulatedTransfer", "%1 (simulated)").arg(text);
 }
 } // namespace
 
@@ -23,7 +25,7 @@ SimulatedTransfer::SimulatedTransfer(const Plan &plan, QObject *parent)
 {
     setName(plan.name);
     setTotalSize(plan.sizeKnown ? plan.size : -1);
-    setState(State::Waiting, simulated(QStringLiteral("Waiting")));
+    setState(State::Waiting, simulated(stateName(State::Waiting)));
     m_tickTimer.setInterval(TickMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &SimulatedTransfer::tick);
     m_stepTimer.setSingleShot(true);
@@ -38,10 +40,10 @@ void SimulatedTransfer::start()
 
 void SimulatedTransfer::connectNow()
 {
-    setState(State::Connecting, simulated(QStringLiteral("Connecting")));
+    setState(State::Connecting, simulated(stateName(State::Connecting)));
     m_stepTimer.disconnect(this);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
-        setState(State::Downloading, simulated(QStringLiteral("Downloading")));
+        setState(State::Downloading, simulated(stateName(State::Downloading)));
         m_sinceTick.start();
         m_tickTimer.start();
     });
@@ -54,7 +56,7 @@ void SimulatedTransfer::pause()
         return;
     m_stepTimer.stop();
     m_tickTimer.stop();
-    setState(State::Paused, simulated(QStringLiteral("Paused")));
+    setState(State::Paused, simulated(stateName(State::Paused)));
 }
 
 void SimulatedTransfer::resume()
@@ -78,7 +80,7 @@ void SimulatedTransfer::tick()
         && m_done * 100 >= m_plan.size * m_plan.failAtPercent) {
         m_failedOnce = true;
         m_tickTimer.stop();
-        setState(State::Failed, simulated(QStringLiteral("Failed: connection reset by peer")));
+        setState(State::Failed, simulated(failedText(tr("connection reset by peer"))));
         return;
     }
     if (m_done >= m_plan.size)
@@ -88,11 +90,11 @@ void SimulatedTransfer::tick()
 void SimulatedTransfer::finish()
 {
     m_tickTimer.stop();
-    setState(State::Finishing, simulated(QStringLiteral("Finishing")));
+    setState(State::Finishing, simulated(stateName(State::Finishing)));
     m_stepTimer.disconnect(this);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         setTotalSize(m_plan.size);
-        setState(State::Finished, simulated(QStringLiteral("Finished")));
+        setState(State::Finished, simulated(stateName(State::Finished)));
     });
     m_stepTimer.start(FinishMs);
 }

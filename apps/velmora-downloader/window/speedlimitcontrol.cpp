@@ -18,7 +18,7 @@ const char SpeedLimitKey[] = "downloads/speedLimit";
 SpeedLimitControl::SpeedLimitControl(DownloadManager *manager, QWidget *parent)
     : QToolButton(parent)
     , m_manager(manager)
-    , m_menu(new SpeedLimitMenu(tr("Speed &Limit for All"), this))
+    , m_menu(new SpeedLimitMenu(tr("Speed Li&mit for All"), this))
 {
     setObjectName(QStringLiteral("speedLimitButton"));
     m_menu->setObjectName(QStringLiteral("speedLimitMenu"));

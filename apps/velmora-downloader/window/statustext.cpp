@@ -3,15 +3,60 @@
 
 #include "statustext.h"
 
+#include "resumedecision.h"
+
+#include <QCoreApplication>
 #include <QLatin1String>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace StatusText {
 
+namespace {
+
+// The user's numbers without thousands separators: a figure here has four
+// digits at most, and "1,023 KiB" would read as a fraction in half of Europe.
+QLocale numbers()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// "45 s", "1 min", "2 h 5 min", "3 days": the time left without "left".
+QString duration(qint64 seconds)
+{
+    if (seconds < 60) {
+        // Steps of five seconds above ten keep the text from flickering.
+        const qint64 shown = seconds < 10 ? qMax<qint64>(1, seconds) : (seconds + 4) / 5 * 5;
+        if (shown < 60)
+            return QCoreApplication::translate("StatusText", "%1 s").arg(shown);
+        return QCoreApplication::translate("StatusText", "%1 min").arg(1);
+    }
+    const qint64 minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return QCoreApplication::translate("StatusText", "%1 min").arg(minutes);
+    if (minutes < 24 * 60) {
+        const qint64 hours = minutes / 60;
+        const qint64 rest = minutes % 60;
+        if (hours >= 10 || rest == 0)
+            return QCoreApplication::translate("StatusText", "%1 h")
+                .arg(rest >= 30 && hours >= 10 ? hours + 1 : hours);
+        return QCoreApplication::translate("StatusText", "%1 h %2 min").arg(hours).arg(rest);
+    }
+    const qint64 days = (seconds + 12 * 3600) / (24 * 3600);
+    // Qt's plurals count in int; no download is that far from done.
+    const int shownDays = int(qBound(qint64(0), days, qint64(1000000)));
+    return QCoreApplication::translate("StatusText", "%n days", nullptr, shownDays);
+}
+
+} // namespace
+
 QString bytes(qint64 count)
 {
+    const QLocale locale = numbers();
     if (count < 1024)
-        return QString::number(count) + QLatin1String(" B");
+        return locale.toString(count) + QLatin1String(" B");
 
     static const char *const units[] = { "KiB", "MiB", "GiB", "TiB", "PiB", "EiB" };
     const int lastUnit = int(sizeof units / sizeof *units) - 1;
@@ -37,33 +82,16 @@ QString bytes(qint64 count)
             break;
         }
     }
-    return QString::number(value, 'f', decimals) + QLatin1Char(' ')
-        + QLatin1String(units[unit]);
+    // The units are the IEC's symbols, the same in every language.
+    return locale.toString(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 QString timeLeft(qint64 seconds)
 {
     if (seconds < 0)
         return QString();
-    if (seconds < 60) {
-        // Steps of five seconds above ten keep the text from flickering.
-        const qint64 shown = seconds < 10 ? qMax<qint64>(1, seconds) : (seconds + 4) / 5 * 5;
-        if (shown < 60)
-            return QStringLiteral("%1 s left").arg(shown);
-        return QStringLiteral("1 min left");
-    }
-    const qint64 minutes = (seconds + 30) / 60;
-    if (minutes < 60)
-        return QStringLiteral("%1 min left").arg(minutes);
-    if (minutes < 24 * 60) {
-        const qint64 hours = minutes / 60;
-        const qint64 rest = minutes % 60;
-        if (hours >= 10 || rest == 0)
-            return QStringLiteral("%1 h left").arg(rest >= 30 && hours >= 10 ? hours + 1 : hours);
-        return QStringLiteral("%1 h %2 min left").arg(hours).arg(rest);
-    }
-    const qint64 days = (seconds + 12 * 3600) / (24 * 3600);
-    return days == 1 ? QStringLiteral("1 day left") : QStringLiteral("%1 days left").arg(days);
+    //: The time a download still needs: "3 min left".
+    return QCoreApplication::translate("StatusText", "%1 left").arg(duration(seconds));
 }
 
 namespace {
@@ -72,15 +100,16 @@ namespace {
 // counts a resume's start in bytes.
 QString noteOf(const QString &text)
 {
-    static const QLatin1String word("Downloading");
+    const QString word = Transfer::stateName(Transfer::State::Downloading);
     if (!text.startsWith(word))
         return text.isEmpty() ? QString() : QStringLiteral(" \u2013 ") + text;
     QString note = text.mid(word.size());
-    static const QRegularExpression resumedAt(QStringLiteral("resumed at (\\d+) bytes"));
-    const QRegularExpressionMatch match = resumedAt.match(note);
-    if (match.hasMatch())
-        note.replace(match.capturedStart(), match.capturedLength(),
-                     QStringLiteral("resumed at ") + bytes(match.captured(1).toLongLong()));
+    int start = 0;
+    int length = 0;
+    const qint64 offset = ResumeDecision::resumedAt(note, &start, &length);
+    if (offset >= 0)
+        note.replace(start, length,
+                     QCoreApplication::translate("StatusText", "resumed at %1").arg(bytes(offset)));
     return note;
 }
 
@@ -111,24 +140,26 @@ QStringList forms(Transfer::State state, const QString &text, qint64 received, q
         // the state's word go first, the reason stays.
         const QString plain = withoutAsides(text);
         QString reason = plain;
-        static const QLatin1String failed("Failed: ");
-        if (reason.startsWith(failed))
+        const QString failed = Transfer::failedText(QString());
+        if (!failed.isEmpty() && reason.startsWith(failed))
             reason = reason.mid(failed.size());
         return unique({ text, plain, reason });
     }
 
     const QString amount = total >= 0
-        ? QStringLiteral("%1 of %2").arg(bytes(received), bytes(total))
-        : QStringLiteral("%1 received").arg(bytes(received));
+        ? QCoreApplication::translate("StatusText", "%1 of %2").arg(bytes(received), bytes(total))
+        : QCoreApplication::translate("StatusText", "%1 received").arg(bytes(received));
     const QString shortAmount = total >= 0
         ? QStringLiteral("%1/%2").arg(bytes(received), bytes(total))
         : bytes(received);
     QString left;
+    QString shortLeft;
     const qint64 remaining = total - received;
-    if (total > 0 && remaining > 0 && bytesPerSecond > 0)
-        left = timeLeft((remaining + bytesPerSecond - 1) / bytesPerSecond);
-    QString shortLeft = left;
-    shortLeft.remove(QStringLiteral(" left"));
+    if (total > 0 && remaining > 0 && bytesPerSecond > 0) {
+        const qint64 seconds = (remaining + bytesPerSecond - 1) / bytesPerSecond;
+        left = timeLeft(seconds);
+        shortLeft = duration(seconds);
+    }
     const QString note = withNote ? noteOf(text) : QString();
 
     if (left.isEmpty())
@@ -159,15 +190,32 @@ QString spoken(const QString &shown)
         const char *many;
     };
     static const Word words[] = {
-        { "B", "byte", "bytes" },           { "KiB", "kibibyte", "kibibytes" },
-        { "MiB", "mebibyte", "mebibytes" }, { "GiB", "gibibyte", "gibibytes" },
-        { "TiB", "tebibyte", "tebibytes" }, { "PiB", "pebibyte", "pebibytes" },
-        { "EiB", "exbibyte", "exbibytes" }, { "s", "second", "seconds" },
-        { "min", "minute", "minutes" },     { "h", "hour", "hours" },
+        { "B", QT_TRANSLATE_NOOP("StatusText", "byte"), QT_TRANSLATE_NOOP("StatusText", "bytes") },
+        { "KiB", QT_TRANSLATE_NOOP("StatusText", "kibibyte"),
+          QT_TRANSLATE_NOOP("StatusText", "kibibytes") },
+        { "MiB", QT_TRANSLATE_NOOP("StatusText", "mebibyte"),
+          QT_TRANSLATE_NOOP("StatusText", "mebibytes") },
+        { "GiB", QT_TRANSLATE_NOOP("StatusText", "gibibyte"),
+          QT_TRANSLATE_NOOP("StatusText", "gibibytes") },
+        { "TiB", QT_TRANSLATE_NOOP("StatusText", "tebibyte"),
+          QT_TRANSLATE_NOOP("StatusText", "tebibytes") },
+        { "PiB", QT_TRANSLATE_NOOP("StatusText", "pebibyte"),
+          QT_TRANSLATE_NOOP("StatusText", "pebibytes") },
+        { "EiB", QT_TRANSLATE_NOOP("StatusText", "exbibyte"),
+          QT_TRANSLATE_NOOP("StatusText", "exbibytes") },
+        { "s", QT_TRANSLATE_NOOP("StatusText", "second"),
+          QT_TRANSLATE_NOOP("StatusText", "seconds") },
+        { "min", QT_TRANSLATE_NOOP("StatusText", "minute"),
+          QT_TRANSLATE_NOOP("StatusText", "minutes") },
+        { "h", QT_TRANSLATE_NOOP("StatusText", "hour"), QT_TRANSLATE_NOOP("StatusText", "hours") },
     };
-    // A number, a space, a unit; "48.0 MiB/200 MiB" and "3 min" alike.
-    static const QRegularExpression unit(
-        QStringLiteral("(\\d+(?:\\.\\d+)?) (B|KiB|MiB|GiB|TiB|PiB|EiB|s|min|h)(?![\\w])"));
+    // A number, a space, a unit; "48.0 MiB/200 MiB" and "3 min" alike, in
+    // the user's numbers. The units are symbols, but a translation may name
+    // the times otherwise: those stay as they are shown.
+    const QString point = QRegularExpression::escape(QString(QLocale().decimalPoint()));
+    const QRegularExpression unit(
+        QStringLiteral("(\\d+(?:%1\\d+)?) (B|KiB|MiB|GiB|TiB|PiB|EiB|s|min|h)(?![\\w])")
+            .arg(point));
     QString result;
     int last = 0;
     QRegularExpressionMatchIterator it = unit.globalMatch(shown);
@@ -177,16 +225,18 @@ QString spoken(const QString &shown)
         const QString number = match.captured(1);
         for (const Word &word : words) {
             if (match.captured(2) == QLatin1String(word.shortForm)) {
-                const bool one = number == QLatin1String("1");
-                result += number + QLatin1Char(' ')
-                    + QLatin1String(one ? word.one : word.many);
+                const char *const name = number == QLatin1String("1") ? word.one : word.many;
+                result +=
+                    number + QLatin1Char(' ') + QCoreApplication::translate("StatusText", name);
                 break;
             }
         }
         last = match.capturedEnd();
         // "48.0 MiB/200 MiB", the short form of "48.0 MiB of 200 MiB".
         if (last < shown.size() && shown.at(last) == QLatin1Char('/')) {
-            result += QStringLiteral(" of ");
+            //: Read aloud between two amounts: "48 mebibytes of 200 mebibytes".
+            result += QLatin1Char(' ') + QCoreApplication::translate("StatusText", "of")
+                + QLatin1Char(' ');
             ++last;
         }
     }

@@ -11,6 +11,9 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -144,6 +147,7 @@ void tst_Segments::sharedOutAndByteExact()
     m_server->dropRangesOnly = dropAt >= m_server->body.size() / connections;
 
     Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
+    StatusLog log(download);
     QVERIFY(finish(download));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
@@ -175,6 +179,15 @@ void tst_Segments::sharedOutAndByteExact()
         for (const QByteArray &range : rangesAsked())
             continued = continued || range.startsWith("bytes=" + QByteArray::number(dropAt) + '-');
         QVERIFY2(continued, rangesAsked().join(", ").constData());
+        // The row said so while it waited (of the connections still at work
+        // then), and went on downloading.
+        int said = -1;
+        for (int i = 0; i < log.texts.size() && said < 0; ++i) {
+            if (log.texts.at(i).startsWith(QLatin1String("Downloading (retrying 1 of ")))
+                said = i;
+        }
+        QVERIFY2(said > 0, qPrintable(log.joined()));
+        QCOMPARE(log.texts.value(said + 1), QStringLiteral("Downloading"));
     }
     // The record goes with the .part.
     StateFile state(m_tmp->filePath(QStringLiteral("state.json")));
@@ -271,6 +284,18 @@ void tst_Segments::pauseKeepsEveryRange()
     QVERIFY(SegmentPlan::decode(state.parts().first().segments, m_server->body.size(), &plan));
     QCOMPARE(SegmentPlan::held(plan), held);
     QCOMPARE(plan.size(), 4);
+    QCOMPARE(state.parts().first().validator, QByteArray("\"v1\""));
+    // As the file has it: no validator where a client that knows no ranges
+    // looks for one, so that it starts over rather than append at the end.
+    const QJsonObject record =
+        QJsonDocument::fromJson(fileContents(m_tmp->filePath(QStringLiteral("state.json"))))
+            .object()
+            .value(QLatin1String("parts"))
+            .toArray()
+            .first()
+            .toObject();
+    QCOMPARE(record.value(QLatin1String("validator")).toString(), QString());
+    QCOMPARE(record.value(QLatin1String("rangesValidator")).toString(), QStringLiteral("\"v1\""));
 
     const int before = int(m_server->requests.size());
     download->resume();

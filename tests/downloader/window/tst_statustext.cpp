@@ -218,5 +218,7 @@ void tst_StatusText::spoken()
     QCOMPARE(StatusText::spoken(shown), spoken);
 }
 
-QTEST_APPLESS_MAIN(tst_StatusText)
+// With an application: the English plural forms ("1 day left") are a
+// translation, installed when it starts.
+QTEST_GUILESS_MAIN(tst_StatusText)
 #include "tst_statustext.moc"

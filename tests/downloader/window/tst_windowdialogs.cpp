@@ -60,7 +60,9 @@ private Q_SLOTS:
     void applyKeepsTheDialogOpen();
     void badFolderIsRefused_data();
     void badFolderIsRefused();
+    void unsavableSettingsChangeNothing();
     void browseChoosesAFolder();
+    void tildeIsTheHomeFolder();
     void commandLineValuesAreNotSaved();
     void speedLimitUnits_data();
     void speedLimitUnits();
@@ -365,6 +367,25 @@ void tst_WindowDialogs::badFolderIsRefused()
     QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("right")));
 }
 
+void tst_WindowDialogs::unsavableSettingsChangeNothing()
+{
+    // A folder where the settings file should be: no one can write it.
+    const QString file = m_settings->fileName();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    QPointer<SettingsDialog> dialog = openPreferences();
+    QVERIFY(dialog);
+    typeAt(dialog, 'p', QStringLiteral("9"));
+    click(dialog, QDialogButtonBox::Ok);
+    const bool removed = QDir(file).removeRecursively();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->errorText(),
+             QStringLiteral("The settings cannot be saved to %1. Nothing was changed.")
+                 .arg(native(file)));
+    QCOMPARE(m_manager->maxActive(), 4);
+    QVERIFY(removed);
+}
+
 void tst_WindowDialogs::browseChoosesAFolder()
 {
     const QString picked = path(QStringLiteral("picked"));
@@ -390,6 +411,22 @@ void tst_WindowDialogs::browseChoosesAFolder()
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_manager->outputDirectory(), picked);
+}
+
+void tst_WindowDialogs::tildeIsTheHomeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_tmp->path()));
+    QPointer<SettingsDialog> dialog = openPreferences();
+    QVERIFY(dialog);
+    typeAt(dialog, 't', QStringLiteral("~/isos"));
+    click(dialog, QDialogButtonBox::Ok);
+    qputenv("HOME", home);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("isos")));
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/folder")).toString(),
+             path(QStringLiteral("isos")));
+    QVERIFY(QFileInfo(path(QStringLiteral("isos"))).isDir());
 }
 
 void tst_WindowDialogs::commandLineValuesAreNotSaved()
