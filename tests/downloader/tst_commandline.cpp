@@ -395,6 +395,9 @@ void tst_CommandLine::limitRate()
     commandLine.configure(&manager);
     QCOMPARE(manager.rateLimit(), rate < 0 ? qint64(12345) : rate);
     QVERIFY(commandLine.helpText().contains(QLatin1String("--limit-rate <rate>")));
+    // A limit for this run is not the open window's: such a start runs on
+    // its own.
+    QCOMPARE(commandLine.mayHandOver(), rate < 0);
 }
 
 void tst_CommandLine::checksumsGoToTheirUrls_data()
