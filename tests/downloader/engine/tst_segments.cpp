@@ -199,25 +199,46 @@ void tst_Segments::serverWithoutRanges_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("refuseRanges");
+    QTest::addColumn<QString>("restarted"); // why it started over on one connection, or ""
 
     // No Accept-Ranges (and no validator): never split.
-    QTest::newRow("no Accept-Ranges") << QStringLiteral("/norange/n.bin") << false;
+    QTest::newRow("no Accept-Ranges") << QStringLiteral("/norange/n.bin") << false << QString();
     // It says "Accept-Ranges: bytes" and answers every range with all of
     // the file: the first connection, reading from byte 0, goes on alone.
-    QTest::newRow("Accept-Ranges, then 200 to ranges") << QStringLiteral("/file/n.bin") << true;
+    QTest::newRow("Accept-Ranges, then 200 to ranges")
+        << QStringLiteral("/file/n.bin") << true << QString();
+    // Ranges that cannot be used start the file over, on one connection.
+    QTest::newRow("206 of another range")
+        << QStringLiteral("/wrongrange/n.bin") << false
+        << QStringLiteral("the server sent another range than the one asked for");
+    QTest::newRow("416 to every range, the size unchanged")
+        << QStringLiteral("/range416/n.bin") << false
+        << QStringLiteral("the server refused a range of the file");
 }
 
 void tst_Segments::serverWithoutRanges()
 {
     QFETCH(QString, path);
     QFETCH(bool, refuseRanges);
+    QFETCH(QString, restarted);
     m_manager->setConnectionsPerFile(4);
     m_server->refuseRanges = refuseRanges;
 
     Download *download = create(m_server->url(path));
+    StatusLog log(download);
     QVERIFY(finish(download));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
+    if (!restarted.isEmpty()) {
+        QVERIFY2(log.contains(QStringLiteral("Downloading (restarted: %1)").arg(restarted)),
+                 qPrintable(log.joined()));
+        // Once more from byte 0, and then no range was asked for again:
+        // only the three of the first plan were.
+        QCOMPARE(requestsWithoutRange(), 2);
+        QVERIFY2(rangesAsked().size() <= 3, rangesAsked().join(", ").constData());
+        QVERIFY(!download->isSegmented());
+        return;
+    }
     QCOMPARE(requestsWithoutRange(), 1);
     if (!refuseRanges) {
         QCOMPARE(m_server->requests.size(), 1);
