@@ -59,6 +59,7 @@ public:
         // validator of such a record apart ("rangesValidator"), so that a
         // client that knows no ranges starts the .part over.
         QByteArray segments = QByteArray();
+        QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
     struct Row
     {
@@ -70,6 +71,7 @@ public:
         qint64 total = -1;
         qint64 received = 0;
         bool hadCredentials = false; // url had a user name or password, not kept
+        QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
 
     explicit StateFile(const QString &path);

@@ -191,6 +191,8 @@ void tst_RowFilter::typingFilters()
     for (int row = 0; row < m_table->rowCount(); ++row)
         QCOMPARE(cellText(m_table, row, NameColumn), names.at(row));
     QCOMPARE(m_window->binding()->count(), 5);
+    if (typed == QLatin1String("iso"))
+        QVERIFY(keepScreenshot(m_window.get(), QStringLiteral("search")));
 }
 
 void tst_RowFilter::eachKeyNarrowsOrWidens()
