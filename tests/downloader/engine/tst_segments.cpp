@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "checksum.h"
 #include "download.h"
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
@@ -10,6 +11,7 @@
 
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void pauseKeepsEveryRange();
     void smallFilesKeepOneConnection();
     void managerGoesFirst();
+    void checksumOfRangesIsReadFromDisk_data();
+    void checksumOfRangesIsReadFromDisk();
 
 private:
     Download *create(const QUrl &url);
@@ -375,6 +379,42 @@ void tst_Segments::managerGoesFirst()
     delete download;
     // What it held stays in its .part.
     QVERIFY(QFileInfo(QDir(m_out).filePath(QStringLiteral("m.bin.part"))).size() > 0);
+}
+
+void tst_Segments::checksumOfRangesIsReadFromDisk_data()
+{
+    QTest::addColumn<bool>("right");
+
+    QTest::newRow("right") << true;
+    QTest::newRow("wrong") << false;
+}
+
+void tst_Segments::checksumOfRangesIsReadFromDisk()
+{
+    // No digest streams in order past ranges written at their offsets: the
+    // file is read from the disk before the rename, and a range dropped on
+    // the way changes nothing.
+    QFETCH(bool, right);
+    m_manager->setConnectionsPerFile(4);
+    m_server->dropAt = MiB + 4321;
+    m_server->dropRangesOnly = true;
+    QByteArray digest = QCryptographicHash::hash(m_server->body, QCryptographicHash::Sha256);
+    if (!right)
+        digest[0] = char(digest.at(0) ^ 1);
+    Download *download = create(m_server->url(QStringLiteral("/file/h.bin")));
+    download->setExpectedChecksum(Checksum(Checksum::Algorithm::Sha256, digest));
+    QVERIFY(finish(download));
+    QVERIFY(download->isSegmented());
+    if (right) {
+        QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+        QVERIFY(fileContents(download->filePath()) == m_server->body);
+        return;
+    }
+    QVERIFY2(download->statusText().startsWith(QStringLiteral("Failed: checksum mismatch")),
+             qPrintable(download->statusText()));
+    QCOMPARE(finalFilesIn(m_out), QStringList());
+    // The data stays a .part, all of it.
+    QVERIFY(fileContents(QDir(m_out).filePath(QStringLiteral("h.bin.part"))) == m_server->body);
 }
 
 QTEST_MAIN(tst_Segments)
