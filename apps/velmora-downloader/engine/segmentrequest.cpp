@@ -195,7 +195,14 @@ void SegmentRequest::onHeaders()
         return;
     }
     if (status == 416) {
-        end(&SegmentRequest::changed, tr("the file on the server is shorter than it was"));
+        // "bytes */SIZE": of the same size, the file is there but its
+        // ranges are not to be had.
+        const HttpResponse::ContentRange range =
+            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (range.valid && range.total == m_total)
+            end(&SegmentRequest::unusableRanges, tr("the server refused a range of the file"));
+        else
+            end(&SegmentRequest::changed, tr("the file on the server is shorter than it was"));
         return;
     }
     if (status >= 300 && !m_reply->isFinished())
