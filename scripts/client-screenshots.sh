@@ -10,6 +10,7 @@
 # and into apps/velmora-downloader/screenshots/, from the dialogs' test:
 #   preferences.png   the Preferences dialog
 #   add-urls.png      the Add URLs dialog with three URLs typed in
+#   search.png        the search over the rows, from its test
 # Headless (QT_QPA_PLATFORM=offscreen), under a scratch home so that no saved
 # list or setting of the user's shows up. Needs a build of the qt6 preset
 # (or BUILD_DIR=...).
@@ -20,7 +21,8 @@ BUILD_DIR=${BUILD_DIR:-build/qt6}
 CLIENT="$BUILD_DIR/apps/velmora-downloader/velmora-downloader"
 LAYOUT_TEST="$BUILD_DIR/tests/downloader/tst_windowlayout"
 DIALOGS_TEST="$BUILD_DIR/tests/downloader/tst_windowdialogs"
-for file in "$CLIENT" "$LAYOUT_TEST" "$DIALOGS_TEST"; do
+SEARCH_TEST="$BUILD_DIR/tests/downloader/tst_rowfilter"
+for file in "$CLIENT" "$LAYOUT_TEST" "$DIALOGS_TEST" "$SEARCH_TEST"; do
     if [ ! -x "$file" ]; then
         echo "client-screenshots.sh: $file is missing; build first (cmake --workflow --preset qt6)" >&2
         exit 1
@@ -125,11 +127,15 @@ VELMORA_SCREENSHOT_DIR="$scratch/dialogs" QT_SCALE_FACTOR=1 "$DIALOGS_TEST" dial
 dialogs=apps/velmora-downloader/screenshots
 mkdir -p "$dialogs"
 cp "$scratch/dialogs/preferences.png" "$scratch/dialogs/add-urls.png" "$dialogs/"
+# And the search's.
+mkdir -p "$scratch/search"
+VELMORA_SCREENSHOT_DIR="$scratch/search" QT_SCALE_FACTOR=1 "$SEARCH_TEST" typingFilters >/dev/null
+cp "$scratch/search/search.png" "$dialogs/"
 
 for picture in docs/example docs/downloading docs/narrow docs/context-menu \
-    "$dialogs/preferences" "$dialogs/add-urls"; do
+    "$dialogs/preferences" "$dialogs/add-urls" "$dialogs/search"; do
     printf 'SPDX-FileCopyrightText: 2026 The VelmoraUI developers\nSPDX-License-Identifier: MIT\n' \
         > "$picture.png.license"
 done
 echo "docs/example.png docs/downloading.png docs/narrow.png docs/context-menu.png"
-echo "$dialogs/preferences.png $dialogs/add-urls.png"
+echo "$dialogs/preferences.png $dialogs/add-urls.png $dialogs/search.png"

@@ -61,6 +61,10 @@ RowFilter::RowFilter(MyQDownloadTable *table, DownloadTableBinding *binding,
     close->setAccessibleName(tr("Close the search"));
     // Escape does the same from the keyboard.
     close->setFocusPolicy(Qt::NoFocus);
+    // Says what the field is for, once text hides its placeholder.
+    auto *label = new QLabel(tr("Search:"), m_bar);
+    label->setBuddy(m_field);
+    layout->addWidget(label);
     layout->addWidget(m_field, 1);
     layout->addWidget(close);
     m_bar->hide();

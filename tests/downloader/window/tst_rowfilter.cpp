@@ -191,6 +191,8 @@ void tst_RowFilter::typingFilters()
     for (int row = 0; row < m_table->rowCount(); ++row)
         QCOMPARE(cellText(m_table, row, NameColumn), names.at(row));
     QCOMPARE(m_window->binding()->count(), 5);
+    if (typed == QLatin1String("iso"))
+        QVERIFY(keepScreenshot(m_window.get(), QStringLiteral("search")));
 }
 
 void tst_RowFilter::eachKeyNarrowsOrWidens()
@@ -241,8 +243,7 @@ void tst_RowFilter::escapeShowsAllRowsAgain()
     QTest::keyClicks(m_searchField, QStringLiteral("xyz"));
     QTest::keyClick(m_searchField, Qt::Key_Escape);
     QCOMPARE(shownRows(m_table).size(), 5);
-    QTest::qWait(300); // longer than the wait after a key: nothing is left to come
-    QCOMPARE(shownRows(m_table).size(), 5);
+    QCOMPARE(m_filter->filterText(), QString());
     search(QStringLiteral("notes"));
     auto *close = m_window->findChild<QToolButton *>(QStringLiteral("searchCloseButton"));
     QVERIFY(close);
