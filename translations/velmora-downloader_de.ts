@@ -104,8 +104,8 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>unbekanntes Prüfsummenverfahren „%1“ (bekannt sind %2)</translation>
     </message>
     <message>
-        <source>the file ends %1 bytes early</source>
-        <translation>die Datei endet %L1 Bytes zu früh</translation>
+        <source>the file ends at byte %1 of %2</source>
+        <translation>die Datei endet bei Byte %L1 von %L2</translation>
     </message>
 </context>
 <context>
@@ -194,6 +194,42 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>URLs to download.</source>
         <translation>Herunterzuladende URLs.</translation>
+    </message>
+    <message>
+        <source>Check the file of the URL that follows against &lt;sum&gt;, as ALGORITHM=HEX: sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is for, or anywhere with a single URL. The digest is taken as the data arrives. A file that does not match is not given its name: it stays &lt;name&gt;.part, its row fails, and Retry downloads it again. &quot;auto&quot; checks every other download against the SHA256SUMS (or SHA512SUMS) its folder publishes, where there is one.</source>
+        <translation>Die Datei der folgenden URL mit &lt;summe&gt; prüfen, als VERFAHREN=HEX: sha256=..., sha512=..., sha1=... oder md5=...; vor jeder URL anzugeben, für die sie gilt, oder irgendwo bei einer einzelnen URL. Die Prüfsumme wird gebildet, während die Daten ankommen. Eine Datei, die nicht passt, bekommt ihren Namen nicht: sie bleibt &lt;name&gt;.part, ihre Zeile schlägt fehl, und Wiederholen lädt sie erneut herunter. „auto“ prüft jeden anderen Download mit der SHA256SUMS (oder SHA512SUMS), die sein Ordner veröffentlicht, wo es eine gibt.</translation>
+    </message>
+    <message>
+        <source>sum</source>
+        <translation>summe</translation>
+    </message>
+    <message>
+        <source>--checksum %1: %2</source>
+        <translation>--checksum %1: %2</translation>
+    </message>
+    <message>
+        <source>--checksum %1 and --checksum %2 both stand before one URL</source>
+        <translation>--checksum %1 und --checksum %2 stehen beide vor derselben URL</translation>
+    </message>
+    <message>
+        <source>--checksum %1 is followed by no URL; it checks the URL after it (in an input file, write it after the URL on its line)</source>
+        <translation>auf --checksum %1 folgt keine URL; es prüft die URL danach (in einer Eingabedatei hinter die URL in ihre Zeile schreiben)</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>(Standardeingabe)</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1: more bad lines after these, %2 in all</source>
+        <translation>%1: nach diesen weitere fehlerhafte Zeilen, %L2 insgesamt</translation>
+    </message>
+    <message>
+        <source>Also download the URLs in &lt;file&gt;, one a line, each optionally followed by white space and a checksum (&quot;URL  sha256=HEX&quot;); blank lines and lines that start with # are skipped. &quot;-&quot; reads standard input. A bad line is named with its number and nothing starts.</source>
+        <translation>Auch die URLs in &lt;datei&gt; herunterladen, eine je Zeile, jede wahlweise gefolgt von Leerraum und einer Prüfsumme („URL  sha256=HEX“); leere Zeilen und solche, die mit # beginnen, werden übersprungen. „-“ liest die Standardeingabe. Eine fehlerhafte Zeile wird mit ihrer Nummer genannt, und nichts startet.</translation>
     </message>
 </context>
 <context>
@@ -408,6 +444,71 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Downloading</source>
         <translation>Wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Connecting (looking for %1)</source>
+        <translation>Verbindet (sucht %1)</translation>
+    </message>
+    <message>
+        <source>%1 ok</source>
+        <translation>%1 in Ordnung</translation>
+    </message>
+    <message>
+        <source>%1 ok per %2</source>
+        <translation>%1 in Ordnung laut %2</translation>
+    </message>
+    <message>
+        <source>not checked: %1 does not list %2</source>
+        <translation>nicht geprüft: %1 führt %2 nicht auf</translation>
+    </message>
+    <message>
+        <source>not checked: no %1 in the folder</source>
+        <translation>nicht geprüft: kein %1 im Ordner</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
+    </message>
+    <message>
+        <source>not checked: %1</source>
+        <translation>nicht geprüft: %1</translation>
+    </message>
+    <message>
+        <source>Downloading (reading the saved part for its checksum)</source>
+        <translation>Wird heruntergeladen (der gespeicherte Teil wird für die Prüfsumme gelesen)</translation>
+    </message>
+    <message>
+        <source> (restarted: the checksum did not match)</source>
+        <translation> (neu begonnen: die Prüfsumme passte nicht)</translation>
+    </message>
+    <message>
+        <source>cannot read %1 for its checksum: %2</source>
+        <translation>%1 kann für die Prüfsumme nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <comment>what the checksum check found, after Finished</comment>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source> (as %1 lists it)</source>
+        <translation> (wie %1 sie aufführt)</translation>
+    </message>
+    <message>
+        <source>checksum mismatch: expected %1 %2%3, got %4</source>
+        <translation>Prüfsumme passt nicht: erwartet %1 %2%3, erhalten %4</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbindet</translation>
+    </message>
+    <message>
+        <source>Connecting (retrying %1 of %2 connections: %3)</source>
+        <translation>Verbindet (wiederholt %L1 von %L2 Verbindungen: %3)</translation>
+    </message>
+    <message>
+        <source>Downloading (retrying %1 of %2 connections: %3)</source>
+        <translation>Wird heruntergeladen (wiederholt %L1 von %L2 Verbindungen: %3)</translation>
     </message>
 </context>
 <context>
@@ -787,6 +888,13 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
 </context>
 <context>
+    <name>PartDigest</name>
+    <message>
+        <source>the file ends at byte %1 of %2</source>
+        <translation>die Datei endet bei Byte %L1 von %L2</translation>
+    </message>
+</context>
+<context>
     <name>PartFile</name>
     <message>
         <source>another program</source>
@@ -838,6 +946,21 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>%1 proxies are not supported (http, socks5 and socks5h are)</source>
         <translation>%1-Proxys werden nicht unterstützt (wohl aber http, socks5 und socks5h)</translation>
+    </message>
+</context>
+<context>
+    <name>PublishedChecksums</name>
+    <message>
+        <source>%1 lists %2 with an unusable digest: %3</source>
+        <translation>%1 führt %2 mit einer unbrauchbaren Prüfsumme auf: %3</translation>
+    </message>
+    <message>
+        <source>%1 lists %2 twice, with two digests</source>
+        <translation>%1 führt %2 zweimal auf, mit zwei Prüfsummen</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB</source>
+        <translation>%1 ist größer als %L2 MiB</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1227,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
             <numerusform>%1 von %Ln angezeigt</numerusform>
             <numerusform>%1 von %Ln angezeigt</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Search:</source>
+        <translation>Suchen:</translation>
     </message>
 </context>
 <context>

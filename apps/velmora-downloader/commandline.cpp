@@ -94,11 +94,14 @@ CommandLine::CommandLine()
           tr("sum"))
     , m_inputFileOption(
           { QStringLiteral("i"), QStringLiteral("input-file") },
-          tr("Also download the URLs in <file>, one a line, each optionally followed by "
-             "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
-             "that start with # are skipped. \"-\" reads standard input. A bad line is "
-             "named with its number and nothing starts."),
-          tr("file"))
+          // Spelt out: lupdate loses the class after a brace-initialised list.
+          QCoreApplication::translate(
+              "CommandLine",
+              "Also download the URLs in <file>, one a line, each optionally followed by "
+              "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
+              "that start with # are skipped. \"-\" reads standard input. A bad line is "
+              "named with its number and nothing starts."),
+          QCoreApplication::translate("CommandLine", "file"))
     , m_newInstanceOption(
           QStringLiteral("new-instance"),
           QCoreApplication::translate(
