@@ -231,6 +231,18 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>Also download the URLs in &lt;file&gt;, one a line, each optionally followed by white space and a checksum (&quot;URL  sha256=HEX&quot;); blank lines and lines that start with # are skipped. &quot;-&quot; reads standard input. A bad line is named with its number and nothing starts.</source>
         <translation>Auch die URLs in &lt;datei&gt; herunterladen, eine je Zeile, jede wahlweise gefolgt von Leerraum und einer Prüfsumme („URL  sha256=HEX“); leere Zeilen und solche, die mit # beginnen, werden übersprungen. „-“ liest die Standardeingabe. Eine fehlerhafte Zeile wird mit ihrer Nummer genannt, und nichts startet.</translation>
     </message>
+    <message>
+        <source>Download at most &lt;rate&gt; bytes per second, all downloads together, shared evenly; k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the speed limit of the settings for this run without changing it.</source>
+        <translation>Höchstens &lt;rate&gt; Bytes pro Sekunde herunterladen, alle Downloads zusammen, gleichmäßig aufgeteilt; k steht für KiB und M für MiB, wie bei wget (200k, 1.5M); 0 für keine Begrenzung. Ersetzt für diesen Lauf die Geschwindigkeitsbegrenzung der Einstellungen, ohne sie zu ändern.</translation>
+    </message>
+    <message>
+        <source>rate</source>
+        <translation>rate</translation>
+    </message>
+    <message>
+        <source>--limit-rate &quot;%1&quot;: %2; give bytes per second such as 200k or 1.5M (k: KiB, M: MiB), or 0 for no limit</source>
+        <translation>--limit-rate „%1“: %2; Bytes pro Sekunde angeben, etwa 200k oder 1.5M (k: KiB, M: MiB), oder 0 für keine Begrenzung</translation>
+    </message>
 </context>
 <context>
     <name>CredentialsDialog</name>
@@ -559,6 +571,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Simulated: no data is transferred</source>
         <translation>Simuliert: es werden keine Daten übertragen</translation>
+    </message>
+    <message>
+        <source>Speed limit: %1 for this download</source>
+        <translation>Geschwindigkeitsbegrenzung: %1 für diesen Download</translation>
     </message>
 </context>
 <context>
@@ -971,6 +987,21 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
 </context>
 <context>
+    <name>RateLimiter</name>
+    <message>
+        <source>not a number of bytes per second</source>
+        <translation>keine Anzahl Bytes pro Sekunde</translation>
+    </message>
+    <message>
+        <source>less than 1 byte per second</source>
+        <translation>weniger als 1 Byte pro Sekunde</translation>
+    </message>
+    <message>
+        <source>more than 1 TiB per second</source>
+        <translation>mehr als 1 TiB pro Sekunde</translation>
+    </message>
+</context>
+<context>
     <name>ResumeDecision</name>
     <message>
         <source>the saved part already held the whole file</source>
@@ -1189,6 +1220,32 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
             <numerusform>%Ln fertige Downloads entfernt; ihre Dateien bleiben.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Speed &amp;Limit</source>
+        <translation>&amp;Geschwindigkeitsbegrenzung</translation>
+    </message>
+    <message>
+        <source>The download reads at most %1 from now on.</source>
+        <translation>Der Download liest ab jetzt höchstens %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads read at most %1 each from now on.</source>
+        <translation>
+            <numerusform>%Ln Download liest ab jetzt höchstens %1.</numerusform>
+            <numerusform>%Ln Downloads lesen ab jetzt jeweils höchstens %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The download has no speed limit of its own now.</source>
+        <translation>Der Download hat jetzt keine eigene Geschwindigkeitsbegrenzung mehr.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads have no speed limit of their own now.</source>
+        <translation>
+            <numerusform>%Ln Download hat jetzt keine eigene Geschwindigkeitsbegrenzung mehr.</numerusform>
+            <numerusform>%Ln Downloads haben jetzt keine eigene Geschwindigkeitsbegrenzung mehr.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RowFilter</name>
@@ -1280,6 +1337,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>timed out: no data for %1 s</source>
         <translation>Zeitüberschreitung: seit %1 s keine Daten</translation>
+    </message>
+    <message>
+        <source>the server refused a range of the file</source>
+        <translation>der Server hat einen Bereich der Datei abgelehnt</translation>
     </message>
 </context>
 <context>
@@ -1449,6 +1510,83 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>no answer within %1 s</source>
         <translation>keine Antwort innerhalb von %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedLimitControl</name>
+    <message>
+        <source>Speed Li&amp;mit for All</source>
+        <translation>&amp;Geschwindigkeitsbegrenzung für alle</translation>
+    </message>
+    <message>
+        <source>Speed limit: %1</source>
+        <translation>Geschwindigkeitsbegrenzung: %1</translation>
+    </message>
+    <message>
+        <source>Speed limit: none</source>
+        <translation>Geschwindigkeitsbegrenzung: keine</translation>
+    </message>
+    <message>
+        <source>All downloads together read at most %1, shared evenly.</source>
+        <translation>Alle Downloads zusammen lesen höchstens %1, gleichmäßig aufgeteilt.</translation>
+    </message>
+    <message>
+        <source>Downloads run as fast as the network allows.</source>
+        <translation>Downloads laufen so schnell, wie das Netzwerk es erlaubt.</translation>
+    </message>
+    <message>
+        <source>Set by --limit-rate for this run; the saved limit stays as it was unless you choose one here.</source>
+        <translation>Von --limit-rate für diesen Lauf gesetzt; die gespeicherte Begrenzung bleibt, wie sie war, sofern Sie hier keine wählen.</translation>
+    </message>
+    <message>
+        <source>Click to change it; it is kept for later runs.</source>
+        <translation>Zum Ändern klicken; die Begrenzung bleibt für spätere Läufe erhalten.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedLimitDialog</name>
+    <message>
+        <source>&amp;Bytes per second, with k for KiB or M for MiB (200k, 1.5M); 0 for no limit:</source>
+        <translation>&amp;Bytes pro Sekunde, mit k für KiB oder M für MiB (200k, 1.5M); 0 für keine Begrenzung:</translation>
+    </message>
+    <message>
+        <source>for example 500k</source>
+        <translation>zum Beispiel 500k</translation>
+    </message>
+    <message>
+        <source>No limit.</source>
+        <translation>Keine Begrenzung.</translation>
+    </message>
+    <message>
+        <source>At most %1.</source>
+        <translation>Höchstens %1.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedLimitMenu</name>
+    <message>
+        <source>%1 MiB/s</source>
+        <translation>%1 MiB/s</translation>
+    </message>
+    <message>
+        <source>%1 KiB/s</source>
+        <translation>%1 KiB/s</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>&amp;No limit</source>
+        <translation>&amp;Keine Begrenzung</translation>
+    </message>
+    <message>
+        <source>&amp;Other (%1)…</source>
+        <translation>&amp;Andere (%1) …</translation>
+    </message>
+    <message>
+        <source>&amp;Other…</source>
+        <translation>&amp;Andere …</translation>
     </message>
 </context>
 <context>

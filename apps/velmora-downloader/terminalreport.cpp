@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVector>
 
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
@@ -33,15 +34,63 @@ bool isTerminal(std::FILE *file)
 #endif
 }
 
+// The columns a character takes on a terminal: none for a combining mark,
+// two for the wide characters of East Asian scripts and for emoji, one for
+// the rest. Of its own rather than wcwidth(), so that it does not hang on
+// the C library's idea of the locale.
+int cellsOf(uint c)
+{
+    if (c == 0x200b || c == 0x200d || c == 0xfeff)
+        return 0;
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
+        || category == QChar::Other_Format)
+        return 0;
+    const bool wide = (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0x303e)
+        || (c >= 0x3041 && c <= 0x33ff) || (c >= 0x3400 && c <= 0x4dbf)
+        || (c >= 0x4e00 && c <= 0x9fff) || (c >= 0xa000 && c <= 0xa4cf)
+        || (c >= 0xac00 && c <= 0xd7a3) || (c >= 0xf900 && c <= 0xfaff)
+        || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60)
+        || (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1f64f)
+        || (c >= 0x1f900 && c <= 0x1f9ff) || (c >= 0x20000 && c <= 0x3fffd);
+    return wide ? 2 : 1;
+}
+
+// At most width columns of text, its middle given up for dots if need be.
 QString elided(const QString &text, int width)
 {
-    if (text.size() <= width)
+    if (TerminalReport::cells(text) <= width)
         return text;
-    if (width <= 3)
-        return text.left(qMax(0, width));
+    const QVector<uint> points = text.toUcs4();
     // Dots a terminal in any encoding shows.
-    const int kept = width - 3;
-    return text.left(kept - kept / 2) + QLatin1String("...") + text.right(kept / 2);
+    const QString dots = width >= 3 ? QStringLiteral("...") : QString();
+    const int room = qMax(0, width - int(dots.size()));
+    const int headRoom = room - room / 2;
+    int used = 0;
+    int head = 0;
+    while (head < points.size() && used + cellsOf(points.at(head)) <= headRoom)
+        used += cellsOf(points.at(head++));
+    int tail = int(points.size());
+    used = 0;
+    while (tail > head && used + cellsOf(points.at(tail - 1)) <= room / 2)
+        used += cellsOf(points.at(--tail));
+    // Not an accent without its letter.
+    while (tail < points.size() && cellsOf(points.at(tail)) == 0)
+        ++tail;
+    const auto slice = [&points](int from, int to) {
+        QString part;
+        for (int i = from; i < to; ++i) {
+            const uint c = points.at(i);
+            if (QChar::requiresSurrogates(c)) {
+                part += QChar(QChar::highSurrogate(c));
+                part += QChar(QChar::lowSurrogate(c));
+            } else {
+                part += QChar(char16_t(c));
+            }
+        }
+        return part;
+    };
+    return slice(0, head) + dots + slice(tail, int(points.size()));
 }
 
 QString joined(const QStringList &parts)
@@ -294,8 +343,8 @@ void TerminalReport::redraw()
     if (line == m_shown && shownReport == this)
         return;
     // Spaces over what is left of a longer line before.
-    const int shownLength = shownReport == this ? int(m_shown.size()) : 0;
-    const QString padding(qMax(0, shownLength - int(line.size())), QLatin1Char(' '));
+    const int shownLength = shownReport == this ? cells(m_shown) : 0;
+    const QString padding(qMax(0, shownLength - cells(line)), QLatin1Char(' '));
     writeRaw('\r' + (line + padding).toLocal8Bit());
     m_shown = line;
     shownReport = this;
@@ -307,7 +356,7 @@ void TerminalReport::clearProgressLine()
     if (!report)
         return;
     shownReport = nullptr;
-    const QByteArray blank(report->m_shown.size(), ' ');
+    const QByteArray blank(cells(report->m_shown), ' ');
     report->writeRaw('\r' + blank + '\r');
     report->m_shown.clear();
 }
@@ -419,6 +468,14 @@ QString TerminalReport::duration(qint64 ms)
     return tr("%1 h %2 min").arg(locale.toString(minutes / 60), locale.toString(minutes % 60));
 }
 
+int TerminalReport::cells(const QString &text)
+{
+    int count = 0;
+    for (const uint c : text.toUcs4())
+        count += cellsOf(c);
+    return count;
+}
+
 QString TerminalReport::progressLine(const Progress &progress, int width)
 {
     const int max = qMax(1, width - 1);
@@ -435,7 +492,8 @@ QString TerminalReport::progressLine(const Progress &progress, int width)
         : QString();
     QString left = StatusText::timeLeft(progress.secondsLeft);
     const QString &label = progress.label;
-    const int labelMin = qMin(int(label.size()), 12);
+    const int labelCells = cells(label);
+    const int labelMin = qMin(labelCells, 12);
     const int barMin = 12;
 
     // What goes first when the line is too wide: the bar, then the amount,
@@ -443,13 +501,13 @@ QString TerminalReport::progressLine(const Progress &progress, int width)
     QString *optional[] = { &amount, &left, &rate };
     for (int dropped = 0;; ++dropped) {
         const QString rest = joined({ percent, amount, rate, left });
-        const int restSize = int(rest.size());
+        const int restSize = cells(rest);
         const int gap = label.isEmpty() || rest.isEmpty() ? 0 : 2;
         if (progress.percent >= 0) {
             // A bar where the label fits whole beside it, or a third of the
             // line; the bar takes the room that is left, up to 42.
-            for (const int labelWidth : { int(label.size()), qMax(labelMin, max / 3) }) {
-                const int shownLabel = qMin(labelWidth, int(label.size()));
+            for (const int labelWidth : { labelCells, qMax(labelMin, max / 3) }) {
+                const int shownLabel = qMin(labelWidth, labelCells);
                 const int room = max - shownLabel - gap - restSize - 1;
                 if (room >= barMin) {
                     const QString barText = bar(progress.percent, qMin(room, 42));

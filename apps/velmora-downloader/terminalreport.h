@@ -82,11 +82,14 @@ public:
         qint64 rate = -1; // bytes per second; -1: not known yet
         qint64 secondsLeft = -1;
     };
-    // At most width - 1 characters (a line that fills the last column
-    // would wrap on some terminals); what does not fit goes, the bar first,
-    // then the amount, the time left and the rate; the label loses its
-    // middle.
+    // At most width - 1 columns (a line that fills the last column would
+    // wrap on some terminals, and a wrapped line cannot be drawn over);
+    // what does not fit goes, the bar first, then the amount, the time
+    // left and the rate; the label loses its middle.
     static QString progressLine(const Progress &progress, int width);
+    // The columns text takes on a terminal: a wide (East Asian) character
+    // two, a combining mark none.
+    static int cells(const QString &text);
 
 private:
     struct Tracked

@@ -14,7 +14,9 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void socketOfAKilledWindowIsReplaced();
     void hostilePeersAreDropped_data();
     void hostilePeersAreDropped();
+    void silentPeersAreBounded();
     void checksumsGoWithTheUrls();
 
 private:
@@ -344,6 +347,38 @@ void tst_SingleInstance::hostilePeersAreDropped()
     QTRY_COMPARE_WITH_TIMEOUT(savedRows(),
                               QStringList() << QStringLiteral("a.bin") << QStringLiteral("c.bin"),
                               30000);
+}
+
+void tst_SingleInstance::silentPeersAreBounded()
+{
+    // Peers that connect and say nothing: eight are served at once, one
+    // more is turned away at once, and the eight go after ten seconds of
+    // silence. The window takes a well-behaved start's URLs after that.
+    const std::unique_ptr<ClientProcess> window = startWindow(QStringLiteral("/file/a.bin"));
+    QVERIFY(window);
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < 9; ++i) {
+        peers.push_back(std::make_unique<QLocalSocket>());
+        peers.back()->connectToServer(socketFile());
+        QVERIFY(peers.back()->waitForConnected(10000));
+        // Accepted, one at a time, in order.
+        QTest::qWait(50);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(peers.back()->state(), QLocalSocket::UnconnectedState, 30000);
+    // (Well within their ten seconds.)
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(peers.at(size_t(i))->state(), QLocalSocket::ConnectedState);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(peers.begin(), peers.end(),
+                                         [](const std::unique_ptr<QLocalSocket> &peer) {
+                                             return peer->state()
+                                                 == QLocalSocket::UnconnectedState;
+                                         }),
+                             60000);
+    for (const std::unique_ptr<QLocalSocket> &peer : peers)
+        QCOMPARE(peer->readAll(), QByteArray());
+    QString why;
+    QVERIFY2(handsOver({ m_server->url(QStringLiteral("/file/c.bin")).toString() }, &why),
+             qPrintable(why));
 }
 
 void tst_SingleInstance::checksumsGoWithTheUrls()

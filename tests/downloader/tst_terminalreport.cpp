@@ -19,6 +19,8 @@ private Q_SLOTS:
     void duration();
     void progressLineFitsTheTerminal_data();
     void progressLineFitsTheTerminal();
+    void cells_data();
+    void cells();
 };
 
 namespace {
@@ -121,9 +123,18 @@ void tst_TerminalReport::progressLineFitsTheTerminal_data()
         << iso << -1 << qint64(-1) << 80 << QStringLiteral("debian.iso  315 MiB  12.3 MiB/s");
     const QString long_ = QStringLiteral("a-very-long-name-of-a-file-that-would-not-fit-on-"
                                          "any-terminal-line-at-all-release-candidate-3.tar.xz");
+    // Two columns a character, and accents that take none.
+    const QString wide = QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30d5\u30a1\u30a4\u30eb\u3068"
+                                        "\u9577\u3044\u540d\u524d\u306e\u30c7\u30fc\u30bf.iso");
+    const QString accents = QStringLiteral("Cafe\u0301 de\u0301ja\u0300 vu, re\u0301sume\u0301, "
+                                           "nai\u0308ve, fac\u0327ade.tar.gz");
     for (const int width : { 1, 2, 5, 10, 20, 30, 40, 60, 80, 120, 200, 400 }) {
         QTest::addRow("long name, %d columns", width)
             << long_ << 99 << 700 * MiB << width << QString();
+        QTest::addRow("wide name, %d columns", width)
+            << wide << 50 << 700 * MiB << width << QString();
+        QTest::addRow("accents, %d columns", width)
+            << accents << 50 << 700 * MiB << width << QString();
         QTest::addRow("several files, %d columns", width)
             << QStringLiteral("[2/10] 3 downloading") << 3 << 700 * MiB << width << QString();
     }
@@ -147,7 +158,16 @@ void tst_TerminalReport::progressLineFitsTheTerminal()
     if (!line.isEmpty())
         QCOMPARE(shown, line);
     // Never into the last column, where some terminals wrap.
-    QVERIFY2(shown.size() <= qMax(1, width - 1), qPrintable(shown));
+    QVERIFY2(TerminalReport::cells(shown) <= qMax(1, width - 1), qPrintable(shown));
+    // Never half a character (a surrogate of a pair), nor an accent alone.
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).isHighSurrogate())
+            QVERIFY(i + 1 < shown.size() && shown.at(++i).isLowSurrogate());
+        else
+            QVERIFY(!shown.at(i).isLowSurrogate());
+        if (shown.at(i).category() == QChar::Mark_NonSpacing)
+            QVERIFY2(i > 0 && shown.at(i - 1).isLetter(), qPrintable(shown));
+    }
     QVERIFY(!shown.contains(QLatin1Char('\n')) && !shown.contains(QLatin1Char('\r')));
     // What matters most stays longest: the percentage, then the name's
     // ends.
@@ -158,6 +178,26 @@ void tst_TerminalReport::progressLineFitsTheTerminal()
     if (width >= 120)
         QVERIFY2(shown.contains(QLatin1Char('[')) && shown.contains(QStringLiteral("MiB/s")),
                  qPrintable(shown));
+}
+
+void tst_TerminalReport::cells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cells");
+    QTest::newRow("ASCII") << QStringLiteral("debian.iso") << 10;
+    QTest::newRow("Japanese") << QStringLiteral("\u65e5\u672c\u8a9e.iso") << 10;
+    QTest::newRow("Hangul") << QStringLiteral("\ud55c\uae00") << 4;
+    QTest::newRow("a combining accent") << QStringLiteral("Cafe\u0301") << 4;
+    QTest::newRow("an emoji beyond the BMP") << QStringLiteral("\U0001F600.png") << 6;
+    QTest::newRow("full-width letters") << QStringLiteral("\uff21\uff22") << 4;
+    QTest::newRow("a zero-width joiner") << QStringLiteral("a\u200db") << 2;
+}
+
+void tst_TerminalReport::cells()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cells);
+    QCOMPARE(TerminalReport::cells(text), cells);
 }
 
 QTEST_GUILESS_MAIN(tst_TerminalReport)
