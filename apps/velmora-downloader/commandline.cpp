@@ -95,17 +95,22 @@ CommandLine::CommandLine()
           tr("sum"))
     , m_inputFileOption(
           { QStringLiteral("i"), QStringLiteral("input-file") },
-          tr("Also download the URLs in <file>, one a line, each optionally followed by "
-             "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
-             "that start with # are skipped. \"-\" reads standard input. A bad line is "
-             "named with its number and nothing starts."),
-          tr("file"))
+          // Spelt out: lupdate loses the class after a brace-initialised list.
+          QCoreApplication::translate(
+              "CommandLine",
+              "Also download the URLs in <file>, one a line, each optionally followed by "
+              "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
+              "that start with # are skipped. \"-\" reads standard input. A bad line is "
+              "named with its number and nothing starts."),
+          QCoreApplication::translate("CommandLine", "file"))
     , m_limitRateOption(
           QStringLiteral("limit-rate"),
-          tr("Download at most <rate> bytes per second, all downloads together, shared evenly; "
-             "k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the "
-             "speed limit of the settings for this run without changing it."),
-          tr("rate"))
+          QCoreApplication::translate(
+              "CommandLine",
+              "Download at most <rate> bytes per second, all downloads together, shared evenly; "
+              "k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the "
+              "speed limit of the settings for this run without changing it."),
+          QCoreApplication::translate("CommandLine", "rate"))
     , m_newInstanceOption(
           QStringLiteral("new-instance"),
           QCoreApplication::translate(
