@@ -40,6 +40,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 export QT_QPA_PLATFORM=offscreen
+# The pictures are of the English client, whatever the desktop's language.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES LC_NUMERIC LC_TIME
 export HOME=/home/user
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
 export XDG_RUNTIME_DIR="$scratch/runtime"

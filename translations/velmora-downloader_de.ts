@@ -104,8 +104,8 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>unbekanntes Prüfsummenverfahren „%1“ (bekannt sind %2)</translation>
     </message>
     <message>
-        <source>the file ends %1 bytes early</source>
-        <translation>die Datei endet %L1 Bytes zu früh</translation>
+        <source>the file ends at byte %1 of %2</source>
+        <translation>die Datei endet bei Byte %L1 von %L2</translation>
     </message>
 </context>
 <context>
@@ -194,6 +194,54 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>URLs to download.</source>
         <translation>Herunterzuladende URLs.</translation>
+    </message>
+    <message>
+        <source>Check the file of the URL that follows against &lt;sum&gt;, as ALGORITHM=HEX: sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is for, or anywhere with a single URL. The digest is taken as the data arrives. A file that does not match is not given its name: it stays &lt;name&gt;.part, its row fails, and Retry downloads it again. &quot;auto&quot; checks every other download against the SHA256SUMS (or SHA512SUMS) its folder publishes, where there is one.</source>
+        <translation>Die Datei der folgenden URL mit &lt;summe&gt; prüfen, als VERFAHREN=HEX: sha256=..., sha512=..., sha1=... oder md5=...; vor jeder URL anzugeben, für die sie gilt, oder irgendwo bei einer einzelnen URL. Die Prüfsumme wird gebildet, während die Daten ankommen. Eine Datei, die nicht passt, bekommt ihren Namen nicht: sie bleibt &lt;name&gt;.part, ihre Zeile schlägt fehl, und Wiederholen lädt sie erneut herunter. „auto“ prüft jeden anderen Download mit der SHA256SUMS (oder SHA512SUMS), die sein Ordner veröffentlicht, wo es eine gibt.</translation>
+    </message>
+    <message>
+        <source>sum</source>
+        <translation>summe</translation>
+    </message>
+    <message>
+        <source>--checksum %1: %2</source>
+        <translation>--checksum %1: %2</translation>
+    </message>
+    <message>
+        <source>--checksum %1 and --checksum %2 both stand before one URL</source>
+        <translation>--checksum %1 und --checksum %2 stehen beide vor derselben URL</translation>
+    </message>
+    <message>
+        <source>--checksum %1 is followed by no URL; it checks the URL after it (in an input file, write it after the URL on its line)</source>
+        <translation>auf --checksum %1 folgt keine URL; es prüft die URL danach (in einer Eingabedatei hinter die URL in ihre Zeile schreiben)</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>(Standardeingabe)</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1: more bad lines after these, %2 in all</source>
+        <translation>%1: nach diesen weitere fehlerhafte Zeilen, %L2 insgesamt</translation>
+    </message>
+    <message>
+        <source>Also download the URLs in &lt;file&gt;, one a line, each optionally followed by white space and a checksum (&quot;URL  sha256=HEX&quot;); blank lines and lines that start with # are skipped. &quot;-&quot; reads standard input. A bad line is named with its number and nothing starts.</source>
+        <translation>Auch die URLs in &lt;datei&gt; herunterladen, eine je Zeile, jede wahlweise gefolgt von Leerraum und einer Prüfsumme („URL  sha256=HEX“); leere Zeilen und solche, die mit # beginnen, werden übersprungen. „-“ liest die Standardeingabe. Eine fehlerhafte Zeile wird mit ihrer Nummer genannt, und nichts startet.</translation>
+    </message>
+    <message>
+        <source>Download at most &lt;rate&gt; bytes per second, all downloads together, shared evenly; k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the speed limit of the settings for this run without changing it.</source>
+        <translation>Höchstens &lt;rate&gt; Bytes pro Sekunde herunterladen, alle Downloads zusammen, gleichmäßig aufgeteilt; k steht für KiB und M für MiB, wie bei wget (200k, 1.5M); 0 für keine Begrenzung. Ersetzt für diesen Lauf die Geschwindigkeitsbegrenzung der Einstellungen, ohne sie zu ändern.</translation>
+    </message>
+    <message>
+        <source>rate</source>
+        <translation>rate</translation>
+    </message>
+    <message>
+        <source>--limit-rate &quot;%1&quot;: %2; give bytes per second such as 200k or 1.5M (k: KiB, M: MiB), or 0 for no limit</source>
+        <translation>--limit-rate „%1“: %2; Bytes pro Sekunde angeben, etwa 200k oder 1.5M (k: KiB, M: MiB), oder 0 für keine Begrenzung</translation>
     </message>
 </context>
 <context>
@@ -409,6 +457,71 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>Downloading</source>
         <translation>Wird heruntergeladen</translation>
     </message>
+    <message>
+        <source>Connecting (looking for %1)</source>
+        <translation>Verbindet (sucht %1)</translation>
+    </message>
+    <message>
+        <source>%1 ok</source>
+        <translation>%1 in Ordnung</translation>
+    </message>
+    <message>
+        <source>%1 ok per %2</source>
+        <translation>%1 in Ordnung laut %2</translation>
+    </message>
+    <message>
+        <source>not checked: %1 does not list %2</source>
+        <translation>nicht geprüft: %1 führt %2 nicht auf</translation>
+    </message>
+    <message>
+        <source>not checked: no %1 in the folder</source>
+        <translation>nicht geprüft: kein %1 im Ordner</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
+    </message>
+    <message>
+        <source>not checked: %1</source>
+        <translation>nicht geprüft: %1</translation>
+    </message>
+    <message>
+        <source>Downloading (reading the saved part for its checksum)</source>
+        <translation>Wird heruntergeladen (der gespeicherte Teil wird für die Prüfsumme gelesen)</translation>
+    </message>
+    <message>
+        <source> (restarted: the checksum did not match)</source>
+        <translation> (neu begonnen: die Prüfsumme passte nicht)</translation>
+    </message>
+    <message>
+        <source>cannot read %1 for its checksum: %2</source>
+        <translation>%1 kann für die Prüfsumme nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <comment>what the checksum check found, after Finished</comment>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source> (as %1 lists it)</source>
+        <translation> (wie %1 sie aufführt)</translation>
+    </message>
+    <message>
+        <source>checksum mismatch: expected %1 %2%3, got %4</source>
+        <translation>Prüfsumme passt nicht: erwartet %1 %2%3, erhalten %4</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbindet</translation>
+    </message>
+    <message>
+        <source>Connecting (retrying %1 of %2 connections: %3)</source>
+        <translation>Verbindet (wiederholt %L1 von %L2 Verbindungen: %3)</translation>
+    </message>
+    <message>
+        <source>Downloading (retrying %1 of %2 connections: %3)</source>
+        <translation>Wird heruntergeladen (wiederholt %L1 von %L2 Verbindungen: %3)</translation>
+    </message>
 </context>
 <context>
     <name>DownloadManager</name>
@@ -458,6 +571,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Simulated: no data is transferred</source>
         <translation>Simuliert: es werden keine Daten übertragen</translation>
+    </message>
+    <message>
+        <source>Speed limit: %1 for this download</source>
+        <translation>Geschwindigkeitsbegrenzung: %1 für diesen Download</translation>
     </message>
 </context>
 <context>
@@ -787,6 +904,13 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
 </context>
 <context>
+    <name>PartDigest</name>
+    <message>
+        <source>the file ends at byte %1 of %2</source>
+        <translation>die Datei endet bei Byte %L1 von %L2</translation>
+    </message>
+</context>
+<context>
     <name>PartFile</name>
     <message>
         <source>another program</source>
@@ -841,10 +965,40 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
 </context>
 <context>
+    <name>PublishedChecksums</name>
+    <message>
+        <source>%1 lists %2 with an unusable digest: %3</source>
+        <translation>%1 führt %2 mit einer unbrauchbaren Prüfsumme auf: %3</translation>
+    </message>
+    <message>
+        <source>%1 lists %2 twice, with two digests</source>
+        <translation>%1 führt %2 zweimal auf, mit zwei Prüfsummen</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB</source>
+        <translation>%1 ist größer als %L2 MiB</translation>
+    </message>
+</context>
+<context>
     <name>QCoreApplication</name>
     <message>
         <source>n</source>
         <translation>n</translation>
+    </message>
+</context>
+<context>
+    <name>RateLimiter</name>
+    <message>
+        <source>not a number of bytes per second</source>
+        <translation>keine Anzahl Bytes pro Sekunde</translation>
+    </message>
+    <message>
+        <source>less than 1 byte per second</source>
+        <translation>weniger als 1 Byte pro Sekunde</translation>
+    </message>
+    <message>
+        <source>more than 1 TiB per second</source>
+        <translation>mehr als 1 TiB pro Sekunde</translation>
     </message>
 </context>
 <context>
@@ -1066,6 +1220,32 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
             <numerusform>%Ln fertige Downloads entfernt; ihre Dateien bleiben.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Speed &amp;Limit</source>
+        <translation>&amp;Geschwindigkeitsbegrenzung</translation>
+    </message>
+    <message>
+        <source>The download reads at most %1 from now on.</source>
+        <translation>Der Download liest ab jetzt höchstens %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads read at most %1 each from now on.</source>
+        <translation>
+            <numerusform>%Ln Download liest ab jetzt höchstens %1.</numerusform>
+            <numerusform>%Ln Downloads lesen ab jetzt jeweils höchstens %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The download has no speed limit of its own now.</source>
+        <translation>Der Download hat jetzt keine eigene Geschwindigkeitsbegrenzung mehr.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads have no speed limit of their own now.</source>
+        <translation>
+            <numerusform>%Ln Download hat jetzt keine eigene Geschwindigkeitsbegrenzung mehr.</numerusform>
+            <numerusform>%Ln Downloads haben jetzt keine eigene Geschwindigkeitsbegrenzung mehr.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RowFilter</name>
@@ -1104,6 +1284,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
             <numerusform>%1 von %Ln angezeigt</numerusform>
             <numerusform>%1 von %Ln angezeigt</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Search:</source>
+        <translation>Suchen:</translation>
     </message>
 </context>
 <context>
@@ -1153,6 +1337,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>timed out: no data for %1 s</source>
         <translation>Zeitüberschreitung: seit %1 s keine Daten</translation>
+    </message>
+    <message>
+        <source>the server refused a range of the file</source>
+        <translation>der Server hat einen Bereich der Datei abgelehnt</translation>
     </message>
 </context>
 <context>
@@ -1322,6 +1510,83 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>no answer within %1 s</source>
         <translation>keine Antwort innerhalb von %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedLimitControl</name>
+    <message>
+        <source>Speed Li&amp;mit for All</source>
+        <translation>&amp;Geschwindigkeitsbegrenzung für alle</translation>
+    </message>
+    <message>
+        <source>Speed limit: %1</source>
+        <translation>Geschwindigkeitsbegrenzung: %1</translation>
+    </message>
+    <message>
+        <source>Speed limit: none</source>
+        <translation>Geschwindigkeitsbegrenzung: keine</translation>
+    </message>
+    <message>
+        <source>All downloads together read at most %1, shared evenly.</source>
+        <translation>Alle Downloads zusammen lesen höchstens %1, gleichmäßig aufgeteilt.</translation>
+    </message>
+    <message>
+        <source>Downloads run as fast as the network allows.</source>
+        <translation>Downloads laufen so schnell, wie das Netzwerk es erlaubt.</translation>
+    </message>
+    <message>
+        <source>Set by --limit-rate for this run; the saved limit stays as it was unless you choose one here.</source>
+        <translation>Von --limit-rate für diesen Lauf gesetzt; die gespeicherte Begrenzung bleibt, wie sie war, sofern Sie hier keine wählen.</translation>
+    </message>
+    <message>
+        <source>Click to change it; it is kept for later runs.</source>
+        <translation>Zum Ändern klicken; die Begrenzung bleibt für spätere Läufe erhalten.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedLimitDialog</name>
+    <message>
+        <source>&amp;Bytes per second, with k for KiB or M for MiB (200k, 1.5M); 0 for no limit:</source>
+        <translation>&amp;Bytes pro Sekunde, mit k für KiB oder M für MiB (200k, 1.5M); 0 für keine Begrenzung:</translation>
+    </message>
+    <message>
+        <source>for example 500k</source>
+        <translation>zum Beispiel 500k</translation>
+    </message>
+    <message>
+        <source>No limit.</source>
+        <translation>Keine Begrenzung.</translation>
+    </message>
+    <message>
+        <source>At most %1.</source>
+        <translation>Höchstens %1.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedLimitMenu</name>
+    <message>
+        <source>%1 MiB/s</source>
+        <translation>%1 MiB/s</translation>
+    </message>
+    <message>
+        <source>%1 KiB/s</source>
+        <translation>%1 KiB/s</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>&amp;No limit</source>
+        <translation>&amp;Keine Begrenzung</translation>
+    </message>
+    <message>
+        <source>&amp;Other (%1)…</source>
+        <translation>&amp;Andere (%1) …</translation>
+    </message>
+    <message>
+        <source>&amp;Other…</source>
+        <translation>&amp;Andere …</translation>
     </message>
 </context>
 <context>

@@ -159,6 +159,20 @@
             <numerusform>Removed %n finished downloads; their files stay.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n downloads read at most %1 each from now on.</source>
+        <translation>
+            <numerusform>%n download reads at most %1 from now on.</numerusform>
+            <numerusform>%n downloads read at most %1 each from now on.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads have no speed limit of their own now.</source>
+        <translation>
+            <numerusform>%n download has no speed limit of its own now.</numerusform>
+            <numerusform>%n downloads have no speed limit of their own now.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RowFilter</name>

@@ -4,6 +4,7 @@
 #include "commandline.h"
 
 #include "downloadmanager.h"
+#include "ratelimiter.h"
 #include "tls.h"
 
 #include <QBuffer>
@@ -94,11 +95,22 @@ CommandLine::CommandLine()
           tr("sum"))
     , m_inputFileOption(
           { QStringLiteral("i"), QStringLiteral("input-file") },
-          tr("Also download the URLs in <file>, one a line, each optionally followed by "
-             "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
-             "that start with # are skipped. \"-\" reads standard input. A bad line is "
-             "named with its number and nothing starts."),
-          tr("file"))
+          // Spelt out: lupdate loses the class after a brace-initialised list.
+          QCoreApplication::translate(
+              "CommandLine",
+              "Also download the URLs in <file>, one a line, each optionally followed by "
+              "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
+              "that start with # are skipped. \"-\" reads standard input. A bad line is "
+              "named with its number and nothing starts."),
+          QCoreApplication::translate("CommandLine", "file"))
+    , m_limitRateOption(
+          QStringLiteral("limit-rate"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Download at most <rate> bytes per second, all downloads together, shared evenly; "
+              "k means KiB and M MiB, as in wget (200k, 1.5M); 0 for no limit. Overrides the "
+              "speed limit of the settings for this run without changing it."),
+          QCoreApplication::translate("CommandLine", "rate"))
     , m_newInstanceOption(
           QStringLiteral("new-instance"),
           QCoreApplication::translate(
@@ -140,6 +152,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
+    m_parser.addOption(m_limitRateOption);
     m_parser.addOption(m_checksumOption);
     m_parser.addOption(m_inputFileOption);
     m_parser.addOption(m_newInstanceOption);
@@ -188,6 +201,16 @@ bool CommandLine::check()
         m_outputDirectory = m_parser.value(m_outputDirOption);
         if (m_outputDirectory.trimmed().isEmpty()) {
             m_errors << tr("--output-dir needs a folder; it is empty");
+            return false;
+        }
+    }
+    if (m_parser.isSet(m_limitRateOption)) {
+        const QString text = m_parser.value(m_limitRateOption);
+        QString reason;
+        if (!RateLimiter::parseRate(text, &m_rateLimit, &reason)) {
+            m_errors << tr("--limit-rate \"%1\": %2; give bytes per second such as 200k or "
+                           "1.5M (k: KiB, M: MiB), or 0 for no limit")
+                            .arg(shown(text), reason);
             return false;
         }
     }
@@ -411,6 +434,8 @@ void CommandLine::configure(DownloadManager *manager) const
     if (m_connectionsGiven)
         manager->setConnectionsPerFile(m_connections);
     manager->setProxyRules(m_proxies);
+    if (m_rateLimit >= 0)
+        manager->setRateLimit(m_rateLimit);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);
     // Only when asked: the settings' choice stands otherwise.

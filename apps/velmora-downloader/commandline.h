@@ -104,9 +104,13 @@ public:
     // The proxies of the environment, with --proxy in their place if given.
     ProxyRules proxies() const { return m_proxies; }
 
+    // --limit-rate: bytes per second for all downloads together, 0 for no
+    // limit; -1 when not given (the saved setting applies).
+    qint64 rateLimit() const { return m_rateLimit; }
+
     // Gives the manager the folder, retries, parallel downloads,
-    // connections per file and proxies asked for; what is not given, the
-    // manager keeps.
+    // connections per file, proxies and speed limit asked for; what is not
+    // given, the manager keeps.
     void configure(DownloadManager *manager) const;
 
 private:
@@ -129,6 +133,7 @@ private:
     QCommandLineOption m_caCertificateOption;
     QCommandLineOption m_checksumOption;
     QCommandLineOption m_inputFileOption;
+    QCommandLineOption m_limitRateOption;
     QCommandLineOption m_newInstanceOption;
     QCommandLineOption m_verboseOption;
     QCommandLineOption m_quietOption;
@@ -152,6 +157,7 @@ private:
     ProxyRules m_proxies;
     bool m_replacesAuthorities = false;
     QList<QSslCertificate> m_authorities;
+    qint64 m_rateLimit = -1;
 };
 
 #endif // COMMANDLINE_H

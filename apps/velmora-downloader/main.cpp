@@ -9,6 +9,7 @@
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "savedlist.h"
+#include "speedlimitcontrol.h"
 #include "singleinstance.h"
 #include "statefile.h"
 #include "terminalreport.h"
@@ -191,6 +192,9 @@ int main(int argc, char *argv[])
     SavedList savedList(&manager);
 
     DownloaderWindow window(&manager);
+    // The saved limit for all downloads, unless --limit-rate says otherwise
+    // for this run (as applied above); the status bar says which it is.
+    window.speedLimitControl()->applyAtStart(commandLine.rateLimit());
     // Nobody is there to answer a password dialog: a server that wants a
     // password the URL and ~/.netrc do not have fails the row, saying so.
     if (commandLine.quitWhenDone())

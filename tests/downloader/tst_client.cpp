@@ -61,6 +61,7 @@ private Q_SLOTS:
     void diskErrorsNameTheirCause_data();
     void diskErrorsNameTheirCause();
     void twoClientsOnOneDownload();
+    void speedLimitHoldsTheProgram();
     void rangesContinueAfterKill_data();
     void rangesContinueAfterKill();
 
@@ -140,6 +141,11 @@ void tst_Client::badInputIsRefusedWithItsReason_data()
         << QStringList { QStringLiteral("--retries"), QStringLiteral("many"), url }
         << QStringLiteral(
                "velmora-downloader: --retries takes a whole number from 0 to 100, not \"many\"\n");
+    QTest::newRow("speed limit not a rate")
+        << QStringList { QStringLiteral("--limit-rate"), QStringLiteral("1x"), url }
+        << QStringLiteral("velmora-downloader: --limit-rate \"1x\": not a number of bytes per "
+                          "second; give bytes per second such as 200k or 1.5M (k: KiB, M: MiB), "
+                          "or 0 for no limit\n");
     QTest::newRow("too many connections")
         << QStringList { QStringLiteral("--connections"), QStringLiteral("17"), url }
         << QStringLiteral(
@@ -1012,6 +1018,50 @@ void tst_Client::diskErrorsNameTheirCause()
 #else
     QSKIP("needs Linux mounts and errno texts");
 #endif
+}
+
+// --limit-rate holds the program to its rate for that run, and leaves the
+// limit kept in the settings alone; without it, the kept one holds. Each
+// run takes at least the file's size over the rate, less the bursts: a
+// check that a slow machine only makes truer.
+void tst_Client::speedLimitHoldsTheProgram()
+{
+    const qint64 KiB = 1024;
+    m_server->body = m_server->body.left(int(192 * KiB));
+    const QString config = home() + QStringLiteral("/config/velmora-downloader");
+    QVERIFY(QDir().mkpath(config));
+    const QString settings = config + QStringLiteral("/velmora-downloader.conf");
+    QVERIFY(writeFile(settings, "[downloads]\nspeedLimit=65536\n"));
+    const QString url = m_server->url(QStringLiteral("/file/limited.bin")).toString();
+    // At least this long, in milliseconds, at a rate: all but two bursts
+    // (a tenth of a second each) at that rate.
+    const auto least = [this](qint64 rate) {
+        return (m_server->body.size() - 2 * rate / 10) * 1000 / rate;
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    ClientRun client = run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
+                             out(), QStringLiteral("--limit-rate"), QStringLiteral("128k"), url });
+    qint64 took = clock.elapsed();
+    QVERIFY(client.finished);
+    QCOMPARE(client.errors, QString());
+    QCOMPARE(client.exitCode, 0);
+    QVERIFY2(took >= least(128 * KiB),
+             qPrintable(QStringLiteral("%1 ms, at least %2").arg(took).arg(least(128 * KiB))));
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("limited.bin"))) == m_server->body);
+    QVERIFY(fileContents(settings).contains("speedLimit=65536"));
+
+    // The kept limit, half the rate: twice as long at least.
+    QVERIFY(QFile::remove(QDir(out()).filePath(QStringLiteral("limited.bin"))));
+    clock.restart();
+    client = run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"), out(), url });
+    took = clock.elapsed();
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 0);
+    QVERIFY2(took >= least(64 * KiB),
+             qPrintable(QStringLiteral("%1 ms, at least %2").arg(took).arg(least(64 * KiB))));
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("limited.bin"))) == m_server->body);
 }
 
 void tst_Client::rangesContinueAfterKill_data()

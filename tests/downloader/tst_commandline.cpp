@@ -27,6 +27,8 @@ private Q_SLOTS:
     void authorities();
     void onlyPrints_data();
     void onlyPrints();
+    void limitRate_data();
+    void limitRate();
     void checksumsGoToTheirUrls_data();
     void checksumsGoToTheirUrls();
     void checksumsMayGoToTheOpenWindow_data();
@@ -320,6 +322,82 @@ void tst_CommandLine::onlyPrints()
     QFETCH(bool, onlyPrints);
     CommandLine commandLine;
     QCOMPARE(commandLine.parse(program(arguments)) && commandLine.onlyPrints(), onlyPrints);
+}
+
+// --limit-rate as wget reads it: k is KiB, M is MiB, either case, with a
+// fraction if wanted; 0 lifts the limit. Not given, the manager keeps what
+// it has (the window's setting).
+void tst_CommandLine::limitRate_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qint64>("rate"); // -1: not given; the manager keeps its own
+    QTest::addColumn<QString>("error");
+
+    const QString option = QStringLiteral("--limit-rate");
+    const auto with = [&option](const char *value) {
+        return QStringList { option, QString::fromLatin1(value) };
+    };
+    QTest::newRow("not given") << QStringList() << qint64(-1) << QString();
+    QTest::newRow("bytes") << with("5000") << qint64(5000) << QString();
+    QTest::newRow("k") << with("200k") << qint64(200 * 1024) << QString();
+    QTest::newRow("K") << with("200K") << qint64(200 * 1024) << QString();
+    QTest::newRow("M") << with("2M") << qint64(2 * 1024 * 1024) << QString();
+    QTest::newRow("m with a fraction") << with("1.5m") << qint64(1536 * 1024) << QString();
+    QTest::newRow("as one argument")
+        << QStringList { QStringLiteral("--limit-rate=64k") } << qint64(64 * 1024) << QString();
+    QTest::newRow("no limit") << with("0") << qint64(0) << QString();
+    QTest::newRow("the last one given") << with("1k") + with("3k") << qint64(3 * 1024)
+                                        << QString();
+
+    const auto refused = [](const char *value, const char *reason) {
+        return QStringLiteral("--limit-rate \"%1\": %2; give bytes per second such as 200k or "
+                              "1.5M (k: KiB, M: MiB), or 0 for no limit")
+            .arg(QString::fromLatin1(value), QString::fromLatin1(reason));
+    };
+    QTest::newRow("a word") << with("fast") << qint64(-1)
+                            << refused("fast", "not a number of bytes per second");
+    QTest::newRow("negative") << with("-1k") << qint64(-1)
+                              << refused("-1k", "not a number of bytes per second");
+    QTest::newRow("unknown unit") << with("5x") << qint64(-1)
+                                  << refused("5x", "not a number of bytes per second");
+    QTest::newRow("per second written out") << with("5k/s") << qint64(-1)
+                                            << refused("5k/s", "not a number of bytes per second");
+    QTest::newRow("empty") << with("") << qint64(-1)
+                           << refused("", "not a number of bytes per second");
+    QTest::newRow("below a byte") << with("0.2") << qint64(-1)
+                                  << refused("0.2", "less than 1 byte per second");
+    QTest::newRow("too much") << with("2048G") << qint64(-1)
+                              << refused("2048G", "more than 1 TiB per second");
+    QTest::newRow("escape sequence")
+        << QStringList { option, QStringLiteral("\x1b[2J") } << qint64(-1)
+        << refused("\\x1b[2J", "not a number of bytes per second");
+    QTest::newRow("without its value") << QStringList { option } << qint64(-1)
+                                       << QStringLiteral("Missing value after '--limit-rate'.");
+}
+
+void tst_CommandLine::limitRate()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(qint64, rate);
+    QFETCH(QString, error);
+
+    CommandLine commandLine;
+    const bool parsed = commandLine.parse(program(arguments));
+    if (!error.isEmpty()) {
+        QVERIFY(!parsed);
+        QCOMPARE(commandLine.errors(), QStringList { error });
+        return;
+    }
+    QVERIFY2(parsed, qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(commandLine.rateLimit(), rate);
+    DownloadManager manager;
+    manager.setRateLimit(12345);
+    commandLine.configure(&manager);
+    QCOMPARE(manager.rateLimit(), rate < 0 ? qint64(12345) : rate);
+    QVERIFY(commandLine.helpText().contains(QLatin1String("--limit-rate <rate>")));
+    // A limit for this run is not the open window's: such a start runs on
+    // its own.
+    QCOMPARE(commandLine.mayHandOver(), rate < 0);
 }
 
 void tst_CommandLine::checksumsGoToTheirUrls_data()

@@ -48,7 +48,7 @@ bool same(const StateFile::Row &a, const StateFile::Row &b)
 {
     return sameUrl(a.url, a.hadCredentials, b.url, b.hadCredentials) && a.directory == b.directory
         && a.fileName == b.fileName && a.state == b.state && a.statusText == b.statusText
-        && a.total == b.total && a.received == b.received;
+        && a.total == b.total && a.received == b.received && a.rateLimit == b.rateLimit;
 }
 
 template<typename T> bool same(const QList<T> &a, const QList<T> &b)
@@ -74,6 +74,7 @@ QByteArray describe(const StateFile &state)
             + FuzzCheck::quoted(row.directory) + ' ' + FuzzCheck::quoted(row.fileName) + ' '
             + FuzzCheck::quoted(row.state) + ' ' + FuzzCheck::quoted(row.statusText) + ' '
             + QByteArray::number(row.total) + ' ' + QByteArray::number(row.received)
+            + (row.rateLimit > 0 ? " limit " + QByteArray::number(row.rateLimit) : QByteArray())
             + (row.hadCredentials ? " credentials" : "");
     return out;
 }
@@ -98,6 +99,7 @@ void checkEntries(const StateFile &state, const QByteArray &what)
                    what);
         FUZZ_CHECK(row.total >= -1, what);
         FUZZ_CHECK(row.received >= 0, what);
+        FUZZ_CHECK(row.rateLimit >= 0, what);
     }
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "downloadmanager.h"
 #include "filenames.h"
 #include "partattributes.h"
+#include "ratelimiter.h"
+#include "segmentedfetch.h"
 #include "resumedecision.h"
 #include "retryschedule.h"
 #include "statefile.h"
@@ -76,7 +78,10 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
     : m_manager(manager)
     , m_url(url)
     , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
+    , m_limiter(std::make_shared<RateLimiter>())
 {
+    m_throttle.setLimiters({ m_limiter, manager ? manager->m_rateLimiter : nullptr });
+    connect(&m_throttle, &ReadThrottle::ready, this, &Download::onThrottleReady);
     const QString fromUrl = FileNames::fromUrl(url);
     // Until the server names the file, the row shows where it comes from,
     // without what may be secret: user name, password, a signed query.
@@ -740,7 +745,7 @@ void Download::onReadyRead()
     writeAvailable();
 }
 
-bool Download::writeAvailable()
+bool Download::writeAvailable(bool paced)
 {
     // Reads happen on this thread one at a time: all downloads share the
     // manager's block.
@@ -752,7 +757,15 @@ bool Download::writeAvailable()
     if (m_digestCatchingUp)
         return true;
     while (m_reply && m_part.isOpen()) {
-        const qint64 read = m_reply->read(block.data(), block.size());
+        qint64 size = block.size();
+        if (paced && m_throttle.isLimited()) {
+            // What the limits keep back stays in the reply; the throttle
+            // says when to come back for it.
+            size = m_throttle.take(qMin(size, m_reply->bytesAvailable()));
+            if (size <= 0)
+                return true;
+        }
+        const qint64 read = m_reply->read(block.data(), size);
         if (read <= 0)
             return true;
         if (!m_part.write(block.constData(), read)) {
@@ -776,6 +789,10 @@ void Download::onFinished()
     if (error == QNetworkReply::NoError && !handleHeaders())
         return;
     if (!writeAvailable())
+        return;
+    // Under a speed limit the end of the body may still wait in the reply:
+    // the end is handled once it has all been read (onThrottleReady()).
+    if (m_throttle.isHolding())
         return;
     if (error != QNetworkReply::NoError) {
         // An HTTP error status tells more than the reply's own text.
@@ -1109,8 +1126,9 @@ void Download::pause()
     }
     if (state() != State::Downloading && state() != State::Connecting)
         return;
-    // Keep what has arrived: the resume continues from the end of the file.
-    const bool written = writeAvailable();
+    // Keep what has arrived, limit or not: the resume continues from the
+    // end of the file.
+    const bool written = writeAvailable(false);
     stopActivity();
     dropReply();
     if (!written)
@@ -1189,8 +1207,46 @@ bool Download::discardPartial(QString *error)
     return ok;
 }
 
+void Download::onThrottleReady()
+{
+    if (!m_reply)
+        return;
+    if (m_reply->isFinished())
+        onFinished();
+    else
+        writeAvailable();
+}
+
+qint64 Download::rateLimit() const
+{
+    return m_limiter->rate();
+}
+
+void Download::setRateLimit(qint64 bytesPerSecond)
+{
+    const qint64 rate = qBound(qint64(0), bytesPerSecond, RateLimiter::MaxRate);
+    if (rate == m_limiter->rate())
+        return;
+    m_limiter->setRate(rate, ReadThrottle::clockMs());
+    limitsChanged();
+    Q_EMIT changed();
+}
+
+void Download::limitsChanged()
+{
+    m_throttle.limitsChanged();
+    if (m_fetch)
+        m_fetch->limitsChanged();
+}
+
 void Download::onInactivity()
 {
+    // Data that the speed limits keep back in the reply is no silence of
+    // the server's: the reply has more than the limits let through.
+    if (m_throttle.isHolding()) {
+        m_inactivity.start();
+        return;
+    }
     // Not reading is this download's own doing; the timer starts again after.
     if (m_digestCatchingUp)
         return;
@@ -1240,6 +1296,7 @@ void Download::dropReply()
         return;
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
+    m_throttle.stop();
     reply->disconnect(this);
     // A reply that carries an error status fails on its own a moment later;
     // aborting it first makes Qt report two errors for it.

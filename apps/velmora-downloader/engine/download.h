@@ -8,6 +8,7 @@
 #include "httpresponse.h"
 #include "partdigest.h"
 #include "partfile.h"
+#include "readthrottle.h"
 #include "publishedchecksums.h"
 #include "segmentplan.h"
 #include "transfer.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 class DownloadManager;
+class RateLimiter;
 class QNetworkReply;
 class SegmentedFetch;
 
@@ -78,6 +80,12 @@ public:
     // user removes. Returns false, with the reason, if the file stays.
     bool discardPartial(QString *error = nullptr) override;
 
+    // The most this download reads per second, whatever the manager's limit
+    // for all downloads leaves it; 0 (the default) is none. A change applies
+    // at once. Reads are held back, not data dropped: the reply's bounded
+    // buffer fills and TCP slows the server.
+    qint64 rateLimit() const;
+    void setRateLimit(qint64 bytesPerSecond);
     // The digest the file must have, checked before it takes its final
     // name; a file that does not match stays "<name>.part", the row fails
     // ("checksum mismatch: expected ..., got ..."), and a retry downloads
@@ -125,6 +133,9 @@ private:
     void onReadyRead();
     void onFinished();
     void onInactivity();
+    void onThrottleReady();
+    // A limit changed: every reply kept back asks again.
+    void limitsChanged();
     void onRetryTick();
     void sampleRate();
 
@@ -151,7 +162,8 @@ private:
     // What a 401 or 407 means here: which credentials were missing or refused.
     QString authenticationHint(int status) const;
     bool openPartFile(PartFile::Mode mode);
-    bool writeAvailable();
+    // All the reply holds, or (paced) what the speed limits allow now.
+    bool writeAvailable(bool paced = true);
     void complete(const QString &note = QString());
     // The rest of complete(), once the .part is on the disk; syncError is
     // empty when it is.
@@ -227,6 +239,11 @@ private:
     PartFile::Owner m_owner;
     QString m_ownerName;
     QTimer m_ownerWait;
+
+    // The download's own limit, and the reads of its reply under it and
+    // under the manager's.
+    std::shared_ptr<RateLimiter> m_limiter;
+    ReadThrottle m_throttle;
 
     QTimer m_inactivity;
     QTimer m_rateTimer;

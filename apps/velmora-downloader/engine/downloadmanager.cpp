@@ -5,6 +5,8 @@
 
 #include "download.h"
 #include "netrc.h"
+#include "ratelimiter.h"
+#include "readthrottle.h"
 #include "publishedchecksums.h"
 
 #include <QAuthenticator>
@@ -44,6 +46,7 @@ private:
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_outputDirectory(defaultOutputDirectory())
+    , m_rateLimiter(std::make_shared<RateLimiter>())
     , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
 {
     // Syncs of different files overlap on the disk; a few at a time is
@@ -109,6 +112,24 @@ void DownloadManager::setProxyRules(const ProxyRules &rules)
     m_proxyRules = rules;
     for (QNetworkAccessManager *network : std::as_const(m_networks))
         network->setProxyFactory(new RulesProxyFactory(rules));
+}
+
+qint64 DownloadManager::rateLimit() const
+{
+    return m_rateLimiter->rate();
+}
+
+void DownloadManager::setRateLimit(qint64 bytesPerSecond)
+{
+    const qint64 rate = qBound(qint64(0), bytesPerSecond, RateLimiter::MaxRate);
+    if (rate == m_rateLimiter->rate())
+        return;
+    m_rateLimiter->setRate(rate, ReadThrottle::clockMs());
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download)
+            download->limitsChanged();
+    }
+    Q_EMIT rateLimitChanged(rate);
 }
 
 void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
@@ -304,6 +325,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     }
     download->restore(row.fileName, state, text, row.total, row.received);
     download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
+    download->setRateLimit(row.rateLimit);
     download->setExpectedChecksum(Checksum::parse(row.checksum));
     return add(download);
 }

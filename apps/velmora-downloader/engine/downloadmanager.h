@@ -22,6 +22,7 @@
 #include "statefile.h"
 
 class Download;
+class RateLimiter;
 class PublishedChecksums;
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -127,10 +128,12 @@ public:
     double retryTimeScale() const { return m_retryTimeScale; }
     void setRetryTimeScale(double scale) { m_retryTimeScale = qMax(0.0, scale); }
 
-    // The most all downloads together may read, in bytes a second; 0 for
-    // no limit.
-    qint64 rateLimit() const { return m_rateLimit; }
-    void setRateLimit(qint64 bytesPerSecond) { m_rateLimit = qMax(qint64(0), bytesPerSecond); }
+    // The most all downloads together read per second, shared evenly among
+    // those that would read more; 0 (the default) is no limit. A change
+    // applies at once, to running downloads too. Each download may have a
+    // limit of its own besides (Download::setRateLimit()).
+    qint64 rateLimit() const;
+    void setRateLimit(qint64 bytesPerSecond);
     // Whether a download is checked against the SHA256SUMS published
     // beside it.
     bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
@@ -170,6 +173,8 @@ Q_SIGNALS:
     // Something the user should know that belongs to no row, such as a
     // netrc file that is not private; the program prints it.
     void notice(const QString &text);
+    // setRateLimit() changed the limit for all downloads.
+    void rateLimitChanged(qint64 bytesPerSecond);
 
 private:
     friend class Download;
@@ -213,7 +218,8 @@ private:
     qint64 m_retryDelayMs = 1000;
     double m_retryTimeScale = 1.0;
     qint64 m_readBufferSize = 1024 * 1024;
-    qint64 m_rateLimit = 0;
+    // Shared with every download's reads, which may outlive the manager.
+    std::shared_ptr<RateLimiter> m_rateLimiter;
     bool m_verifyPublishedChecksums = false;
     CredentialsPrompt m_prompt;
     QString m_netrcPath;

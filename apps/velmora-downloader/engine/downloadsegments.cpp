@@ -57,6 +57,8 @@ bool Download::startSegments(int status)
     m_segments = plan;
     QNetworkReply *first = m_reply;
     m_reply = nullptr;
+    // The connections read under the limits on their own from now on.
+    m_throttle.stop();
     first->disconnect(this);
     m_inactivity.stop();
     recordPart();
@@ -98,6 +100,7 @@ void Download::runSegments(QNetworkReply *first)
     auto *fetch =
         new SegmentedFetch(m_manager, m_url, m_validator, m_expected, &m_part, &m_segments, this);
     m_fetch = fetch;
+    fetch->setLimiters({ m_limiter, m_manager ? m_manager->m_rateLimiter : nullptr });
     connect(fetch, &SegmentedFetch::receiving, this, [this] {
         if (state() == State::Connecting)
             setState(State::Downloading, tr("Downloading") + m_note);

@@ -93,8 +93,10 @@ QList<StateFile::Row> SavedList::rowsNow() const
         row.statusText = transfer->statusText();
         row.total = transfer->totalSize();
         row.received = transfer->received();
-        if (const auto *download = qobject_cast<const Download *>(transfer))
+        if (const auto *download = qobject_cast<const Download *>(transfer)) {
+            row.rateLimit = download->rateLimit();
             row.checksum = download->expectedChecksum().toString();
+        }
         rows.append(row);
     }
     return rows;

@@ -47,6 +47,7 @@ void SegmentedFetch::start(QNetworkReply *first)
         }
         worker->request =
             new SegmentRequest(m_manager, first, m_plan->at(worker->segment).next(), this);
+        worker->request->setLimiters(m_limiters);
         m_workers.append(worker);
         connectRequest(worker);
         m_receiving = true;
@@ -59,6 +60,19 @@ void SegmentedFetch::start(QNetworkReply *first)
             if (!m_stopped && SegmentPlan::isComplete(*m_plan))
                 end([this] { Q_EMIT finished(); });
         });
+    }
+}
+
+void SegmentedFetch::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
+{
+    m_limiters = limiters;
+}
+
+void SegmentedFetch::limitsChanged()
+{
+    for (Worker *worker : std::as_const(m_workers)) {
+        if (worker->request)
+            worker->request->limitsChanged();
     }
 }
 
@@ -93,6 +107,7 @@ void SegmentedFetch::launch(Worker *worker)
     const SegmentPlan::Segment &segment = m_plan->at(worker->segment);
     worker->request = new SegmentRequest(m_manager, m_url, m_validator, m_total, segment.next(),
                                          segment.end, this);
+    worker->request->setLimiters(m_limiters);
     connectRequest(worker);
 }
 

@@ -5,6 +5,7 @@
 #define SEGMENTEDFETCH_H
 
 #include "httpresponse.h"
+#include "ratelimiter.h"
 #include "segmentplan.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class DownloadManager;
 class PartFile;
@@ -59,6 +61,10 @@ public:
     int connectionCount() const { return int(m_workers.size()); }
     // The server sent the whole file in place of a range: one connection.
     bool fellBackToOne() const { return m_single; }
+    // The speed limits every connection reads under, each on its own
+    // (SegmentRequest::setLimiters()); limitsChanged() when one changed.
+    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters);
+    void limitsChanged();
 
 Q_SIGNALS:
     // The first bytes arrived.
@@ -118,6 +124,7 @@ private:
     bool m_single = false;
     bool m_stopped = false;
     bool m_receiving = false;
+    QVector<std::shared_ptr<RateLimiter>> m_limiters;
     int m_waiting = 0; // as last reported
     QString m_lastReason;
 };

@@ -69,6 +69,23 @@ SegmentRequest::~SegmentRequest()
     drop();
 }
 
+void SegmentRequest::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
+{
+    m_throttle.setLimiters(limiters);
+    connect(&m_throttle, &ReadThrottle::ready, this, &SegmentRequest::onThrottleReady,
+            Qt::UniqueConnection);
+}
+
+void SegmentRequest::onThrottleReady()
+{
+    if (m_over || !m_reply)
+        return;
+    if (m_reply->isFinished())
+        onFinished();
+    else if (m_accepted && m_reply->bytesAvailable() > 0)
+        Q_EMIT readyRead();
+}
+
 void SegmentRequest::watch()
 {
     connect(m_reply.data(), &QIODevice::readyRead, this, &SegmentRequest::onReadyRead);
@@ -81,6 +98,7 @@ void SegmentRequest::watch()
 void SegmentRequest::drop()
 {
     m_inactivity.stop();
+    m_throttle.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -106,6 +124,12 @@ qint64 SegmentRequest::read(char *data, qint64 max)
 {
     if (!m_reply || !m_accepted || max <= 0)
         return 0;
+    // What the limits keep back stays in the reply, for a later turn.
+    if (m_throttle.isLimited()) {
+        max = m_throttle.take(qMin(max, m_reply->bytesAvailable()));
+        if (max <= 0)
+            return 0;
+    }
     const qint64 got = m_reply->read(data, max);
     if (got <= 0)
         return 0;
@@ -171,7 +195,14 @@ void SegmentRequest::onHeaders()
         return;
     }
     if (status == 416) {
-        end(&SegmentRequest::changed, tr("the file on the server is shorter than it was"));
+        // "bytes */SIZE": of the same size, the file is there but its
+        // ranges are not to be had.
+        const HttpResponse::ContentRange range =
+            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (range.valid && range.total == m_total)
+            end(&SegmentRequest::unusableRanges, tr("the server refused a range of the file"));
+        else
+            end(&SegmentRequest::changed, tr("the file on the server is shorter than it was"));
         return;
     }
     if (status >= 300 && !m_reply->isFinished())
@@ -203,6 +234,9 @@ void SegmentRequest::onFinished()
     if (m_accepted && m_reply->bytesAvailable() > 0) {
         Q_EMIT readyRead();
         if (m_over || !m_reply)
+            return;
+        // Under a speed limit the rest waits its turn (onThrottleReady()).
+        if (m_throttle.isHolding())
             return;
     }
     const QNetworkReply::NetworkError error = m_reply->error();
@@ -238,6 +272,11 @@ void SegmentRequest::onInactivity()
 {
     if (m_over)
         return;
+    // Bytes that the speed limits keep back are no silence of the server's.
+    if (m_throttle.isHolding()) {
+        m_inactivity.start();
+        return;
+    }
     const int ms = m_inactivity.interval();
     m_over = true;
     drop();

@@ -5,6 +5,7 @@
 #define SEGMENTREQUEST_H
 
 #include "httpresponse.h"
+#include "readthrottle.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -57,6 +58,11 @@ public:
     qint64 read(char *data, qint64 max);
     // Drops the connection: no signal comes after this.
     void abort();
+    // The speed limits read() keeps to (the download's own, the one for
+    // all): what they keep back waits in the reply, and readyRead() comes
+    // again when more may be read.
+    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters);
+    void limitsChanged() { m_throttle.limitsChanged(); }
 
 Q_SIGNALS:
     // The answer fits: data follows.
@@ -80,6 +86,7 @@ private:
     void onReadyRead();
     void onFinished();
     void onInactivity();
+    void onThrottleReady();
     void drop();
 
     DownloadManager *m_manager;
@@ -92,6 +99,7 @@ private:
     bool m_reachesEnd = false;
     bool m_over = false; // a signal that ends the request was sent
     QTimer m_inactivity;
+    ReadThrottle m_throttle;
 };
 
 #endif // SEGMENTREQUEST_H

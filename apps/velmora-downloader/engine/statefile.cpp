@@ -162,6 +162,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.total = readSize(o.value(QLatin1String("total")));
         row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
         row.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        row.rateLimit = qMax(qint64(0), readSize(o.value(QLatin1String("rateLimit"))));
         row.checksum = o.value(QLatin1String("checksum")).toString();
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
@@ -391,6 +392,8 @@ bool StateFile::write()
         o.insert(QLatin1String("status"), row.statusText);
         o.insert(QLatin1String("total"), double(row.total));
         o.insert(QLatin1String("received"), double(row.received));
+        if (row.rateLimit > 0)
+            o.insert(QLatin1String("rateLimit"), double(row.rateLimit));
         if (!row.checksum.isEmpty())
             o.insert(QLatin1String("checksum"), row.checksum);
         rowArray.append(o);

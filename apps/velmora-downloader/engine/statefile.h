@@ -71,6 +71,7 @@ public:
         qint64 total = -1;
         qint64 received = 0;
         bool hadCredentials = false; // url had a user name or password, not kept
+        qint64 rateLimit = 0; // bytes per second of the row's own limit; 0: none
         QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
 

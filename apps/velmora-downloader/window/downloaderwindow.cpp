@@ -19,6 +19,8 @@
 #include "savedlist.h"
 #include "settingsdialog.h"
 #include "simulatedtransfer.h"
+#include "speedlimitcontrol.h"
+#include "speedlimitmenu.h"
 #include "statustext.h"
 #include "tablecolumns.h"
 #include "urlintake.h"
@@ -235,6 +237,9 @@ void DownloaderWindow::layOut()
     m_undoButton->setAutoRaise(true);
     m_undoButton->setVisible(false);
     statusBar()->addPermanentWidget(m_undoButton);
+    m_speedLimit = new SpeedLimitControl(m_manager, this);
+    statusBar()->addPermanentWidget(m_speedLimit);
+    setTabOrder(removeFinishedButton, m_speedLimit);
     statusBar()->addPermanentWidget(m_hint, 1);
     // The status bar hides its own widgets while it shows a message, and the
     // hint would then spread over the message's place: half of the bar is
@@ -254,6 +259,8 @@ void DownloaderWindow::layOut()
     downloads->addAction(m_actions->undoAction());
     downloads->addSeparator();
     downloads->addAction(m_filter->findAction());
+    downloads->addSeparator();
+    downloads->addMenu(m_speedLimit->limitMenu());
     // What applies now, not at the last update.
     connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
     // The menu's keys work wherever the focus is in the window.

@@ -30,6 +30,7 @@ class RowDrag;
 class RowFilter;
 class RowOpener;
 class SavedList;
+class SpeedLimitControl;
 class Transfer;
 class UrlIntake;
 
@@ -95,6 +96,8 @@ public:
     // when none is selected.
     QList<Transfer *> selectedTransfers() const;
     RowActions *rowActions() const { return m_actions; }
+    // The status bar's limit for all downloads together.
+    SpeedLimitControl *speedLimitControl() const { return m_speedLimit; }
     // Finished rows: opening their files, dragging them out; the search.
     RowOpener *rowOpener() const { return m_opener; }
     RowDrag *rowDrag() const { return m_drag; }
@@ -165,6 +168,7 @@ private:
     QPushButton *m_addButton;
     HintLabel *m_hint;
     QToolButton *m_undoButton = nullptr;
+    SpeedLimitControl *m_speedLimit = nullptr;
     SavedList *m_savedList = nullptr;
     RowOpener *m_opener = nullptr;
     RowDrag *m_drag = nullptr;

@@ -4,6 +4,8 @@
 #include "downloadtablebinding.h"
 
 #include "MyQDownloadTable.h"
+#include "download.h"
+#include "speedlimitmenu.h"
 #include "statuscelldelegate.h"
 #include "statustext.h"
 #include "tablecolumns.h"
@@ -340,6 +342,11 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
     } else {
         lines << tr("Simulated: no data is transferred");
     }
+    // A slow row may be slow by the user's choice: say so.
+    const auto *download = qobject_cast<const Download *>(transfer);
+    if (download && download->rateLimit() > 0 && transfer->state() != Transfer::State::Finished)
+        lines << tr("Speed limit: %1 for this download")
+                     .arg(SpeedLimitMenu::rateText(download->rateLimit()));
     const QString tip = tooltip(lines);
     setIfChanged(m_table->item(row, TableColumn::Name), Qt::ToolTipRole, tip);
     setIfChanged(status, Qt::ToolTipRole, tip);

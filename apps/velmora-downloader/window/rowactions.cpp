@@ -4,8 +4,10 @@
 #include "rowactions.h"
 
 #include "MyQDownloadTable.h"
+#include "download.h"
 #include "downloadtablebinding.h"
 #include "savedlist.h"
+#include "speedlimitmenu.h"
 #include "transfer.h"
 
 #include <QAction>
@@ -92,6 +94,12 @@ RowActions::RowActions(MyQDownloadTable *table, DownloadTableBinding *binding, Q
     m_undoAction->setShortcut(QKeySequence::Undo);
     m_undoAction->setToolTip(tr("Bring back the rows just removed (Ctrl+Z)"));
     m_undoAction->setEnabled(false);
+
+    // Kept, not made with each row menu: its "Other..." asks after the
+    // menu has closed.
+    m_limitMenu = new SpeedLimitMenu(tr("Speed &Limit"), window);
+    m_limitMenu->setObjectName(QStringLiteral("rowSpeedLimitMenu"));
+    connect(m_limitMenu, &SpeedLimitMenu::chosen, this, &RowActions::limitSelected);
 
     m_undoTimer.setSingleShot(true);
     m_undoTimer.setInterval(10000);
@@ -348,6 +356,33 @@ void RowActions::removeFinished()
     Q_EMIT message(tr("Removed %n finished downloads; their files stay.", nullptr, removed));
 }
 
+void RowActions::limitSelected(qint64 bytesPerSecond)
+{
+    int limited = 0;
+    for (Transfer *transfer : selectedTransfers()) {
+        auto *download = qobject_cast<Download *>(transfer);
+        if (!download || download->state() == Transfer::State::Finished)
+            continue;
+        download->setRateLimit(bytesPerSecond);
+        ++limited;
+    }
+    if (limited == 0)
+        return;
+    updateActions();
+    if (m_savedList)
+        m_savedList->scheduleSave();
+    const QString rate = SpeedLimitMenu::rateText(bytesPerSecond);
+    if (bytesPerSecond > 0)
+        Q_EMIT message(limited == 1
+                           ? tr("The download reads at most %1 from now on.").arg(rate)
+                           : tr("%n downloads read at most %1 each from now on.", "", limited)
+                                 .arg(rate));
+    else
+        Q_EMIT message(limited == 1 ? tr("The download has no speed limit of its own now.")
+                                    : tr("%n downloads have no speed limit of their own now.",
+                                         "", limited));
+}
+
 QList<int> RowActions::selectedRows() const
 {
     // Read from the ranges: QItemSelectionModel::selectedRows() looks for
@@ -393,6 +428,8 @@ void RowActions::showMenu(const QPoint &globalPos)
     menu->addAction(m_showInFolderAction);
     menu->addSeparator();
     menu->addAction(m_copyUrlAction);
+    menu->addSeparator();
+    menu->addMenu(m_limitMenu);
     menu->popup(globalPos);
 }
 
@@ -428,6 +465,19 @@ void RowActions::updateActions()
     m_openAction->setEnabled(open);
     m_showInFolderAction->setEnabled(folder);
     m_copyUrlAction->setEnabled(url);
+    // A limit applies to downloads still to come; the one shown is theirs
+    // when they share it.
+    bool limitable = false;
+    qint64 limit = -1;
+    for (const Transfer *transfer : selectedTransfers()) {
+        const auto *download = qobject_cast<const Download *>(transfer);
+        if (!download || download->state() == Transfer::State::Finished)
+            continue;
+        limit = !limitable || limit == download->rateLimit() ? download->rateLimit() : -1;
+        limitable = true;
+    }
+    m_limitMenu->menuAction()->setEnabled(limitable);
+    m_limitMenu->setCurrent(limit);
     bool anyFinished = false;
     bool anyFailed = false;
     bool anyPausable = false;

@@ -16,6 +16,7 @@ class QAction;
 class QPoint;
 class QWidget;
 class SavedList;
+class SpeedLimitMenu;
 class Transfer;
 
 /*
@@ -55,6 +56,8 @@ public:
     QAction *resumeAllAction() const { return m_resumeAllAction; }
     QAction *clearFailedAction() const { return m_clearFailedAction; }
     QAction *undoAction() const { return m_undoAction; }
+    // The row menu's Speed Limit: the selected downloads' own limit.
+    SpeedLimitMenu *limitMenu() const { return m_limitMenu; }
 
     // How long a removal can be undone, in milliseconds.
     void setUndoTimeout(int ms) { m_undoTimer.setInterval(ms); }
@@ -81,6 +84,9 @@ public:
     void undoRemove();
     // Ends the undo of the last removal: what was to be deleted goes now.
     void commitRemoval();
+    // The selected downloads that are not finished read at most this many
+    // bytes per second each from now on; 0 lifts their limit.
+    void limitSelected(qint64 bytesPerSecond);
 
     // The row menu at globalPos; nothing without a selected row.
     void showMenu(const QPoint &globalPos);
@@ -114,6 +120,7 @@ private:
     QAction *m_resumeAllAction;
     QAction *m_clearFailedAction;
     QAction *m_undoAction;
+    SpeedLimitMenu *m_limitMenu;
 
     // The last removal, while it can be undone.
     QList<QPointer<Transfer>> m_removed;

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void nothingIsWrittenWithoutRows();
     void stateChangesAreSavedSoon();
     void failedSaveIsReported();
+    void speedLimitOfARowIsKept();
 
 private:
     QString statePath() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
@@ -183,6 +184,41 @@ void tst_SavedList::failedSaveIsReported()
     QVERIFY2(message.startsWith(QStringLiteral("The download list could not be saved: ")),
              qPrintable(message));
     QVERIFY(message.size() > int(qstrlen("The download list could not be saved: ")));
+}
+
+// A row's own speed limit goes to the state file with it and comes back
+// with the row; a row without one writes none.
+void tst_SavedList::speedLimitOfARowIsKept()
+{
+    m_manager->setMaxActive(1);
+    {
+        std::unique_ptr<Download> limited(
+            m_manager->create(QUrl(QStringLiteral("http://127.0.0.1:1/l.bin"))));
+        std::unique_ptr<Download> free(
+            m_manager->create(QUrl(QStringLiteral("http://127.0.0.1:1/f.bin"))));
+        limited->pause();
+        free->pause();
+        limited->setRateLimit(300 * 1024);
+        SavedList list(m_manager.get());
+        list.setRows([&] { return QVector<Transfer *> { limited.get(), free.get() }; });
+        QVERIFY(list.save());
+        QCOMPARE(savedRows().size(), 2);
+        QCOMPARE(savedRows().at(0).rateLimit, qint64(300 * 1024));
+        QCOMPARE(savedRows().at(1).rateLimit, qint64(0));
+        QVERIFY(!fileContents(statePath()).contains("\"rateLimit\": 0"));
+        list.setRows({});
+    }
+
+    // The next run.
+    m_manager.reset(new DownloadManager);
+    QVERIFY(m_manager->setStateFile(statePath()));
+    SavedList again(m_manager.get());
+    const QList<Download *> downloads = again.restore();
+    QCOMPARE(downloads.size(), 2);
+    std::unique_ptr<Download> first(downloads.at(0));
+    std::unique_ptr<Download> second(downloads.at(1));
+    QCOMPARE(first->rateLimit(), qint64(300 * 1024));
+    QCOMPARE(second->rateLimit(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(tst_SavedList)

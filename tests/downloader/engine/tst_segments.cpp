@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "checksum.h"
 #include "download.h"
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
@@ -10,6 +11,7 @@
 
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void pauseKeepsEveryRange();
     void smallFilesKeepOneConnection();
     void managerGoesFirst();
+    void checksumOfRangesIsReadFromDisk_data();
+    void checksumOfRangesIsReadFromDisk();
 
 private:
     Download *create(const QUrl &url);
@@ -199,25 +203,46 @@ void tst_Segments::serverWithoutRanges_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("refuseRanges");
+    QTest::addColumn<QString>("restarted"); // why it started over on one connection, or ""
 
     // No Accept-Ranges (and no validator): never split.
-    QTest::newRow("no Accept-Ranges") << QStringLiteral("/norange/n.bin") << false;
+    QTest::newRow("no Accept-Ranges") << QStringLiteral("/norange/n.bin") << false << QString();
     // It says "Accept-Ranges: bytes" and answers every range with all of
     // the file: the first connection, reading from byte 0, goes on alone.
-    QTest::newRow("Accept-Ranges, then 200 to ranges") << QStringLiteral("/file/n.bin") << true;
+    QTest::newRow("Accept-Ranges, then 200 to ranges")
+        << QStringLiteral("/file/n.bin") << true << QString();
+    // Ranges that cannot be used start the file over, on one connection.
+    QTest::newRow("206 of another range")
+        << QStringLiteral("/wrongrange/n.bin") << false
+        << QStringLiteral("the server sent another range than the one asked for");
+    QTest::newRow("416 to every range, the size unchanged")
+        << QStringLiteral("/range416/n.bin") << false
+        << QStringLiteral("the server refused a range of the file");
 }
 
 void tst_Segments::serverWithoutRanges()
 {
     QFETCH(QString, path);
     QFETCH(bool, refuseRanges);
+    QFETCH(QString, restarted);
     m_manager->setConnectionsPerFile(4);
     m_server->refuseRanges = refuseRanges;
 
     Download *download = create(m_server->url(path));
+    StatusLog log(download);
     QVERIFY(finish(download));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
+    if (!restarted.isEmpty()) {
+        QVERIFY2(log.contains(QStringLiteral("Downloading (restarted: %1)").arg(restarted)),
+                 qPrintable(log.joined()));
+        // Once more from byte 0, and then no range was asked for again:
+        // only the three of the first plan were.
+        QCOMPARE(requestsWithoutRange(), 2);
+        QVERIFY2(rangesAsked().size() <= 3, rangesAsked().join(", ").constData());
+        QVERIFY(!download->isSegmented());
+        return;
+    }
     QCOMPARE(requestsWithoutRange(), 1);
     if (!refuseRanges) {
         QCOMPARE(m_server->requests.size(), 1);
@@ -354,6 +379,42 @@ void tst_Segments::managerGoesFirst()
     delete download;
     // What it held stays in its .part.
     QVERIFY(QFileInfo(QDir(m_out).filePath(QStringLiteral("m.bin.part"))).size() > 0);
+}
+
+void tst_Segments::checksumOfRangesIsReadFromDisk_data()
+{
+    QTest::addColumn<bool>("right");
+
+    QTest::newRow("right") << true;
+    QTest::newRow("wrong") << false;
+}
+
+void tst_Segments::checksumOfRangesIsReadFromDisk()
+{
+    // No digest streams in order past ranges written at their offsets: the
+    // file is read from the disk before the rename, and a range dropped on
+    // the way changes nothing.
+    QFETCH(bool, right);
+    m_manager->setConnectionsPerFile(4);
+    m_server->dropAt = MiB + 4321;
+    m_server->dropRangesOnly = true;
+    QByteArray digest = QCryptographicHash::hash(m_server->body, QCryptographicHash::Sha256);
+    if (!right)
+        digest[0] = char(digest.at(0) ^ 1);
+    Download *download = create(m_server->url(QStringLiteral("/file/h.bin")));
+    download->setExpectedChecksum(Checksum(Checksum::Algorithm::Sha256, digest));
+    QVERIFY(finish(download));
+    QVERIFY(download->isSegmented());
+    if (right) {
+        QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+        QVERIFY(fileContents(download->filePath()) == m_server->body);
+        return;
+    }
+    QVERIFY2(download->statusText().startsWith(QStringLiteral("Failed: checksum mismatch")),
+             qPrintable(download->statusText()));
+    QCOMPARE(finalFilesIn(m_out), QStringList());
+    // The data stays a .part, all of it.
+    QVERIFY(fileContents(QDir(m_out).filePath(QStringLiteral("h.bin.part"))) == m_server->body);
 }
 
 QTEST_MAIN(tst_Segments)

@@ -28,9 +28,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #ifdef Q_OS_LINUX
 #include <sys/xattr.h>
@@ -579,6 +581,29 @@ inline QList<int> shownRows(const MyQDownloadTable *table)
 inline QMenu *openMenu()
 {
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Runs act on the menu that opens next, from within the menu's own event
+// loop: a tool button opens its menu with exec(), and the key or click that
+// opened it returns only once the menu is closed. Gives up after timeoutMs.
+inline void whenMenuOpens(QObject *context, std::function<void(QMenu *)> act,
+                          int timeoutMs = 10000)
+{
+    auto *timer = new QTimer(context);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, context, [timer, clock, act, timeoutMs] {
+        QMenu *menu = openMenu();
+        const bool open = menu && menu->isVisible();
+        if (!open && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (open)
+            act(menu);
+    });
+    timer->start(10);
 }
 
 // A menu's entries as the user reads them: text without the mnemonic's "&",

@@ -64,6 +64,10 @@ void TestHttpServer::accept()
         maxOpenConnections = qMax(maxOpenConnections, ++openConnections);
         connect(socket, &QObject::destroyed, this, [this] { --openConnections; });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        // With the socket as receiver: read() cuts the server's own
+        // connections once the request is in.
+        connect(socket, &QIODevice::bytesWritten, socket,
+                [this](qint64 bytes) { bytesSent += bytes; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }

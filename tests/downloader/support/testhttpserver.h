@@ -138,6 +138,10 @@ public:
     QVector<int> statuses; // what each request was answered with
     bool gateClosed = true;
     int heldResponses = 0;
+    // Bytes the sockets have handed to the system, heads and bodies of all
+    // connections: what the server has really sent, unlike what waits in
+    // its sockets' buffers.
+    qint64 bytesSent = 0;
 
     qint64 rateCapPerConnection = 0; // bytes per second, 0: none
     bool refuseRanges = false;

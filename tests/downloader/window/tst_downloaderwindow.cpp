@@ -221,16 +221,19 @@ void tst_DownloaderWindow::tabGoesFieldAddTableButtons()
 
     QTest::keyClick(m_table, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(focused(), m_field);
+    // The status bar's speed limit last.
+    QWidget *speedLimit = m_window->findChild<QToolButton *>(QStringLiteral("speedLimitButton"));
+    QVERIFY(speedLimit);
     const QList<QWidget *> chain = { button("addButton"),    m_table,
                                      button("toggleButton"), button("retryButton"),
                                      button("removeButton"), button("removeFinishedButton"),
-                                     m_field };
+                                     speedLimit,             m_field };
     for (QWidget *next : chain) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         QVERIFY2(focused() == next, qPrintable(focused()->objectName()));
     }
     QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focused(), button("removeFinishedButton"));
+    QCOMPARE(focused(), speedLimit);
 }
 
 void tst_DownloaderWindow::arrowsMoveBetweenRows()
@@ -551,7 +554,8 @@ void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
              QStringList({ QStringLiteral("Add URLs\u2026"), QStringLiteral("Pause All"),
                            QStringLiteral("Resume All (off)"),
                            QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
-                           QStringLiteral("Undo Remove (off)"), QStringLiteral("Find\u2026") }));
+                           QStringLiteral("Undo Remove (off)"), QStringLiteral("Find\u2026"),
+                           QStringLiteral("Speed Limit for All") }));
     QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     QTest::keyClick(menu, Qt::Key_C);
@@ -707,28 +711,32 @@ void tst_DownloaderWindow::contextMenuOffersWhatApplies_data()
                                               QStringLiteral("Remove [Del]"),
                                               QStringLiteral("Open file"),
                                               QStringLiteral("Show in folder"),
-                                              QStringLiteral("Copy URL") };
+                                              QStringLiteral("Copy URL"),
+                                              QStringLiteral("Speed Limit (off)") };
     QTest::newRow("failed") << 1
                             << QStringList{ QStringLiteral("Resume [Space]"),
                                             QStringLiteral("Retry"),
                                             QStringLiteral("Remove [Del]"),
                                             QStringLiteral("Open file (off)"),
                                             QStringLiteral("Show in folder (off)"),
-                                            QStringLiteral("Copy URL") };
+                                            QStringLiteral("Copy URL"),
+                                            QStringLiteral("Speed Limit") };
     QTest::newRow("downloading") << 2
                                  << QStringList{ QStringLiteral("Pause [Space]"),
                                                  QStringLiteral("Retry (off)"),
                                                  QStringLiteral("Remove [Del]"),
                                                  QStringLiteral("Open file (off)"),
                                                  QStringLiteral("Show in folder"),
-                                                 QStringLiteral("Copy URL") };
+                                                 QStringLiteral("Copy URL"),
+                                                 QStringLiteral("Speed Limit") };
     QTest::newRow("paused, without a URL") << 3
                                            << QStringList{ QStringLiteral("Resume [Space]"),
                                                            QStringLiteral("Retry (off)"),
                                                            QStringLiteral("Remove [Del]"),
                                                            QStringLiteral("Open file (off)"),
                                                            QStringLiteral("Show in folder (off)"),
-                                                           QStringLiteral("Copy URL (off)") };
+                                                           QStringLiteral("Copy URL (off)"),
+                                                           QStringLiteral("Speed Limit (off)") };
 }
 
 void tst_DownloaderWindow::contextMenuOffersWhatApplies()

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -282,6 +283,9 @@ void tst_WindowDialogs::preferencesAreSavedAndApplied()
     QCOMPARE(m_manager->rateLimit(), limit);
     QVERIFY(m_manager->verifyPublishedChecksums());
     QCOMPARE(message(), QStringLiteral("Preferences saved."));
+    // The status bar's control follows.
+    QCOMPARE(m_window->findChild<QToolButton *>(QStringLiteral("speedLimitButton"))->text(),
+             QStringLiteral("Speed limit: 2 MiB/s"));
     QVERIFY2(m_window->findChild<HintLabel *>()->fullText().contains(native(folder)),
              qPrintable(m_window->findChild<HintLabel *>()->fullText()));
 
@@ -543,7 +547,12 @@ void tst_WindowDialogs::addDialogAddsRowsIntoItsFolder()
     QTest::keyClick(urls, Qt::Key_Return);
     QTest::keyClicks(urls, QStringLiteral("  # the second one"));
     QTest::keyClick(urls, Qt::Key_Return);
-    QTest::keyClicks(urls, m_server->url(QStringLiteral("/file/b.iso")).toString());
+    // This one with its checksum.
+    const QString sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(m_server->body, QCryptographicHash::Sha256).toHex());
+    QTest::keyClicks(urls,
+                     m_server->url(QStringLiteral("/file/b.iso")).toString()
+                         + QStringLiteral("  sha256=") + sha256);
     QTest::keyClick(urls, Qt::Key_Return);
     QTest::keyClicks(urls, old);
     QCOMPARE(urls->blockCount(), 5);
@@ -562,10 +571,15 @@ void tst_WindowDialogs::addDialogAddsRowsIntoItsFolder()
     for (int row = 1; row < 3; ++row)
         QCOMPARE(rows->transferAt(row)->directory(), folder);
     QCOMPARE(rows->transferAt(0)->directory(), m_tmp->path());
+    QVERIFY(qobject_cast<Download *>(rows->transferAt(1))->expectedChecksum().isNull());
+    QCOMPARE(qobject_cast<Download *>(rows->transferAt(2))->expectedChecksum().toString(),
+             QStringLiteral("sha256=") + sha256);
     QTRY_COMPARE_WITH_TIMEOUT(fileContents(folder + QStringLiteral("/a.iso")), m_server->body,
                               NetworkTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(fileContents(folder + QStringLiteral("/b.iso")), m_server->body,
                               NetworkTimeoutMs);
+    QTRY_COMPARE(cellText(m_window->table(), 2, StatusColumn),
+                 QStringLiteral("Finished (sha256 ok)"));
     // The folder of the next downloads is still the window's.
     QCOMPARE(m_manager->outputDirectory(), m_tmp->path());
 }

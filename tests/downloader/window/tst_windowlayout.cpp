@@ -260,7 +260,8 @@ void tst_WindowLayout::contextMenuOnScreen()
     QCOMPARE(menuEntries(menu),
              QStringList({ QStringLiteral("Pause [Space] (off)"), QStringLiteral("Retry (off)"),
                            QStringLiteral("Remove [Del]"), QStringLiteral("Open file"),
-                           QStringLiteral("Show in folder"), QStringLiteral("Copy URL") }));
+                           QStringLiteral("Show in folder"), QStringLiteral("Copy URL"),
+                           QStringLiteral("Speed Limit (off)") }));
     const QRect place = menu->geometry();
     QVERIFY2(screen.contains(place),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
