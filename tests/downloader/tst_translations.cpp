@@ -7,10 +7,13 @@
 
 #include "MyQDownloadTable.h"
 #include "clienttranslations.h"
+#include "download.h"
 #include "downloaderwindow.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "downloadtestsupport.h"
+#include "savedlist.h"
+#include "statefile.h"
 #include "tablecolumns.h"
 #include "testhttpserver.h"
 
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void engineTexts_data();
     void engineTexts();
     void programSpeaksGerman();
+    void savedListIsReadInTheReadersLanguage();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -259,6 +263,42 @@ void tst_Translations::programSpeaksGerman()
     QCOMPARE(failed.finish(), 1);
     QVERIFY2(failed.messages().contains(QStringLiteral(": Fehlgeschlagen: HTTP 404 Not Found\n")),
              qPrintable(failed.messages()));
+}
+
+// A list saved by an English run reads "Fertig" here, and a German run keeps
+// a state's bare name by its key, for a run in any other language.
+void tst_Translations::savedListIsReadInTheReadersLanguage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeTransfer done(QStringLiteral("new.bin"), 10);
+    DownloadManager manager;
+    QVERIFY(manager.setStateFile(dir.filePath(QStringLiteral("state.json"))));
+    const QUrl url(QStringLiteral("http://127.0.0.1:1/old.bin"));
+    QVERIFY(manager.stateFile()->setRows(
+        { { url, dir.path(), QStringLiteral("old.bin"), QStringLiteral("Finished"),
+            QStringLiteral("Finished"), 1000, 1000 },
+          { url, dir.path(), QStringLiteral("bad.bin"), QStringLiteral("Failed"),
+            QStringLiteral("Failed: HTTP 404 Not Found"), -1, 0 } }));
+    SavedList list(&manager);
+    const QList<Download *> restored = list.restore();
+    QCOMPARE(restored.size(), 2);
+    std::unique_ptr<Download> finished(restored.at(0));
+    std::unique_ptr<Download> failed(restored.at(1));
+    QCOMPARE(finished->statusText(), QStringLiteral("Fertig"));
+    // A reason is kept in the words it was told in.
+    QCOMPARE(failed->statusText(), QStringLiteral("Failed: HTTP 404 Not Found"));
+
+    done.link = QUrl(QStringLiteral("http://127.0.0.1:1/new.bin"));
+    done.folder = dir.path();
+    done.set(Transfer::State::Finished);
+    QCOMPARE(done.statusText(), QStringLiteral("Fertig"));
+    list.setRows([&done] { return QVector<Transfer *> { &done }; });
+    QVERIFY(list.save());
+    StateFile saved(dir.filePath(QStringLiteral("state.json")));
+    QVERIFY(saved.load());
+    QCOMPARE(saved.rows().size(), 1);
+    QCOMPARE(saved.rows().first().statusText, QStringLiteral("Finished"));
 }
 
 QTEST_MAIN(tst_Translations)

@@ -323,6 +323,10 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     } else if (row.state == QLatin1String("Paused")) {
         state = Transfer::State::Paused;
     }
+    // The state's bare name (SavedList keeps it by its key): said in this
+    // run's language.
+    if (text == row.state)
+        text.clear();
     download->restore(row.fileName, state, text, row.total, row.received);
     download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
     download->setRateLimit(row.rateLimit);

@@ -90,7 +90,11 @@ QList<StateFile::Row> SavedList::rowsNow() const
         row.directory = transfer->directory();
         row.fileName = QFileInfo(transfer->filePath()).fileName();
         row.state = QString::fromLatin1(states.valueToKey(int(transfer->state())));
-        row.statusText = transfer->statusText();
+        // A state's bare name is kept by its key ("Finished"), which a run
+        // in any language reads back as its own word.
+        row.statusText = transfer->statusText() == Transfer::stateName(transfer->state())
+            ? row.state
+            : transfer->statusText();
         row.total = transfer->totalSize();
         row.received = transfer->received();
         if (const auto *download = qobject_cast<const Download *>(transfer)) {
