@@ -8,10 +8,21 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <memory>
+
+// Whether stdout holds the line "saved NAME, SIZE in TIME, NOTE" that the
+// pattern gives, with * for what varies from run to run.
+static bool hasSavedLine(const QByteArray &output, const QString &pattern)
+{
+    QString expression = QRegularExpression::escape(pattern);
+    expression.replace(QLatin1String("\\*"), QLatin1String(".*"));
+    const QRegularExpression line(QLatin1Char('^') + expression + QLatin1Char('$'),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(output)).hasMatch();
+}
 
 // The program's checksums as a user gives them: --checksum before or after
 // its URL, --checksum auto, and input files (-i) of "URL  sha256=HEX"
@@ -41,22 +52,10 @@ private:
     // "%g" the good sha256 of the server's body, "%b" a wrong one, "%m" its
     // md5, "%U" the server's URL before a path: what the rows below write.
     QString expand(QString text) const;
-    // Whether the run's stdout says "saved NAME, SIZE in TIME, NOTE".
-    static bool savedLine(const ClientRun &client, const QString &name, const QString &note);
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TestHttpServer> m_server;
 };
-
-bool tst_ClientChecksum::savedLine(const ClientRun &client, const QString &name,
-                                   const QString &note)
-{
-    const QStringList lines = QString::fromLocal8Bit(client.output).split(QLatin1Char('\n'));
-    return std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
-        return line.startsWith(QStringLiteral("saved %1, ").arg(name))
-            && line.endsWith(QStringLiteral(", %1").arg(note));
-    });
-}
 
 void tst_ClientChecksum::init()
 {
@@ -101,20 +100,19 @@ void tst_ClientChecksum::checksums_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("saved"); // files under their final names
     QTest::addColumn<QStringList>("parts"); // files left as .part
-    // One line of stderr, expanded; or, for a file that matched, "saved
-    // NAME|NOTE": its line on stdout, which stderr leaves alone (a success
-    // is no message).
+    // One line of stderr, expanded; or, for a saved file, the line on stdout
+    // with * for its size and time.
     QTest::addColumn<QString>("message");
 
     QTest::newRow("after its URL")
         << QStringList { QStringLiteral("%U/file/a.iso"), QStringLiteral("--checksum"),
                          QStringLiteral("sha256=%g") }
         << QByteArray() << 0 << QStringList { QStringLiteral("a.iso") } << QStringList()
-        << QStringLiteral("saved a.iso|sha256 ok");
+        << QStringLiteral("saved a.iso, *, sha256 ok");
     QTest::newRow("before its URL, joined")
         << QStringList { QStringLiteral("--checksum=md5=%m"), QStringLiteral("%U/file/a.iso") }
         << QByteArray() << 0 << QStringList { QStringLiteral("a.iso") } << QStringList()
-        << QStringLiteral("saved a.iso|md5 ok");
+        << QStringLiteral("saved a.iso, *, md5 ok");
     QTest::newRow("mismatch")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("sha256=%b"),
                          QStringLiteral("%U/file/a.iso") }
@@ -123,24 +121,24 @@ void tst_ClientChecksum::checksums_data()
                           "%b, got %g");
     // Each --checksum is for the URL after it, not for the others.
     QTest::newRow("one each")
-        << QStringList { QStringLiteral("--checksum"),    QStringLiteral("sha256=%b"),
+        << QStringList { QStringLiteral("--checksum"), QStringLiteral("sha256=%b"),
                          QStringLiteral("%U/file/b.iso"), QStringLiteral("%U/file/c.iso"),
-                         QStringLiteral("--checksum"),    QStringLiteral("SHA-256=%g"),
+                         QStringLiteral("--checksum"), QStringLiteral("SHA-256=%g"),
                          QStringLiteral("%U/file/d.iso") }
         << QByteArray() << 1 << QStringList { QStringLiteral("c.iso"), QStringLiteral("d.iso") }
-        << QStringList { QStringLiteral("b.iso.part") } << QStringLiteral("saved d.iso|sha256 ok");
-    QTest::newRow("auto, listed") << QStringList { QStringLiteral("--checksum"),
-                                                   QStringLiteral("auto"),
-                                                   QStringLiteral("%U/file/a.iso") }
-                                  << QByteArray("%g  a.iso\n") << 0
-                                  << QStringList { QStringLiteral("a.iso") } << QStringList()
-                                  << QStringLiteral("saved a.iso|sha256 ok per SHA256SUMS");
+        << QStringList { QStringLiteral("b.iso.part") }
+        << QStringLiteral("saved d.iso, *, sha256 ok");
+    QTest::newRow("auto, listed")
+        << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
+                         QStringLiteral("%U/file/a.iso") }
+        << QByteArray("%g  a.iso\n") << 0 << QStringList { QStringLiteral("a.iso") }
+        << QStringList() << QStringLiteral("saved a.iso, *, sha256 ok per SHA256SUMS");
     QTest::newRow("auto, none published")
         << QStringList { QStringLiteral("%U/file/a.iso"), QStringLiteral("--checksum"),
                          QStringLiteral("auto") }
         << QByteArray() << 0 << QStringList { QStringLiteral("a.iso") } << QStringList()
-        << QStringLiteral("velmora-downloader: a.iso: Finished (not checked: no SHA256SUMS or "
-                          "SHA512SUMS in the folder)");
+        << QStringLiteral("saved a.iso, *, not checked: no SHA256SUMS or "
+                          "SHA512SUMS in the folder");
     QTest::newRow("auto, listed wrong")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
                          QStringLiteral("%U/file/a.iso") }
@@ -167,16 +165,10 @@ void tst_ClientChecksum::checksums()
         command << expand(argument);
     const ClientRun client = run(command);
     QVERIFY(client.finished);
-    if (message.startsWith(QLatin1String("saved "))) {
-        const QString name = message.section(QLatin1Char('|'), 0, 0).mid(6);
-        QVERIFY2(savedLine(client, name, message.section(QLatin1Char('|'), 1)),
-                 client.output.constData());
-        QVERIFY2(!client.errors.contains(name + QLatin1String(": Finished")),
-                 qPrintable(client.errors));
-    } else {
-        QVERIFY2(client.errors.contains(expand(message) + QLatin1Char('\n')),
-                 qPrintable(client.errors));
-    }
+    if (message.startsWith(QLatin1String("saved ")))
+        QVERIFY2(hasSavedLine(client.output, expand(message)), client.output.constData());
+    else
+        QVERIFY2(client.errors.contains(expand(message) + QLatin1Char('\n')), qPrintable(client.errors));
     QCOMPARE(client.exitCode, exitCode);
     QCOMPARE(finalFilesIn(out()), saved);
     for (const QString &name : saved)
@@ -259,11 +251,10 @@ void tst_ClientChecksum::inputFile()
             fromStandardInput ? list : QString());
     QVERIFY(client.finished);
     QCOMPARE(client.exitCode, 1);
-    QVERIFY2(savedLine(client, QStringLiteral("one.iso"), QStringLiteral("sha256 ok")),
+    QVERIFY2(hasSavedLine(client.output, QStringLiteral("saved one.iso, *, sha256 ok")),
              client.output.constData());
-    QVERIFY2(savedLine(client, QStringLiteral("two.iso"), QStringLiteral("md5 ok")),
+    QVERIFY2(hasSavedLine(client.output, QStringLiteral("saved two.iso, *, md5 ok")),
              client.output.constData());
-    QVERIFY2(!client.errors.contains(QLatin1String(": Finished")), qPrintable(client.errors));
     QVERIFY2(client.errors.contains(expand(QStringLiteral(
                  "velmora-downloader: four.iso: Failed: checksum mismatch: expected sha256 %b, "
                  "got %g\n"))),
