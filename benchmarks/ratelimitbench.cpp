@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,6 +37,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -113,13 +116,33 @@ private:
         const std::size_t at = request.find("/bytes/");
         if (at != std::string::npos)
             size = std::atoll(request.c_str() + at + 7);
-        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                 "Content-Length: "
-            + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
+        // Ranges too, for a client with several connections per file.
+        std::string lower = request;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        qint64 from = 0;
+        qint64 to = size - 1;
+        const std::size_t range = lower.find("\r\nrange: bytes=");
+        const bool partial = range != std::string::npos;
+        if (partial) {
+            const char *spec = lower.c_str() + range + 15;
+            from = std::atoll(spec);
+            const char *dash = std::strchr(spec, '-');
+            if (dash && dash[1] >= '0' && dash[1] <= '9')
+                to = std::min(to, qint64(std::atoll(dash + 1)));
+        }
+        std::string head = partial
+            ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + '-'
+                + std::to_string(to) + '/' + std::to_string(size) + "\r\n"
+            : "HTTP/1.1 200 OK\r\n";
+        head += "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\n"
+                "ETag: \"v1\"\r\nContent-Length: "
+            + std::to_string(to - from + 1) + "\r\nConnection: close\r\n\r\n";
         bool ok = writeAll(client, head.data(), qint64(head.size()));
-        for (qint64 offset = 0; ok && offset < size;) {
-            const qint64 chunk = std::min<qint64>(size - offset, qint64(m_pattern.size()));
-            ok = writeAll(client, m_pattern.data(), chunk);
+        for (qint64 offset = from; ok && offset <= to;) {
+            const qint64 in = offset % qint64(m_pattern.size());
+            const qint64 chunk = std::min<qint64>(to + 1 - offset, qint64(m_pattern.size()) - in);
+            ok = writeAll(client, m_pattern.data() + in, chunk);
             offset += chunk;
         }
         ::shutdown(client, SHUT_WR);
@@ -150,7 +173,11 @@ private:
 };
 
 // The bytes of every file in dir (a program's own bookkeeping files left
-// out), by name.
+// out), by name. Files written at offsets by several connections are sparse
+// until they are whole: allocated says to count what the disk holds of them
+// (in 4 KiB blocks) instead of their size.
+bool allocated = false;
+
 QMap<QString, qint64> sizesIn(const QString &dir)
 {
     QMap<QString, qint64> sizes;
@@ -163,7 +190,13 @@ QMap<QString, qint64> sizesIn(const QString &dir)
         QString name = info.fileName();
         if (name.endsWith(QLatin1String(".part")))
             name.chop(5);
-        sizes[name] += info.size();
+        qint64 bytes = info.size();
+        struct stat status
+        {
+        };
+        if (allocated && ::stat(QFile::encodeName(info.filePath()).constData(), &status) == 0)
+            bytes = qMin(bytes, qint64(status.st_blocks) * 512);
+        sizes[name] += bytes;
     }
     return sizes;
 }
@@ -335,12 +368,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption secondsOption(QStringLiteral("seconds"),
                                            QStringLiteral("The window measured (default 10)."),
                                            QStringLiteral("s"), QStringLiteral("10"));
+    const QCommandLineOption connectionsOption(
+        QStringLiteral("connections"),
+        QStringLiteral("Connections per file for the client (default 1): each is a reader of "
+                       "the limit."),
+        QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption clientOnlyOption(QStringLiteral("client-only"),
                                               QStringLiteral("Leave curl, wget and aria2 out."));
     const QCommandLineOption checkOption(
         QStringLiteral("check"), QStringLiteral("Exit 1 when the client misses the 5 % goal."));
     parser.addOptions({ clientOption, dirOption, ratesOption, countsOption, secondsOption,
-                        clientOnlyOption, checkOption });
+                        connectionsOption, clientOnlyOption, checkOption });
     parser.process(app);
 
     // Absolute: each program runs in its own scratch folder.
@@ -368,6 +406,8 @@ int main(int argc, char *argv[])
         counts << count;
     }
     const double seconds = qMax(0.5, parser.value(secondsOption).toDouble());
+    const int connections = qBound(1, parser.value(connectionsOption).toInt(), 16);
+    allocated = connections > 1;
     const bool peers = !parser.isSet(clientOnlyOption);
     const QString curl = peers ? QStandardPaths::findExecutable(QStringLiteral("curl")) : QString();
     const QString wget = peers ? QStandardPaths::findExecutable(QStringLiteral("wget")) : QString();
@@ -424,13 +464,14 @@ int main(int argc, char *argv[])
             const auto clean = [](const QString &dir) { QDir(dir).removeRecursively(); };
 
             QString dir = folder("velmora");
-            const Result ours =
-                measure({ QStringList { client, QStringLiteral("--quit-when-done"),
-                                        QStringLiteral("--parallel"), QString::number(count),
-                                        QStringLiteral("--output-dir"), dir,
-                                        QStringLiteral("--limit-rate"), QString::number(rate) }
-                          + urls },
-                        dir, clientEnvironment, count, seconds);
+            const Result ours = measure(
+                { QStringList { client, QStringLiteral("--quit-when-done"),
+                                QStringLiteral("--parallel"), QString::number(count),
+                                QStringLiteral("--output-dir"), dir, QStringLiteral("--limit-rate"),
+                                QString::number(rate), QStringLiteral("--connections"),
+                                QString::number(connections) }
+                  + urls },
+                dir, clientEnvironment, count, seconds);
             clean(dir);
             missed = missed || !ours.ran || qAbs(ours.rate - double(rate)) > 0.05 * double(rate);
 

@@ -180,6 +180,12 @@ bool CommandLine::parse(const QStringList &arguments)
     return check();
 }
 
+bool CommandLine::asksOnlyToPrint(const QStringList &arguments)
+{
+    CommandLine commandLine;
+    return commandLine.m_parser.parse(arguments) && commandLine.onlyPrints();
+}
+
 bool CommandLine::onlyPrints() const
 {
     return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("version"));

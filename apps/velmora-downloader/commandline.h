@@ -60,6 +60,10 @@ public:
     // After a successful parse(): --help or --version asks for a text and
     // nothing else.
     bool onlyPrints() const;
+    // Whether arguments ask for --help or --version, looked at before
+    // there is an application: nothing is checked or read (no certificate,
+    // whose TLS backend wants an application, no input file).
+    static bool asksOnlyToPrint(const QStringList &arguments);
 
     // Empty unless --output-dir was given.
     QString outputDirectory() const { return m_outputDirectory; }

@@ -101,6 +101,19 @@ void bringForward(QWidget *window)
     QApplication::alert(window);
 }
 
+// A finished file whose note says no more than that its checksum matched
+// ("Finished (sha256 ok)"): a success, for stdout alone, not a message.
+bool checksumMatched(const Transfer *transfer)
+{
+    const auto *download = qobject_cast<const Download *>(transfer);
+    if (!download || !download->checksumMatched() || !transfer->isConfirmed())
+        return false;
+    const QString matched = Transfer::stateName(Transfer::State::Finished)
+        + Download::tr(" (%1)", "what the checksum check found, after Finished")
+              .arg(download->checksumNote());
+    return transfer->statusText() == matched;
+}
+
 // --help and --version print a text and exit. They need no display, so that
 // they work where there is none: over ssh, in scripts, for help2man.
 bool onlyPrints(int argc, char *argv[])
@@ -108,8 +121,7 @@ bool onlyPrints(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    CommandLine commandLine;
-    return commandLine.parse(arguments) && commandLine.onlyPrints();
+    return CommandLine::asksOnlyToPrint(arguments);
 }
 } // namespace
 
@@ -284,7 +296,8 @@ int main(int argc, char *argv[])
                 if (report->tellsFailuresOnStderr())
                     return;
                 if (transfer->state() != Transfer::State::Finished
-                    || transfer->statusText() != Transfer::stateName(Transfer::State::Finished))
+                    || (transfer->statusText() != Transfer::stateName(Transfer::State::Finished)
+                        && !checksumMatched(transfer)))
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
             });
         }

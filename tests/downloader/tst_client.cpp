@@ -64,6 +64,8 @@ private Q_SLOTS:
     void speedLimitHoldsTheProgram();
     void rangesContinueAfterKill_data();
     void rangesContinueAfterKill();
+    void newOptionsTogether_data();
+    void newOptionsTogether();
 
 private:
     ClientRun run(const QStringList &arguments, const QString &workingDirectory = QString(),
@@ -1162,6 +1164,56 @@ void tst_Client::rangesContinueAfterKill()
     StateFile state(statePath);
     QVERIFY(state.load());
     QVERIFY(state.parts().isEmpty());
+}
+
+void tst_Client::newOptionsTogether_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("report") << false;
+    QTest::newRow("--quiet") << true;
+}
+
+// A speed limit, several connections and a checksum on one run, as a user
+// types them: the file comes over its ranges, is checked, and a success is
+// said on stdout alone (or nowhere with --quiet), with nothing at all on
+// stderr, not even a warning of Qt's from before the application is made.
+void tst_Client::newOptionsTogether()
+{
+    QFETCH(bool, quiet);
+    const int MiB = 1024 * 1024;
+    m_server->setBodySize(4 * MiB);
+    const QByteArray digest =
+        QCryptographicHash::hash(m_server->body, QCryptographicHash::Sha256).toHex();
+    const QString url = m_server->url(QStringLiteral("/file/all.bin")).toString();
+    QStringList arguments = { QStringLiteral("--quit-when-done"),
+                              QStringLiteral("--output-dir"),
+                              out(),
+                              QStringLiteral("--limit-rate"),
+                              QStringLiteral("64M"),
+                              QStringLiteral("--connections"),
+                              QStringLiteral("4"),
+                              QStringLiteral("--checksum"),
+                              QStringLiteral("sha256=") + QString::fromLatin1(digest),
+                              url };
+    if (quiet)
+        arguments.prepend(QStringLiteral("--quiet"));
+    const ClientRun client = run(arguments);
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 0);
+    // Less the offscreen platform's own line, which a desktop does not write.
+    QString standardError = QString::fromLocal8Bit(client.standardError);
+    standardError.remove(QStringLiteral("This plugin does not support propagateSizeHints()\n"));
+    QCOMPARE(standardError, QString());
+    QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("all.bin"))) == m_server->body);
+    QVERIFY2(m_server->ranges().size() >= 4, m_server->ranges().join(", ").constData());
+    const QString output = QString::fromLocal8Bit(client.output);
+    if (quiet) {
+        QCOMPARE(output, QString());
+    } else {
+        QVERIFY2(output.startsWith(QStringLiteral("saved all.bin, 4.00 MiB in "))
+                     && output.contains(QStringLiteral(", sha256 ok\nDone: 1 saved; ")),
+                 qPrintable(output));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Client)

@@ -322,6 +322,8 @@ void tst_CommandLine::onlyPrints()
     QFETCH(bool, onlyPrints);
     CommandLine commandLine;
     QCOMPARE(commandLine.parse(program(arguments)) && commandLine.onlyPrints(), onlyPrints);
+    // As main() asks before there is an application.
+    QCOMPARE(CommandLine::asksOnlyToPrint(program(arguments)), onlyPrints);
 }
 
 // --limit-rate as wget reads it: k is KiB, M is MiB, either case, with a

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void secondStart();
     void socketIsPrivateAndOfThisBuild();
     void socketOfAKilledWindowIsReplaced();
+    void twoStartsAtOnceMakeOneWindow();
     void hostilePeersAreDropped_data();
     void hostilePeersAreDropped();
     void silentPeersAreBounded();
@@ -258,6 +259,44 @@ void tst_SingleInstance::socketOfAKilledWindowIsReplaced()
     QVERIFY2(why.contains(QStringLiteral("(process %1)").arg(second->pid())), qPrintable(why));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(out()).filePath(QStringLiteral("d.bin"))),
                              30000);
+}
+
+void tst_SingleInstance::twoStartsAtOnceMakeOneWindow()
+{
+    // Started together, with no window open: one becomes the window, the
+    // other hands it its URL, and the socket is the window's (neither
+    // replaces the other's). A few times, for the order to vary.
+    for (int round = 0; round < 3; ++round) {
+        const QString a = QStringLiteral("/file/a%1.bin").arg(round);
+        const QString b = QStringLiteral("/file/b%1.bin").arg(round);
+        ClientProcess first(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                            { QStringLiteral("--output-dir"), out(), m_server->url(a).toString() },
+                            home());
+        ClientProcess second(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                             { QStringLiteral("--output-dir"), out(), m_server->url(b).toString() },
+                             home());
+        QTRY_VERIFY_WITH_TIMEOUT(first.output().startsWith("URLs handed")
+                                     || second.output().startsWith("URLs handed"),
+                                 60000);
+        ClientProcess &window = first.output().startsWith("URLs handed") ? second : first;
+        ClientProcess &handing = &window == &first ? second : first;
+        QCOMPARE(handing.finish(), 0);
+        QCOMPARE(QString::fromLocal8Bit(handing.output()),
+                 QStringLiteral("URLs handed to the open velmora-downloader (process %1): 1\n")
+                     .arg(window.pid()));
+        for (const QString &path : { a, b }) {
+            const QString name = path.section(QLatin1Char('/'), -1);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(out()).filePath(name)), 30000);
+        }
+        // The window listens still: a third start reaches it.
+        QString why;
+        QVERIFY2(handsOver({ m_server->url(QStringLiteral("/file/c%1.bin").arg(round)).toString() },
+                           &why),
+                 qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("(process %1)").arg(window.pid())), qPrintable(why));
+        window.kill();
+        QVERIFY(QFile::remove(socketFile()));
+    }
 }
 
 void tst_SingleInstance::hostilePeersAreDropped_data()

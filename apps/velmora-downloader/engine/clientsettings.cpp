@@ -4,6 +4,7 @@
 #include "clientsettings.h"
 
 #include "downloadmanager.h"
+#include "ratelimiter.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -53,8 +54,11 @@ ClientSettings ClientSettings::load()
     loaded.retries = int(readNumber(settings, RetriesKey, 0, MaxRetries, loaded.retries));
     loaded.connections =
         int(readNumber(settings, ConnectionsKey, 1, MaxConnections, loaded.connections));
+    // Above the most the limiter takes, the most it takes, as the status
+    // bar's control reads it.
     loaded.speedLimit =
-        readNumber(settings, SpeedLimitKey, 0, std::numeric_limits<qint64>::max(), 0);
+        qMin(readNumber(settings, SpeedLimitKey, 0, std::numeric_limits<qint64>::max(), 0),
+             RateLimiter::MaxRate);
     const QVariant verify = settings.value(QLatin1String(VerifyChecksumsKey));
     // QSettings gives "true" and "false" back as text from the file.
     if (verify.isValid())

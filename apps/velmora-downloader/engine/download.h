@@ -98,6 +98,12 @@ public:
     // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
     // folder"; empty when nothing was to be checked.
     QString checksumNote() const { return m_checksumNote; }
+    // Finished, and checked against a checksum (its own or the folder's
+    // list) that it matched.
+    bool checksumMatched() const
+    {
+        return state() == State::Finished && !effectiveChecksum().isNull();
+    }
     // Several connections fill the .part, each its own range, written at
     // its offset (see SegmentedFetch): the .part is no prefix of the file,
     // and whatever reads all of it (a digest) reads it from the disk once

@@ -17,28 +17,23 @@ ReadThrottle::ReadThrottle(QObject *parent)
 
 ReadThrottle::~ReadThrottle()
 {
-    setLimiters({});
+    stop();
 }
 
 void ReadThrottle::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
 {
-    m_timer.stop();
-    for (const RateLimiter::Draw &draw : std::as_const(m_draws))
-        draw.limiter->removeReader(draw.reader);
-    m_draws.clear();
+    stop();
     m_limiters.clear();
     for (const std::shared_ptr<RateLimiter> &limiter : limiters) {
-        if (!limiter)
-            continue;
-        m_limiters << limiter;
-        m_draws << RateLimiter::Draw { limiter.get(), limiter->addReader() };
+        if (limiter)
+            m_limiters << limiter;
     }
 }
 
 bool ReadThrottle::isLimited() const
 {
-    for (const RateLimiter::Draw &draw : m_draws) {
-        if (draw.limiter->isLimited())
+    for (const std::shared_ptr<RateLimiter> &limiter : m_limiters) {
+        if (limiter->isLimited())
             return true;
     }
     return false;
@@ -48,6 +43,13 @@ qint64 ReadThrottle::take(qint64 wanted)
 {
     if (wanted <= 0)
         return 0;
+    // A reader of its limiters only while it reads: a list of 100,000
+    // waiting rows has no readers, and the limiters' work stays with the
+    // replies that run.
+    if (m_draws.isEmpty()) {
+        for (const std::shared_ptr<RateLimiter> &limiter : std::as_const(m_limiters))
+            m_draws << RateLimiter::Draw { limiter.get(), limiter->addReader() };
+    }
     const qint64 allowed = RateLimiter::take(m_draws, wanted, clockMs());
     if (allowed >= wanted) {
         m_timer.stop();
@@ -61,8 +63,10 @@ qint64 ReadThrottle::take(qint64 wanted)
 void ReadThrottle::stop()
 {
     m_timer.stop();
+    // What it had earned goes back to the others.
     for (const RateLimiter::Draw &draw : std::as_const(m_draws))
-        draw.limiter->release(draw.reader);
+        draw.limiter->removeReader(draw.reader);
+    m_draws.clear();
 }
 
 void ReadThrottle::limitsChanged()

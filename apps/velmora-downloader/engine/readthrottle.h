@@ -42,7 +42,7 @@ public:
     // Bytes wait in the reply that the limits keep back.
     bool isHolding() const { return m_timer.isActive(); }
     // The reply is done with, paused or gone: nothing is waited for, and
-    // what was earned goes back to the others.
+    // what was earned goes back to the others. The next take() reads anew.
     void stop();
     // A limit changed: a reader kept back asks again at once.
     void limitsChanged();

@@ -4,6 +4,7 @@
 #include "clientsettings.h"
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
+#include "ratelimiter.h"
 
 #include <QtTest>
 
@@ -49,7 +50,7 @@ void tst_ClientSettings::savedAndLoadedBack()
     chosen.parallel = 12;
     chosen.retries = 0;
     chosen.connections = 16;
-    chosen.speedLimit = qint64(5) << 40; // beyond 32 bits
+    chosen.speedLimit = qint64(3) << 30; // beyond 32 bits
     chosen.verifyChecksums = true;
     QVERIFY(chosen.save());
     // Under the keys every part of the client reads.
@@ -59,7 +60,7 @@ void tst_ClientSettings::savedAndLoadedBack()
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/retries")).toInt(), 0);
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/connections")).toInt(), 16);
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/speedLimit")).toLongLong(),
-             qint64(5) << 40);
+             qint64(3) << 30);
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/verifyChecksums")).toBool(), true);
     QVERIFY(ClientSettings::load() == chosen);
 }
@@ -85,6 +86,8 @@ void tst_ClientSettings::badValuesAreDefaults_data()
         << QStringLiteral("downloads/speedLimit") << QStringLiteral("-5");
     QTest::newRow("limit beyond 64 bits")
         << QStringLiteral("downloads/speedLimit") << QStringLiteral("99999999999999999999");
+    QTest::newRow("limit above the limiter's")
+        << QStringLiteral("downloads/speedLimit") << QStringLiteral("1099511627777");
     QTest::newRow("blank folder") << QStringLiteral("downloads/folder") << QStringLiteral("  ");
 }
 
@@ -114,6 +117,8 @@ void tst_ClientSettings::badValuesAreDefaults()
         expected.retries = defaults.retries;
     else if (key.endsWith(QLatin1String("connections")))
         expected.connections = defaults.connections;
+    else if (QByteArray(QTest::currentDataTag()) == "limit above the limiter's")
+        expected.speedLimit = RateLimiter::MaxRate;
     else if (key.endsWith(QLatin1String("speedLimit")))
         expected.speedLimit = defaults.speedLimit;
     else

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -282,6 +283,9 @@ void tst_WindowDialogs::preferencesAreSavedAndApplied()
     QCOMPARE(m_manager->rateLimit(), limit);
     QVERIFY(m_manager->verifyPublishedChecksums());
     QCOMPARE(message(), QStringLiteral("Preferences saved."));
+    // The status bar's control follows.
+    QCOMPARE(m_window->findChild<QToolButton *>(QStringLiteral("speedLimitButton"))->text(),
+             QStringLiteral("Speed limit: 2 MiB/s"));
     QVERIFY2(m_window->findChild<HintLabel *>()->fullText().contains(native(folder)),
              qPrintable(m_window->findChild<HintLabel *>()->fullText()));
 
