@@ -8,9 +8,21 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// Whether stdout holds the line "saved NAME, SIZE in TIME, NOTE" that the
+// pattern gives, with * for what varies from run to run.
+static bool hasSavedLine(const QByteArray &output, const QString &pattern)
+{
+    QString expression = QRegularExpression::escape(pattern);
+    expression.replace(QLatin1String("\\*"), QLatin1String(".*"));
+    const QRegularExpression line(QLatin1Char('^') + expression + QLatin1Char('$'),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(output)).hasMatch();
+}
 
 // The program's checksums as a user gives them: --checksum before or after
 // its URL, --checksum auto, and input files (-i) of "URL  sha256=HEX"
@@ -88,17 +100,19 @@ void tst_ClientChecksum::checksums_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("saved"); // files under their final names
     QTest::addColumn<QStringList>("parts"); // files left as .part
-    QTest::addColumn<QString>("message"); // one line of stderr, expanded; empty: none at all
+    // One line of stderr, expanded; or, for a saved file, the line on stdout
+    // with * for its size and time.
+    QTest::addColumn<QString>("message");
 
     QTest::newRow("after its URL")
         << QStringList { QStringLiteral("%U/file/a.iso"), QStringLiteral("--checksum"),
                          QStringLiteral("sha256=%g") }
         << QByteArray() << 0 << QStringList { QStringLiteral("a.iso") } << QStringList()
-        << QStringLiteral("velmora-downloader: a.iso: Finished (sha256 ok)");
+        << QStringLiteral("saved a.iso, *, sha256 ok");
     QTest::newRow("before its URL, joined")
         << QStringList { QStringLiteral("--checksum=md5=%m"), QStringLiteral("%U/file/a.iso") }
         << QByteArray() << 0 << QStringList { QStringLiteral("a.iso") } << QStringList()
-        << QStringLiteral("velmora-downloader: a.iso: Finished (md5 ok)");
+        << QStringLiteral("saved a.iso, *, md5 ok");
     QTest::newRow("mismatch")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("sha256=%b"),
                          QStringLiteral("%U/file/a.iso") }
@@ -113,18 +127,18 @@ void tst_ClientChecksum::checksums_data()
                          QStringLiteral("%U/file/d.iso") }
         << QByteArray() << 1 << QStringList { QStringLiteral("c.iso"), QStringLiteral("d.iso") }
         << QStringList { QStringLiteral("b.iso.part") }
-        << QStringLiteral("velmora-downloader: d.iso: Finished (sha256 ok)");
+        << QStringLiteral("saved d.iso, *, sha256 ok");
     QTest::newRow("auto, listed")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
                          QStringLiteral("%U/file/a.iso") }
         << QByteArray("%g  a.iso\n") << 0 << QStringList { QStringLiteral("a.iso") }
-        << QStringList() << QStringLiteral("velmora-downloader: a.iso: Finished (sha256 ok per SHA256SUMS)");
+        << QStringList() << QStringLiteral("saved a.iso, *, sha256 ok per SHA256SUMS");
     QTest::newRow("auto, none published")
         << QStringList { QStringLiteral("%U/file/a.iso"), QStringLiteral("--checksum"),
                          QStringLiteral("auto") }
         << QByteArray() << 0 << QStringList { QStringLiteral("a.iso") } << QStringList()
-        << QStringLiteral("velmora-downloader: a.iso: Finished (not checked: no SHA256SUMS or "
-                          "SHA512SUMS in the folder)");
+        << QStringLiteral("saved a.iso, *, not checked: no SHA256SUMS or "
+                          "SHA512SUMS in the folder");
     QTest::newRow("auto, listed wrong")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
                          QStringLiteral("%U/file/a.iso") }
@@ -151,7 +165,10 @@ void tst_ClientChecksum::checksums()
         command << expand(argument);
     const ClientRun client = run(command);
     QVERIFY(client.finished);
-    QVERIFY2(client.errors.contains(expand(message) + QLatin1Char('\n')), qPrintable(client.errors));
+    if (message.startsWith(QLatin1String("saved ")))
+        QVERIFY2(hasSavedLine(client.output, expand(message)), client.output.constData());
+    else
+        QVERIFY2(client.errors.contains(expand(message) + QLatin1Char('\n')), qPrintable(client.errors));
     QCOMPARE(client.exitCode, exitCode);
     QCOMPARE(finalFilesIn(out()), saved);
     for (const QString &name : saved)
@@ -234,10 +251,10 @@ void tst_ClientChecksum::inputFile()
             fromStandardInput ? list : QString());
     QVERIFY(client.finished);
     QCOMPARE(client.exitCode, 1);
-    QVERIFY2(client.errors.contains(QStringLiteral("velmora-downloader: one.iso: Finished (sha256 ok)\n")),
-             qPrintable(client.errors));
-    QVERIFY2(client.errors.contains(QStringLiteral("velmora-downloader: two.iso: Finished (md5 ok)\n")),
-             qPrintable(client.errors));
+    QVERIFY2(hasSavedLine(client.output, QStringLiteral("saved one.iso, *, sha256 ok")),
+             client.output.constData());
+    QVERIFY2(hasSavedLine(client.output, QStringLiteral("saved two.iso, *, md5 ok")),
+             client.output.constData());
     QVERIFY2(client.errors.contains(expand(QStringLiteral(
                  "velmora-downloader: four.iso: Failed: checksum mismatch: expected sha256 %b, "
                  "got %g\n"))),
