@@ -308,7 +308,7 @@ int main(int argc, char *argv[])
 
     if (instance.isListening()) {
         QObject::connect(&instance, &SingleInstance::urlsReceived, &window,
-                         [&window](const QStringList &urls) { window.addUrls(urls); });
+                         [&window](const QStringList &urls) { window.addHandedUrls(urls); });
         QObject::connect(&instance, &SingleInstance::handOverEnded, &window,
                          [&window] { bringForward(&window); });
         instance.serve([&manager](const QString &folder, QString *ownFolder) {

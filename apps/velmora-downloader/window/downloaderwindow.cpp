@@ -731,6 +731,17 @@ int DownloaderWindow::addUrls(const QStringList &texts)
     return m_intake->addUrls(texts);
 }
 
+int DownloaderWindow::addHandedUrls(const QStringList &texts)
+{
+    const int before = m_binding->count();
+    const int added = addUrls(texts);
+    QList<int> rows;
+    for (int row = before; row < m_binding->count(); ++row)
+        rows << row;
+    m_filter->reveal(rows);
+    return added;
+}
+
 void DownloaderWindow::setUpDialogs()
 {
     // Ctrl+, where the platform names no key of its own for Preferences.

@@ -80,6 +80,11 @@ public:
     // perhaps with a checksum, "#" lines skipped. Returns the
     // number of rows added; one message says what became of the rest.
     int addUrls(const QStringList &texts);
+    // URLs that another start of the program handed over: added as
+    // pasted, and shown whatever a search hides (it ends), since the user
+    // has just asked for them from elsewhere and the window comes forward
+    // to show them.
+    int addHandedUrls(const QStringList &texts);
 
     // Keeps the list in list, which must outlive the window: the list is
     // saved soon after any row changes state or goes (see SavedList), and

@@ -332,7 +332,9 @@ void RowFilter::reveal(const QList<int> &rows)
     if (!isFiltering())
         return;
     for (const int row : rows) {
-        if (row >= 0 && row < m_table->rowCount() && m_table->isRowHidden(row)) {
+        // Hidden, or about to be once rows added in this turn are filtered.
+        if (row >= 0 && row < m_table->rowCount()
+            && (m_table->isRowHidden(row) || !rowMatches(row))) {
             m_field->clear();
             applyNow();
             m_bar->hide();

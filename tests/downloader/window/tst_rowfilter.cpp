@@ -44,6 +44,7 @@ private Q_SLOTS:
     void rowsRemovedWhileSearching();
     void manyRowsComeAndGoWhileMostAreHidden();
     void pointedOutRowEndsTheSearch();
+    void urlsHandedOverEndTheSearch();
     void countIsInTheLocalesNumbers_data();
     void countIsInTheLocalesNumbers();
 
@@ -476,6 +477,38 @@ void tst_RowFilter::pointedOutRowEndsTheSearch()
     QCOMPARE(count(), QString());
     // The focus stays where the user typed.
     QCOMPARE(focused(), urlField);
+}
+
+// Another start hands its URLs to this window (see SingleInstance), which
+// comes forward: rows that the search would hide end it, as a pasted one
+// that does not match stays hidden.
+void tst_RowFilter::urlsHandedOverEndTheSearch()
+{
+    TestHttpServer server;
+    QVERIFY(server.isListening());
+    addFiveRows();
+    search(QStringLiteral("iso"));
+    QCOMPARE(shownRows(m_table), QList<int>({ 0, 2 }));
+    m_window->addUrls({ server.url(QStringLiteral("/hang/pasted.bin")).toString() });
+    QCOMPARE(m_table->rowCount(), 6);
+    QCOMPARE(shownRows(m_table), QList<int>({ 0, 2 }));
+    QVERIFY(m_searchField->isVisible());
+
+    // One that matches keeps the search.
+    QCOMPARE(m_window->addHandedUrls({ server.url(QStringLiteral("/hang/kept.iso")).toString() }),
+             1);
+    QCOMPARE(shownRows(m_table), QList<int>({ 0, 2, 6 }));
+    QVERIFY(m_searchField->isVisible());
+
+    QCOMPARE(m_window->addHandedUrls({ server.url(QStringLiteral("/hang/a.bin")).toString(),
+                                       server.url(QStringLiteral("/hang/b.txt")).toString() }),
+             2);
+    QCOMPARE(m_table->rowCount(), 9);
+    QCOMPARE(shownRows(m_table).size(), 9);
+    QVERIFY(!m_searchField->isVisible());
+    QCOMPARE(m_searchField->text(), QString());
+    QTRY_COMPARE(count(), QString());
+    m_window->rowActions()->pauseAllAction()->trigger();
 }
 
 void tst_RowFilter::countIsInTheLocalesNumbers_data()

@@ -13,6 +13,7 @@
 #include "downloadtablebinding.h"
 #include "downloadtestsupport.h"
 #include "rowactions.h"
+#include "settingsdialog.h"
 #include "speedlimitcontrol.h"
 #include "speedlimitmenu.h"
 #include "tablecolumns.h"
@@ -21,11 +22,13 @@
 
 #include <QtTest>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 
 #include <memory>
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void statusBarSetsTheLimitForAll_data();
     void statusBarSetsTheLimitForAll();
     void commandLineHoldsForItsRunAlone();
+    void statusBarAndPreferencesAgree();
 
 private:
     Download *addDownload(const QString &path);
@@ -382,6 +386,57 @@ void tst_SpeedLimits::commandLineHoldsForItsRunAlone()
     QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName())
         .setValue(QStringLiteral("downloads/speedLimit"), -5);
     QCOMPARE(SpeedLimitControl::savedLimit(), qint64(0));
+}
+
+// The status bar's button and the Preferences' field are one setting: each
+// shows what the other chose, and both keep it in the same key.
+void tst_SpeedLimits::statusBarAndPreferencesAgree()
+{
+    QToolButton *button = speedButton();
+    QVERIFY(button);
+    whenMenuOpens(this, [](QMenu *menu) { chooseMenuEntry(menu, QStringLiteral("256 KiB/s")); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(m_manager->rateLimit(), 256 * KiB);
+    QTRY_VERIFY(!openMenu());
+
+    const auto *preferences = m_window->findChild<QAction *>(QStringLiteral("preferencesAction"));
+    QVERIFY(preferences && !preferences->shortcut().isEmpty());
+    QTest::keySequence(m_table, preferences->shortcut());
+    auto *dialog = waitForActiveWindow<SettingsDialog>("settingsDialog");
+    QVERIFY(dialog);
+    auto *rate = dialog->findChild<QSpinBox *>(QStringLiteral("rateSpin"));
+    auto *unit = dialog->findChild<QComboBox *>(QStringLiteral("rateUnit"));
+    QVERIFY(rate && unit);
+    QCOMPARE(rate->value(), 256);
+    QCOMPARE(unit->currentText(), QStringLiteral("KiB/s"));
+    // The limit came from no command line.
+    const QString overrides = dialog->findChild<QLabel *>(QStringLiteral("overridesNote"))->text();
+    QVERIFY2(!overrides.contains(QStringLiteral("speed")), qPrintable(overrides));
+
+    // Alt+S reaches the number; Enter is OK.
+    QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), rate);
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rate, QStringLiteral("4"));
+    QTest::keyClick(rate, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), unit);
+    QTest::keyClick(unit, Qt::Key_Down); // MiB/s
+    QPointer<SettingsDialog> guard(dialog);
+    QTest::keyClick(unit, Qt::Key_Return);
+    QTRY_VERIFY(!guard);
+    QCOMPARE(m_manager->rateLimit(), 4 * MiB);
+    QCOMPARE(button->text(), QStringLiteral("Speed limit: 4 MiB/s"));
+    QCOMPARE(savedSetting().toLongLong(), 4 * MiB);
+    QStringList checked;
+    whenMenuOpens(this, [&checked](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->isChecked())
+                checked << action->text().remove(QLatin1Char('&'));
+        }
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(checked, QStringList { QStringLiteral("4 MiB/s") });
 }
 
 QTEST_MAIN(tst_SpeedLimits)
