@@ -103,12 +103,18 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     manager.setOutputDirectory(QStringLiteral("/saved"));
     manager.setMaxRetries(9);
     manager.setMaxActive(12);
+    manager.setConnectionsPerFile(6);
+    manager.setRateLimit(5000);
+    manager.setVerifyPublishedChecksums(true);
     CommandLine none;
     QVERIFY(none.parse(program({})));
     none.configure(&manager);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
     QCOMPARE(manager.maxRetries(), 9);
     QCOMPARE(manager.maxActive(), 12);
+    QCOMPARE(manager.connectionsPerFile(), 6);
+    QCOMPARE(manager.rateLimit(), qint64(5000));
+    QVERIFY(manager.verifyPublishedChecksums());
 
     // Given as the defaults are, they still count.
     CommandLine given;

@@ -5,6 +5,7 @@
 
 #include "downloadmanager.h"
 
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -281,6 +282,6 @@ void SegmentRequest::onInactivity()
     m_over = true;
     drop();
     Q_EMIT failed(
-        tr("timed out: no data for %1 s").arg(QString::number(double(ms) / 1000.0, 'g', 3)),
+        tr("timed out: no data for %1 s").arg(QLocale().toString(double(ms) / 1000.0, 'g', 3)),
         HttpResponse::Outcome::Transient, -1);
 }
