@@ -301,7 +301,11 @@ int main(int argc, char *argv[])
                     complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
             });
         }
-        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone);
+        // Queued: the last row's done() is still being delivered, and its
+        // line must come before the summary; on Qt 6.8 the summary (written
+        // at aboutToQuit) came first otherwise.
+        QObject::connect(rows, &DownloadTableBinding::allTransfersDone, &window, exitIfDone,
+                         Qt::QueuedConnection);
         // A restored list may hold nothing but finished rows.
         QTimer::singleShot(0, &window, exitIfDone);
     }
