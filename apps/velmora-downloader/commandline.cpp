@@ -393,18 +393,34 @@ bool CommandLine::mayHandOver() const
 {
     if (m_quitWhenDone || m_newInstance || !m_screenshot.isEmpty())
         return false;
+    return optionOfOwnWindow().isEmpty();
+}
+
+QString CommandLine::optionOfOwnWindow() const
+{
     QStringList harmless = m_outputDirOption.names();
     harmless << m_verboseOption.names() << m_quietOption.names();
     // The window checks a URL's checksum as it does a pasted line's; the
     // check of published lists is the window's own setting.
     if (!m_verifyPublishedChecksums)
         harmless << m_checksumOption.names() << m_inputFileOption.names();
+    // Named as the help names it, however it was given.
+    const QList<const QCommandLineOption *> options = {
+        &m_quitOption,     &m_retriesOption,       &m_parallelOption, &m_connectionsOption,
+        &m_screenshotOption, &m_proxyOption,       &m_caCertificateOption, &m_checksumOption,
+        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption,
+    };
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {
-        if (!harmless.contains(name))
-            return false;
+        if (harmless.contains(name))
+            continue;
+        for (const QCommandLineOption *option : options) {
+            if (option->names().contains(name))
+                return QStringLiteral("--") + option->names().constLast();
+        }
+        return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     }
-    return true;
+    return QString();
 }
 
 // A whole number from min to max, or a message saying what is wrong.
