@@ -121,6 +121,9 @@ public:
     void configure(DownloadManager *manager) const;
 
 private:
+    // Where the Preferences hold a value of their own, --help names it as
+    // the default: it is what a run without the option uses.
+    void describeSavedDefaults();
     bool check();
     bool readCount(const QCommandLineOption &option, int min, int max, int *value);
     // Gives each --checksum to the URL after it (see the option's help).
