@@ -3,6 +3,7 @@
 
 #include "commandline.h"
 
+#include "clientsettings.h"
 #include "downloadmanager.h"
 #include "ratelimiter.h"
 #include "tls.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <utility>
 
@@ -142,6 +144,7 @@ CommandLine::CommandLine()
         "A URL without a scheme is taken as http, unless it names an existing "
         "local file.\n"
         "Without a URL it shows the saved list, or a simulated demo."));
+    describeSavedDefaults();
     m_parser.addHelpOption();
     m_parser.addVersionOption();
     m_parser.addOption(m_outputDirOption);
@@ -389,22 +392,69 @@ bool CommandLine::readInputFile(const QString &name)
     return badLines == 0;
 }
 
+void CommandLine::describeSavedDefaults()
+{
+    // The built-in texts stay as they are where nothing else is saved, as
+    // for the manual page, which is made with an empty configuration.
+    const ClientSettings builtIn;
+    const ClientSettings saved = ClientSettings::load();
+    const QLocale locale;
+    if (QDir::cleanPath(saved.folder) != QDir::cleanPath(builtIn.folder))
+        m_outputDirOption.setDescription(
+            tr("Save files in <dir> (default: %1, as saved in Preferences).")
+                .arg(QDir::toNativeSeparators(saved.folder)));
+    if (saved.retries != builtIn.retries)
+        m_retriesOption.setDescription(
+            tr("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, 502, 503 "
+               "and 504 up to <n> times, continuing where the file ends (default: %1, as saved "
+               "in Preferences).")
+                .arg(locale.toString(saved.retries)));
+    if (saved.parallel != builtIn.parallel)
+        m_parallelOption.setDescription(
+            tr("Run up to <n> downloads at once (default: %1, as saved in Preferences).")
+                .arg(locale.toString(saved.parallel)));
+    if (saved.connections != builtIn.connections)
+        m_connectionsOption.setDescription(
+            tr("Fetch each file over up to <n> connections at once (1 to 16; default: %1, as "
+               "saved in Preferences), each a range of it, where the server sends ranges and "
+               "names the file's version (ETag or Last-Modified), for files of 2 MiB or more. "
+               "A range that fails is retried on its own; a server that refuses ranges gets "
+               "one connection.")
+                .arg(locale.toString(saved.connections)));
+}
+
 bool CommandLine::mayHandOver() const
 {
     if (m_quitWhenDone || m_newInstance || !m_screenshot.isEmpty())
         return false;
+    return optionOfOwnWindow().isEmpty();
+}
+
+QString CommandLine::optionOfOwnWindow() const
+{
     QStringList harmless = m_outputDirOption.names();
     harmless << m_verboseOption.names() << m_quietOption.names();
     // The window checks a URL's checksum as it does a pasted line's; the
     // check of published lists is the window's own setting.
     if (!m_verifyPublishedChecksums)
         harmless << m_checksumOption.names() << m_inputFileOption.names();
+    // Named as the help names it, however it was given.
+    const QList<const QCommandLineOption *> options = {
+        &m_quitOption,     &m_retriesOption,       &m_parallelOption, &m_connectionsOption,
+        &m_screenshotOption, &m_proxyOption,       &m_caCertificateOption, &m_checksumOption,
+        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption,
+    };
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {
-        if (!harmless.contains(name))
-            return false;
+        if (harmless.contains(name))
+            continue;
+        for (const QCommandLineOption *option : options) {
+            if (option->names().contains(name))
+                return QStringLiteral("--") + option->names().constLast();
+        }
+        return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     }
-    return true;
+    return QString();
 }
 
 // A whole number from min to max, or a message saying what is wrong.

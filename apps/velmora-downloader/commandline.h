@@ -94,6 +94,9 @@ public:
     // option that changes how files are fetched (--proxy, say) runs a
     // window of its own, so that it is obeyed.
     bool mayHandOver() const;
+    // The first such option given, as "--retries", for the message that
+    // says why this start does not go to the window; empty if none is.
+    QString optionOfOwnWindow() const;
     // --verbose: Qt's debug lines (the table's trace) on stderr too.
     bool verbose() const { return m_verbose; }
     // --quiet: nothing on stdout, errors alone on stderr.
@@ -118,6 +121,9 @@ public:
     void configure(DownloadManager *manager) const;
 
 private:
+    // Where the Preferences hold a value of their own, --help names it as
+    // the default: it is what a run without the option uses.
+    void describeSavedDefaults();
     bool check();
     bool readCount(const QCommandLineOption &option, int min, int max, int *value);
     // Gives each --checksum to the URL after it (see the option's help).

@@ -158,6 +158,8 @@ int main(int argc, char *argv[])
     SingleInstance instance(windowMode ? SingleInstance::defaultSocketPath(
                                              QStringLiteral(VELMORA_DOWNLOADER_APP_ID))
                                        : QString());
+    if (!commandLine.newInstance())
+        instance.setOptionOfOwnWindow(commandLine.optionOfOwnWindow());
     const SingleInstance::Outcome outcome = instance.start(
         commandLine.outputDirectory().isEmpty()
             ? QString()

@@ -126,8 +126,13 @@ SingleInstance::Outcome SingleInstance::start(const QString &folder, const QStri
     if (socket->waitForConnected(2000)) {
         if (lock.isLocked())
             lock.unlock();
-        if (!handOver)
+        if (!handOver) {
+            if (!m_ownOption.isEmpty())
+                m_message = tr("the running window fetches with its own settings, not with this "
+                               "start's %1; this one runs on its own")
+                                .arg(m_ownOption);
             return Outcome::OtherWindow;
+        }
         return handOverTo(socket.get(), folder, urls);
     }
     const QLocalSocket::LocalSocketError error = socket->error();

@@ -69,6 +69,10 @@ public:
     // seconds for the lock; no event loop is needed.
     Outcome start(const QString &folder, const QStringList &urls, bool handOver,
                   bool mayListen = true);
+    // The option ("--retries") that makes start() keep its URLs from a
+    // running window, which fetches with its own settings: message() names
+    // it. Empty (no message) where the user asked for a window of its own.
+    void setOptionOfOwnWindow(const QString &option) { m_ownOption = option; }
     // What the user should be told of start()'s outcome: why it runs beside
     // the window, or why alone; empty when there is nothing to tell.
     QString message() const { return m_message; }
@@ -106,6 +110,7 @@ private:
 
     QString m_path;
     QString m_message;
+    QString m_ownOption;
     int m_taken = 0;
     qint64 m_windowPid = 0;
     QLocalServer *m_server = nullptr;

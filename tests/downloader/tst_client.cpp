@@ -44,6 +44,8 @@ private Q_SLOTS:
     void exitStatus_data();
     void exitStatus();
     void savedPreferencesAreTheDefaults();
+    void helpNamesTheSavedDefaults_data();
+    void helpNamesTheSavedDefaults();
     void continuesWhatAnEarlierRunLeft_data();
     void continuesWhatAnEarlierRunLeft();
     void proxies_data();
@@ -288,6 +290,68 @@ void tst_Client::savedPreferencesAreTheDefaults()
     const QSettings after(settingsFile, QSettings::IniFormat);
     QCOMPARE(after.value(QStringLiteral("downloads/folder")).toString(), saved);
     QCOMPARE(after.value(QStringLiteral("downloads/retries")).toInt(), 0);
+}
+
+void tst_Client::helpNamesTheSavedDefaults_data()
+{
+    QTest::addColumn<QStringList>("settings"); // key=value, in the downloads group
+    QTest::addColumn<QStringList>("expected"); // in the help, %T: the test's folder
+
+    const QStringList builtIn = { QStringLiteral("downloads at once (default: 4)."),
+                                  QStringLiteral("where the file ends (default: 5)."),
+                                  QStringLiteral("(1 to 16; default: 1),") };
+    // As the manual page is made.
+    QTest::newRow("nothing saved") << QStringList() << builtIn;
+    QTest::newRow("saved") << QStringList { QStringLiteral("parallel=8"),
+                                            QStringLiteral("retries=0"),
+                                            QStringLiteral("connections=3"),
+                                            QStringLiteral("folder=%T/saved") }
+                           << QStringList {
+                                  QStringLiteral("downloads at once (default: 8, as saved in "
+                                                 "Preferences)."),
+                                  QStringLiteral("where the file ends (default: 0, as saved in "
+                                                 "Preferences)."),
+                                  QStringLiteral("(1 to 16; default: 3, as saved in Preferences),"),
+                                  QStringLiteral("Save files in <dir> (default: %T/saved, as "
+                                                 "saved in Preferences).")
+                              };
+    // The dialog saves every value, changed or not.
+    QTest::newRow("saved as built in")
+        << QStringList { QStringLiteral("parallel=4"), QStringLiteral("retries=5"),
+                         QStringLiteral("connections=1") }
+        << builtIn;
+    // Such values are not used either.
+    QTest::newRow("damaged")
+        << QStringList { QStringLiteral("parallel=many"), QStringLiteral("retries=-1"),
+                         QStringLiteral("connections=99") }
+        << builtIn;
+}
+
+// What --help calls an option's default is what a run without it uses: the
+// value saved in the Preferences where there is one of its own.
+void tst_Client::helpNamesTheSavedDefaults()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QStringList, expected);
+    {
+        QSettings file(home() + QStringLiteral("/config/velmora-downloader/velmora-downloader.conf"),
+                       QSettings::IniFormat);
+        for (const QString &setting : std::as_const(settings))
+            file.setValue(QStringLiteral("downloads/") + setting.section(QLatin1Char('='), 0, 0),
+                          QString(setting.section(QLatin1Char('='), 1))
+                              .replace(QLatin1String("%T"), m_tmp->path()));
+    }
+    const ClientRun help = run({ QStringLiteral("--help") });
+    QVERIFY(help.finished);
+    QCOMPARE(help.exitCode, 0);
+    // As wrapped to the terminal's width, one line.
+    const QString text = QString::fromLocal8Bit(help.output).simplified();
+    for (QString line : std::as_const(expected)) {
+        line.replace(QLatin1String("%T"), m_tmp->path());
+        QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" not in: ") + text));
+    }
+    QCOMPARE(int(text.count(QStringLiteral("as saved in Preferences"))),
+             int(expected.filter(QStringLiteral("as saved")).size()));
 }
 
 void tst_Client::continuesWhatAnEarlierRunLeft_data()

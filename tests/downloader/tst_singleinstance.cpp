@@ -151,10 +151,20 @@ void tst_SingleInstance::secondStart_data()
     QTest::newRow("--new-instance")
         << QStringList { QStringLiteral("--new-instance"), dir, QStringLiteral("%O"), b } << false
         << QString();
-    // Options of how to fetch are obeyed by a window of the start's own.
-    QTest::newRow("--retries") << QStringList { QStringLiteral("--retries"), QStringLiteral("2"),
-                                                dir, QStringLiteral("%O"), b }
-                               << false << QString();
+    // Options of how to fetch are obeyed by a window of the start's own,
+    // which says so, naming the option.
+    QTest::newRow("--retries")
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("2"), dir,
+                         QStringLiteral("%O"), b }
+        << false
+        << QStringLiteral("velmora-downloader: the running window fetches with its own "
+                          "settings, not with this start's --retries; this one runs on its "
+                          "own\n");
+    QTest::newRow("--limit-rate")
+        << QStringList { QStringLiteral("--limit-rate=0"), dir, QStringLiteral("%O"), b } << false
+        << QStringLiteral("velmora-downloader: the running window fetches with its own "
+                          "settings, not with this start's --limit-rate; this one runs on its "
+                          "own\n");
 }
 
 void tst_SingleInstance::secondStart()
@@ -209,8 +219,10 @@ void tst_SingleInstance::secondStart()
     if (!handedOver) {
         if (quits)
             QCOMPARE(second.finish(), 0);
-        if (!message.isEmpty())
+        if (message.contains(QLatin1String("%1")))
             QCOMPARE(second.messages(), message.arg(out()));
+        else if (!message.isEmpty())
+            QCOMPARE(second.messages(), message);
         // The window neither took the URL nor lost its list to the second.
         QCOMPARE(savedRows(), QStringList { QStringLiteral("a.bin") });
     }

@@ -3,8 +3,8 @@
 
 #include "speedlimitcontrol.h"
 
+#include "clientsettings.h"
 #include "downloadmanager.h"
-#include "ratelimiter.h"
 #include "speedlimitmenu.h"
 
 #include <QCoreApplication>
@@ -41,10 +41,8 @@ SpeedLimitControl::SpeedLimitControl(DownloadManager *manager, QWidget *parent)
 
 qint64 SpeedLimitControl::savedLimit()
 {
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-    bool ok = false;
-    const qint64 limit = settings.value(QLatin1String(SpeedLimitKey)).toLongLong(&ok);
-    return ok ? qBound(qint64(0), limit, RateLimiter::MaxRate) : 0;
+    // Read where the Preferences read it, with the same checks.
+    return ClientSettings::load().speedLimit;
 }
 
 void SpeedLimitControl::saveLimit(qint64 bytesPerSecond)

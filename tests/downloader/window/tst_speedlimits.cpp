@@ -62,6 +62,8 @@ private Q_SLOTS:
     void statusBarSetsTheLimitForAll();
     void commandLineHoldsForItsRunAlone();
     void statusBarAndPreferencesAgree();
+    void preferencesReplaceTheCommandLinesLimit_data();
+    void preferencesReplaceTheCommandLinesLimit();
 
 private:
     Download *addDownload(const QString &path);
@@ -437,6 +439,55 @@ void tst_SpeedLimits::statusBarAndPreferencesAgree()
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(checked, QStringList { QStringLiteral("4 MiB/s") });
+}
+
+void tst_SpeedLimits::preferencesReplaceTheCommandLinesLimit_data()
+{
+    QTest::addColumn<QString>("field"); // the spin box typed into, "1" there
+    QTest::addColumn<bool>("fromCommandLine"); // what the tooltip says after OK
+    QTest::addColumn<qint64>("limit");
+
+    // 1 KiB/s: the unit stays as it was.
+    QTest::newRow("the speed limit") << QStringLiteral("rateSpin") << false << KiB;
+    // The limit is still the command line's, and the button says so.
+    QTest::newRow("another setting") << QStringLiteral("parallelSpin") << true << 512 * KiB;
+}
+
+// A limit typed into the Preferences replaces the one --limit-rate gave for
+// this run, and the status bar's button no longer puts it down to the
+// command line.
+void tst_SpeedLimits::preferencesReplaceTheCommandLinesLimit()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, fromCommandLine);
+    QFETCH(qint64, limit);
+    SpeedLimitControl::saveLimit(2 * MiB);
+    m_window->speedLimitControl()->applyAtStart(512 * KiB);
+    QToolButton *button = speedButton();
+    QVERIFY2(button->toolTip().contains(QStringLiteral("--limit-rate")),
+             qPrintable(button->toolTip()));
+
+    const auto *preferences = m_window->findChild<QAction *>(QStringLiteral("preferencesAction"));
+    QVERIFY(preferences);
+    QTest::keySequence(m_table, preferences->shortcut());
+    auto *dialog = waitForActiveWindow<SettingsDialog>("settingsDialog");
+    QVERIFY(dialog);
+    auto *spin = dialog->findChild<QSpinBox *>(field);
+    QVERIFY(spin);
+    spin->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QStringLiteral("1"));
+    QPointer<SettingsDialog> guard(dialog);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QTRY_VERIFY(!guard);
+
+    QCOMPARE(m_manager->rateLimit(), limit);
+    QCOMPARE(savedSetting().toLongLong(), fromCommandLine ? 2 * MiB : limit);
+    const QString tip = button->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("at most %1/s").arg(fromCommandLine ? QStringLiteral("512 KiB") : QStringLiteral("1 KiB"))),
+             qPrintable(tip));
+    QCOMPARE(tip.contains(QStringLiteral("--limit-rate")), fromCommandLine);
+    QCOMPARE(tip.contains(QStringLiteral("kept for later runs")), !fromCommandLine);
 }
 
 QTEST_MAIN(tst_SpeedLimits)
