@@ -243,6 +243,22 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>--limit-rate &quot;%1&quot;: %2; give bytes per second such as 200k or 1.5M (k: KiB, M: MiB), or 0 for no limit</source>
         <translation>--limit-rate „%1“: %2; Bytes pro Sekunde angeben, etwa 200k oder 1.5M (k: KiB, M: MiB), oder 0 für keine Begrenzung</translation>
     </message>
+    <message>
+        <source>Save files in &lt;dir&gt; (default: %1, as saved in Preferences).</source>
+        <translation>Dateien in &lt;ordner&gt; speichern (Vorgabe: %1, wie in den Einstellungen gespeichert).</translation>
+    </message>
+    <message>
+        <source>Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, 502, 503 and 504 up to &lt;n&gt; times, continuing where the file ends (default: %1, as saved in Preferences).</source>
+        <translation>Eine abgebrochene, abgelehnte oder hängende Verbindung sowie HTTP 408, 429, 500, 502, 503 und 504 bis zu &lt;n&gt;-mal erneut versuchen und dort fortsetzen, wo die Datei endet (Vorgabe: %1, wie in den Einstellungen gespeichert).</translation>
+    </message>
+    <message>
+        <source>Run up to &lt;n&gt; downloads at once (default: %1, as saved in Preferences).</source>
+        <translation>Bis zu &lt;n&gt; Downloads gleichzeitig ausführen (Vorgabe: %1, wie in den Einstellungen gespeichert).</translation>
+    </message>
+    <message>
+        <source>Fetch each file over up to &lt;n&gt; connections at once (1 to 16; default: %1, as saved in Preferences), each a range of it, where the server sends ranges and names the file&apos;s version (ETag or Last-Modified), for files of 2 MiB or more. A range that fails is retried on its own; a server that refuses ranges gets one connection.</source>
+        <translation>Jede Datei über bis zu &lt;n&gt; Verbindungen gleichzeitig holen (1 bis 16; Vorgabe: %1, wie in den Einstellungen gespeichert), jede für einen Bereich davon, wo der Server Bereiche sendet und die Version der Datei nennt (ETag oder Last-Modified), bei Dateien ab 2 MiB. Ein fehlgeschlagener Bereich wird für sich wiederholt; ein Server, der Bereiche ablehnt, bekommt eine Verbindung.</translation>
+    </message>
 </context>
 <context>
     <name>CredentialsDialog</name>
@@ -1510,6 +1526,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>no answer within %1 s</source>
         <translation>keine Antwort innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>the running window fetches with its own settings, not with this start&apos;s %1; this one runs on its own</source>
+        <translation>das laufende Fenster lädt mit seinen eigenen Einstellungen, nicht mit %1 dieses Starts; dieses läuft für sich</translation>
     </message>
 </context>
 <context>
