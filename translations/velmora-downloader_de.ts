@@ -1102,7 +1102,7 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
     <message>
         <source>Remove &amp;finished</source>
-        <translation>Fertige ent&amp;fernen</translation>
+        <translation>Fer&amp;tige entfernen</translation>
     </message>
     <message>
         <source>Remove the rows of finished downloads; their files stay</source>

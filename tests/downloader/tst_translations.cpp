@@ -120,7 +120,7 @@ void tst_Translations::menusAndButtons()
     auto *downloads = m_window->findChild<QMenu *>(QStringLiteral("downloadsMenu"));
     QVERIFY(downloads);
     const QStringList texts = menuTexts(downloads);
-    for (const char *german : { "&Alle pausieren", "Alle fort&setzen", "Fertige ent&fernen",
+    for (const char *german : { "&Alle pausieren", "Alle fort&setzen", "Fer&tige entfernen",
                                 "Feh&lgeschlagene entfernen", "Entfernen &rückgängig machen" })
         QVERIFY2(texts.contains(QString::fromUtf8(german)),
                  qPrintable(texts.join(QLatin1String(" | "))));
