@@ -11,6 +11,7 @@
 #include "benchstats.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -75,6 +76,21 @@ public:
         ::shutdown(m_listener, SHUT_RDWR);
         ::close(m_listener);
         m_acceptor.join();
+    }
+
+    // The sha256 of what url(bytes, ...) answers, as hex: the pattern from
+    // its start, first for the head's segment, then a MiB at a time.
+    QString sha256(qint64 bytes) const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        qint64 offset = 0;
+        while (offset < bytes) {
+            const qint64 chunk =
+                std::min<qint64>(bytes - offset, offset == 0 ? 64 * 1024 : qint64(m_pattern.size()));
+            hash.addData(QByteArray::fromRawData(m_pattern.data(), int(chunk)));
+            offset += chunk;
+        }
+        return QString::fromLatin1(hash.result().toHex());
     }
 
     QString url(qint64 bytes, const QString &name) const
@@ -243,6 +259,9 @@ struct Case
     double memoryGoalMiB; // the client's peak, 0: none
     double memoryGoalVsAria2; // the client's peak over aria2's, 0: none
     double timeGoal; // the client's time over curl's, 0: none
+    // Each program checks the file's sha256: the client while it streams,
+    // aria2 with --checksum, curl followed by sha256sum.
+    bool checksum = false;
 };
 
 // What one program did over the runs of a case.
@@ -422,6 +441,14 @@ int main(int argc, char *argv[])
                         64,
                         0,
                         1.1 };
+        cases << Case { QStringLiteral("1 file of %1 MiB, sha256").arg(parser.value(sizeOption)),
+                        1,
+                        parser.value(sizeOption).toLongLong() * MiB,
+                        1,
+                        64,
+                        0,
+                        1.1,
+                        true };
         const int count = parser.value(countOption).toInt();
         cases << Case {
             QStringLiteral("%1 x %2 MiB at once").arg(count).arg(parser.value(eachOption)),
@@ -476,6 +503,7 @@ int main(int argc, char *argv[])
     };
     for (const Case &c : cases) {
         Samples clientRuns, curlRuns, aria2Runs;
+        const QString sha256 = c.checksum ? server.sha256(c.size) : QString();
         const bool keepFiles = c.size < MiB;
         QStringList written;
         const auto done = [&] {
@@ -492,6 +520,8 @@ int main(int argc, char *argv[])
                 client, QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"),
                 out,    QStringLiteral("--parallel"),       QString::number(c.parallel)
             };
+            if (c.checksum)
+                command << QStringLiteral("--checksum") << QStringLiteral("sha256=") + sha256;
             for (int i = 0; i < c.count; ++i)
                 command << server.url(c.size, fileName(i));
             Measurement m = run(command, clientEnvironment);
@@ -507,6 +537,17 @@ int main(int argc, char *argv[])
                 for (int i = 0; i < c.count; ++i)
                     command << QStringLiteral("-o") << QDir(out).filePath(fileName(i))
                             << server.url(c.size, fileName(i));
+                if (c.checksum) {
+                    // curl has no checksum of its own: sha256sum reads the
+                    // file after it, and the run fails on a wrong digest.
+                    const QString file = QDir(out).filePath(fileName(0));
+                    command = QStringList {
+                        QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("\"$0\" -s -f -o \"$1\" \"$2\" && echo \"$3  $1\" | "
+                                       "sha256sum -c --status"),
+                        curl, file, server.url(c.size, fileName(0)), sha256
+                    };
+                }
                 m = run(command, {});
                 curlRuns.add(m, filesHaveSize(out, c.count, c.size));
                 done();
@@ -532,6 +573,8 @@ int main(int argc, char *argv[])
                                         out,
                                         QStringLiteral("-i"),
                                         list };
+                if (c.checksum)
+                    command << QStringLiteral("--checksum=sha-256=") + sha256;
                 m = run(command, aria2Environment);
                 aria2Runs.add(m, filesHaveSize(out, c.count, c.size));
                 done();

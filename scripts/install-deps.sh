@@ -14,6 +14,8 @@ packages=(
     qtbase5-dev qttools5-dev qttools5-dev-tools
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools designer-qt6
     libgl-dev
+    # libcrypto's digests for the client's checksums (optional to the build).
+    libssl-dev
     fonts-dejavu-core xvfb xauth
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools

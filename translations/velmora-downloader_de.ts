@@ -30,10 +30,6 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>Speichern &amp;in:</translation>
     </message>
     <message>
-        <source>&amp;Checksum:</source>
-        <translation>&amp;Prüfsumme:</translation>
-    </message>
-    <message>
         <source>&amp;Add</source>
         <translation>&amp;Hinzufügen</translation>
     </message>
@@ -75,6 +71,10 @@ https://example.org/andere.tar.xz  sha256=…</translation>
     <message>
         <source>Type or paste the URLs to download, one a line.</source>
         <translation>Die herunterzuladenden URLs eingeben oder einfügen, eine je Zeile.</translation>
+    </message>
+    <message>
+        <source>C&amp;hecksum:</source>
+        <translation>Prüf&amp;summe:</translation>
     </message>
 </context>
 <context>
@@ -956,7 +956,7 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
     <message>
         <source>&amp;Clear Failed</source>
-        <translation>Fe&amp;hlgeschlagene entfernen</translation>
+        <translation>Feh&amp;lgeschlagene entfernen</translation>
     </message>
     <message>
         <source>Remove the rows of failed downloads; their partial files stay</source>
@@ -1064,6 +1064,45 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>
             <numerusform>%Ln fertigen Download entfernt; seine Datei bleibt.</numerusform>
             <numerusform>%Ln fertige Downloads entfernt; ihre Dateien bleiben.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RowFilter</name>
+    <message>
+        <source>Search the names and URLs of the list</source>
+        <translation>Die Namen und URLs der Liste durchsuchen</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Shows only the rows whose name or URL holds this text; Enter goes to them, Escape shows all rows again</source>
+        <translation>Zeigt nur die Zeilen, deren Name oder URL diesen Text enthält; die Eingabetaste springt zu ihnen, Escape zeigt wieder alle Zeilen</translation>
+    </message>
+    <message>
+        <source>Close the search and show all rows (Escape)</source>
+        <translation>Die Suche schließen und alle Zeilen zeigen (Escape)</translation>
+    </message>
+    <message>
+        <source>Close the search</source>
+        <translation>Die Suche schließen</translation>
+    </message>
+    <message>
+        <source>F&amp;ind…</source>
+        <translation>Such&amp;en …</translation>
+    </message>
+    <message>
+        <source>Find rows by name or URL (%1)</source>
+        <translation>Zeilen nach Name oder URL suchen (%1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Showing %1 of %Ln</source>
+        <comment>rows the search shows, of all rows</comment>
+        <translation>
+            <numerusform>%1 von %Ln angezeigt</numerusform>
+            <numerusform>%1 von %Ln angezeigt</numerusform>
         </translation>
     </message>
 </context>
@@ -1186,10 +1225,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>&amp;Wiederholungen:</translation>
     </message>
     <message>
-        <source>&amp;Connections per file:</source>
-        <translation>&amp;Verbindungen je Datei:</translation>
-    </message>
-    <message>
         <source>&amp;Speed limit:</source>
         <translation>Geschwindigkeits&amp;begrenzung:</translation>
     </message>
@@ -1228,6 +1263,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>The settings cannot be saved to %1. Nothing was changed.</source>
         <translation>Die Einstellungen können nicht in %1 gespeichert werden. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Co&amp;nnections per file:</source>
+        <translation>&amp;Verbindungen je Datei:</translation>
     </message>
 </context>
 <context>

@@ -161,6 +161,17 @@
     </message>
 </context>
 <context>
+    <name>RowFilter</name>
+    <message numerus="yes">
+        <source>Showing %1 of %Ln</source>
+        <comment>rows the search shows, of all rows</comment>
+        <translation>
+            <numerusform>Showing %1 of %Ln</numerusform>
+            <numerusform>Showing %1 of %Ln</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>StatusText</name>
     <message numerus="yes">
         <source>%n days</source>

@@ -6,8 +6,10 @@
 #include "downloadmanager.h"
 #include "tls.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <utility>
 
@@ -80,6 +82,23 @@ CommandLine::CommandLine()
              "for https; may be given more than once. SSL_CERT_FILE and SSL_CERT_DIR "
              "replace the system's authorities, as in OpenSSL."),
           tr("file"))
+    , m_checksumOption(
+          QStringLiteral("checksum"),
+          tr("Check the file of the URL that follows against <sum>, as ALGORITHM=HEX: "
+             "sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is "
+             "for, or anywhere with a single URL. The digest is taken as the data "
+             "arrives. A file that does not match is not given its name: it stays "
+             "<name>.part, its row fails, and Retry downloads it again. \"auto\" checks "
+             "every other download against the SHA256SUMS (or SHA512SUMS) its folder "
+             "publishes, where there is one."),
+          tr("sum"))
+    , m_inputFileOption(
+          { QStringLiteral("i"), QStringLiteral("input-file") },
+          tr("Also download the URLs in <file>, one a line, each optionally followed by "
+             "white space and a checksum (\"URL  sha256=HEX\"); blank lines and lines "
+             "that start with # are skipped. \"-\" reads standard input. A bad line is "
+             "named with its number and nothing starts."),
+          tr("file"))
     , m_newInstanceOption(
           QStringLiteral("new-instance"),
           QCoreApplication::translate(
@@ -121,6 +140,8 @@ CommandLine::CommandLine()
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
+    m_parser.addOption(m_checksumOption);
+    m_parser.addOption(m_inputFileOption);
     m_parser.addOption(m_newInstanceOption);
     m_parser.addOption(m_verboseOption);
     m_parser.addOption(m_quietOption);
@@ -131,12 +152,14 @@ CommandLine::CommandLine()
 
 bool CommandLine::process(const QCoreApplication &app)
 {
+    m_arguments = QCoreApplication::arguments();
     m_parser.process(app);
     return check();
 }
 
 bool CommandLine::parse(const QStringList &arguments)
 {
+    m_arguments = arguments;
     if (!m_parser.parse(arguments)) {
         m_errors = QStringList { m_parser.errorText() };
         return false;
@@ -196,7 +219,145 @@ bool CommandLine::check()
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
             m_errors << tr("cannot download \"%1\": %2").arg(shown(argument), shown(error));
     }
+    if (!readChecksums())
+        return false;
+    for (const QString &file : m_parser.values(m_inputFileOption))
+        readInputFile(file);
     return m_errors.isEmpty();
+}
+
+bool CommandLine::readChecksums()
+{
+    m_verifyPublishedChecksums = false;
+    const QStringList positional = m_parser.positionalArguments();
+    m_checksums.clear();
+    for (int i = 0; i < positional.size(); ++i)
+        m_checksums.append(Checksum());
+    const QString name = QStringLiteral("--") + m_checksumOption.names().constFirst();
+    // QCommandLineParser keeps no order between options and URLs: the
+    // arguments are walked again, each URL found in turn.
+    int next = 0;
+    Checksum pending;
+    QString pendingText;
+    bool onlyUrls = false;
+    for (int i = 1; i < m_arguments.size(); ++i) {
+        const QString &argument = m_arguments.at(i);
+        if (!onlyUrls && argument == QLatin1String("--")) {
+            onlyUrls = true;
+            continue;
+        }
+        const bool joined = argument.startsWith(name + QLatin1Char('='));
+        if (!onlyUrls && (argument == name || joined)) {
+            const QString text = joined ? argument.mid(name.size() + 1) : m_arguments.value(++i);
+            if (text.trimmed() == QLatin1String("auto")) {
+                m_verifyPublishedChecksums = true;
+                continue;
+            }
+            QString error;
+            const Checksum checksum = Checksum::parse(text, &error);
+            if (checksum.isNull()) {
+                m_errors << QCoreApplication::translate("CommandLine", "--checksum %1: %2")
+                                .arg(shown(text), error);
+                return false;
+            }
+            if (!pending.isNull()) {
+                m_errors << QCoreApplication::translate(
+                                "CommandLine",
+                                "--checksum %1 and --checksum %2 both stand before one URL")
+                                .arg(shown(pendingText), shown(text));
+                return false;
+            }
+            pending = checksum;
+            pendingText = text;
+            continue;
+        }
+        if (next < positional.size() && argument == positional.at(next)) {
+            m_checksums[next++] = pending;
+            pending = Checksum();
+        }
+    }
+    if (pending.isNull())
+        return true;
+    // After the only URL, it can only be meant for that one.
+    if (positional.size() == 1 && m_checksums.constFirst().isNull()) {
+        m_checksums[0] = pending;
+        return true;
+    }
+    m_errors << QCoreApplication::translate("CommandLine",
+                                            "--checksum %1 is followed by no URL; it checks the "
+                                            "URL after it (in an input file, write it after the "
+                                            "URL on its line)")
+                    .arg(shown(pendingText));
+    return false;
+}
+
+bool CommandLine::readInputFile(const QString &name)
+{
+    const bool standardInput = name == QLatin1String("-");
+    const QString shownName = standardInput
+        ? QCoreApplication::translate("CommandLine", "(standard input)")
+        : QDir::toNativeSeparators(name);
+    QFile file;
+    QBuffer input;
+    QIODevice *device = &file;
+    bool opened = false;
+    if (standardInput) {
+        // Read once in the process, however often the command line is
+        // checked (main() looks for --help first).
+        static const QByteArray lines = [] {
+            QFile in;
+            return in.open(stdin, QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+        input.setData(lines);
+        opened = input.open(QIODevice::ReadOnly);
+        device = &input;
+    } else {
+        file.setFileName(name);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        m_errors << QCoreApplication::translate("CommandLine", "cannot read %1: %2")
+                        .arg(shown(shownName), file.errorString());
+        return false;
+    }
+    // Enough lines to fix a file by, without a screen of them.
+    const int MaxNamedLines = 20;
+    int badLines = 0;
+    int number = 0;
+    while (!device->atEnd()) {
+        const QByteArray bytes = device->readLine();
+        ++number;
+        if (bytes.isEmpty() && file.error() != QFile::NoError)
+            break;
+        const QString line = QString::fromUtf8(bytes);
+        if (UrlLine::isSkipped(line))
+            continue;
+        UrlLine parsed;
+        QString error;
+        QString text;
+        if (!UrlLine::parse(line, &parsed, &error)) {
+            text = error;
+        } else if (DownloadManager::urlFromUserInput(parsed.url, &error).isEmpty()) {
+            text = QCoreApplication::translate("CommandLine", "cannot download \"%1\": %2")
+                       .arg(shown(parsed.url), shown(error));
+        } else {
+            m_urls << parsed.url;
+            m_checksums << parsed.checksum;
+            continue;
+        }
+        if (++badLines <= MaxNamedLines)
+            m_errors << QStringLiteral("%1:%2: %3").arg(shown(shownName)).arg(number).arg(text);
+    }
+    if (file.error() != QFile::NoError) {
+        m_errors << QCoreApplication::translate("CommandLine", "cannot read %1: %2")
+                        .arg(shown(shownName), file.errorString());
+        return false;
+    }
+    if (badLines > MaxNamedLines)
+        m_errors << tr("%1: more bad lines after these, %2 in all")
+                        .arg(shown(shownName))
+                        .arg(badLines);
+    return badLines == 0;
 }
 
 bool CommandLine::mayHandOver() const
@@ -205,6 +366,10 @@ bool CommandLine::mayHandOver() const
         return false;
     QStringList harmless = m_outputDirOption.names();
     harmless << m_verboseOption.names() << m_quietOption.names();
+    // The window checks a URL's checksum as it does a pasted line's; the
+    // check of published lists is the window's own setting.
+    if (!m_verifyPublishedChecksums)
+        harmless << m_checksumOption.names() << m_inputFileOption.names();
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {
         if (!harmless.contains(name))
@@ -248,4 +413,7 @@ void CommandLine::configure(DownloadManager *manager) const
     manager->setProxyRules(m_proxies);
     if (m_replacesAuthorities)
         manager->setTrustedAuthorities(m_authorities);
+    // Only when asked: the settings' choice stands otherwise.
+    if (m_verifyPublishedChecksums)
+        manager->setVerifyPublishedChecksums(true);
 }

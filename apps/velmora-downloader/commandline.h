@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "checksum.h"
 #include "proxyrules.h"
 
 class DownloadManager;
@@ -70,8 +71,15 @@ public:
     bool quitWhenDone() const { return m_quitWhenDone; }
     // Empty unless --screenshot was given.
     QString screenshot() const { return m_screenshot; }
-    // The URLs as given, each checked by DownloadManager::urlFromUserInput().
+    // The URLs as given, each checked by DownloadManager::urlFromUserInput():
+    // those of the command line, then those of each --input-file.
     QStringList urls() const { return m_urls; }
+    // The checksum each URL of urls() must match, in the same order; a null
+    // one where none was given.
+    QList<Checksum> checksums() const { return m_checksums; }
+    // --checksum auto: every download without a checksum of its own is
+    // checked against the list its folder publishes.
+    bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
 
     // --new-instance: neither hand the URLs to a running window nor take
     // those of later starts.
@@ -104,6 +112,11 @@ public:
 private:
     bool check();
     bool readCount(const QCommandLineOption &option, int min, int max, int *value);
+    // Gives each --checksum to the URL after it (see the option's help).
+    bool readChecksums();
+    // Appends the URLs of an input file ("-": standard input), naming each
+    // bad line.
+    bool readInputFile(const QString &name);
 
     QCommandLineParser m_parser;
     QCommandLineOption m_outputDirOption;
@@ -114,6 +127,8 @@ private:
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
+    QCommandLineOption m_checksumOption;
+    QCommandLineOption m_inputFileOption;
     QCommandLineOption m_newInstanceOption;
     QCommandLineOption m_verboseOption;
     QCommandLineOption m_quietOption;
@@ -130,6 +145,9 @@ private:
     bool m_quiet = false;
     QString m_screenshot;
     QStringList m_urls;
+    QList<Checksum> m_checksums;
+    bool m_verifyPublishedChecksums = false;
+    QStringList m_arguments; // as given, for where each --checksum stands
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     ProxyRules m_proxies;
     bool m_replacesAuthorities = false;

@@ -63,11 +63,16 @@ void translate()
 
 // What a running window is handed: the URLs as this start understood them
 // (a local file's, say, from this start's working folder).
-QStringList absoluteUrls(const QStringList &arguments)
+QStringList absoluteUrls(const QStringList &arguments, const QList<Checksum> &checksums)
 {
     QStringList urls;
-    for (const QString &argument : arguments)
-        urls << QString::fromUtf8(DownloadManager::urlFromUserInput(argument).toEncoded());
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString url = QString::fromUtf8(DownloadManager::urlFromUserInput(arguments.at(i)).toEncoded());
+        // The window takes "URL  sha256=HEX" as it takes a pasted line.
+        if (!checksums.value(i).isNull())
+            url += QStringLiteral("  ") + checksums.value(i).toString();
+        urls << url;
+    }
     return urls;
 }
 
@@ -144,7 +149,8 @@ int main(int argc, char *argv[])
         commandLine.outputDirectory().isEmpty()
             ? QString()
             : QFileInfo(commandLine.outputDirectory()).absoluteFilePath(),
-        absoluteUrls(arguments), commandLine.mayHandOver(), !commandLine.newInstance());
+        absoluteUrls(arguments, commandLine.checksums()), commandLine.mayHandOver(),
+        !commandLine.newInstance());
     if (!instance.message().isEmpty())
         complain(instance.message());
     if (outcome == SingleInstance::Outcome::HandedOver) {
@@ -203,8 +209,9 @@ int main(int argc, char *argv[])
     DownloadTableBinding *rows = window.binding();
     // A URL already in the list, restored or given twice, is pointed out
     // and not fetched again (Transfer::isSameUrl()).
-    for (const QString &argument : arguments)
-        window.addUrl(argument);
+    const QList<Checksum> checksums = commandLine.checksums();
+    for (int i = 0; i < arguments.size(); ++i)
+        window.addUrl(arguments.at(i), checksums.value(i));
     if (rows->count() == 0 && arguments.isEmpty())
         window.addSimulatedDemo();
     if (keepList) {

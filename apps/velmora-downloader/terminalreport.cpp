@@ -189,12 +189,16 @@ void TerminalReport::ended(Transfer *transfer)
     // A failed row that is retried and ends again says so again.
     const qint64 took = it->startedMs >= 0 ? m_clock.elapsed() - it->startedMs : -1;
     it->startedMs = -1;
-    if (transfer->state() == Transfer::State::Finished)
+    if (transfer->state() == Transfer::State::Finished) {
         writeLine(savedLine(nameOf(transfer), transfer->received(), took, notesOf(transfer)));
-    else
-        writeLine(failedLine(nameOf(transfer),
-                             transfer->statusText().remove(QRegularExpression(
-                                 QStringLiteral("^Failed: ")))));
+    } else {
+        // The reason without "Failed: ", in whatever language it is.
+        QString reason = transfer->statusText();
+        const QString failed = Transfer::failedText(QString());
+        if (reason.startsWith(failed))
+            reason = reason.mid(failed.size());
+        writeLine(failedLine(nameOf(transfer), reason));
+    }
 }
 
 void TerminalReport::finish()
@@ -350,11 +354,16 @@ QStringList TerminalReport::notesOf(const Transfer *transfer)
 {
     QStringList notes;
     const QString text = transfer->statusText();
-    // "Finished (completed by another velmora-downloader, process 42)"
-    static const QRegularExpression aside(QStringLiteral("^Finished \\((.*)\\)$"));
-    const QRegularExpressionMatch match = aside.match(text);
-    if (match.hasMatch())
-        notes << match.captured(1);
+    // "Finished (completed by another velmora-downloader, process 42)", in
+    // whatever language the state's name is.
+    const QString finished = Transfer::stateName(Transfer::State::Finished);
+    if (transfer->isConfirmed() && text.startsWith(finished) && text.size() > finished.size()) {
+        QString note = text.mid(finished.size()).trimmed();
+        if (note.startsWith(QLatin1Char('(')) && note.endsWith(QLatin1Char(')')))
+            note = note.mid(1, note.size() - 2);
+        if (!note.isEmpty())
+            notes << note;
+    }
     if (!transfer->isConfirmed()) {
         // "Unconfirmed: the server did not state the size (204800 bytes saved)"
         QString reason = text;

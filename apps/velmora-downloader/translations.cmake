@@ -62,7 +62,7 @@ if(QT_MAJOR_VERSION EQUAL 5)
                                OPTIONS ${lupdate_options})
         qt5_create_translation(plurals_qm ${client_sources} ${source_plurals_ts}
                                OPTIONS ${lupdate_options} -pluralonly)
-        add_custom_target(update_translations DEPENDS ${plurals_qm})
+        add_custom_target(update_translations DEPENDS ${plurals_qm} ${language_qm})
     else()
         qt5_add_translation(language_qm ${language_ts})
     endif()
@@ -82,7 +82,7 @@ else()
                        OPTIONS ${lupdate_options} -pluralonly)
     else()
         qt_add_lupdate(TS_FILES ${language_ts} PLURALS_TS_FILE ${source_plurals_ts}
-                       SOURCES ${client_sources}
+                       SOURCE_TARGETS velmora-downloader SOURCES ${client_sources}
                        LUPDATE_TARGET velmora-downloader_lupdate
                        OPTIONS ${lupdate_options})
         qt_add_lrelease(TS_FILES ${language_ts} LRELEASE_TARGET velmora-downloader_lrelease

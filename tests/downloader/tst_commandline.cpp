@@ -27,6 +27,11 @@ private Q_SLOTS:
     void authorities();
     void onlyPrints_data();
     void onlyPrints();
+    void checksumsGoToTheirUrls_data();
+    void checksumsGoToTheirUrls();
+    void checksumsMayGoToTheOpenWindow_data();
+    void checksumsMayGoToTheOpenWindow();
+    void manyBadLinesAreCountedNotListed();
 
 private:
     static QStringList program(const QStringList &arguments)
@@ -315,6 +320,125 @@ void tst_CommandLine::onlyPrints()
     QFETCH(bool, onlyPrints);
     CommandLine commandLine;
     QCOMPARE(commandLine.parse(program(arguments)) && commandLine.onlyPrints(), onlyPrints);
+}
+
+void tst_CommandLine::checksumsGoToTheirUrls_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "A", "B": sums; u1, u2, u3: URLs
+    QTest::addColumn<QStringList>("checksums"); // per URL: "A", "B" or "-"
+    QTest::addColumn<bool>("automatic");
+
+    const QString a = QStringLiteral("--checksum");
+    QTest::newRow("before each") << QStringList { a, QStringLiteral("A"), QStringLiteral("u1"), a,
+                                                  QStringLiteral("B"), QStringLiteral("u2") }
+                                 << QStringList { QStringLiteral("A"), QStringLiteral("B") } << false;
+    QTest::newRow("only the next one")
+        << QStringList { QStringLiteral("u1"), a, QStringLiteral("A"), QStringLiteral("u2"),
+                         QStringLiteral("u3") }
+        << QStringList { QStringLiteral("-"), QStringLiteral("A"), QStringLiteral("-") } << false;
+    QTest::newRow("after the only URL") << QStringList { QStringLiteral("u1"), a, QStringLiteral("A") }
+                                        << QStringList { QStringLiteral("A") } << false;
+    QTest::newRow("joined, with other options between")
+        << QStringList { QStringLiteral("--checksum=A"), QStringLiteral("--retries"),
+                         QStringLiteral("3"), QStringLiteral("u1") }
+        << QStringList { QStringLiteral("A") } << false;
+    QTest::newRow("auto anywhere, and one of its own")
+        << QStringList { QStringLiteral("u1"), a, QStringLiteral("auto"), a, QStringLiteral("B"),
+                         QStringLiteral("u2") }
+        << QStringList { QStringLiteral("-"), QStringLiteral("B") } << true;
+    QTest::newRow("after --") << QStringList { a, QStringLiteral("A"), QStringLiteral("--"),
+                                               QStringLiteral("u1") }
+                              << QStringList { QStringLiteral("A") } << false;
+}
+
+void tst_CommandLine::checksumsGoToTheirUrls()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, checksums);
+    QFETCH(bool, automatic);
+    const QString sumA = QStringLiteral("md5=") + QString(32, QLatin1Char('a'));
+    const QString sumB = QStringLiteral("sha1=") + QString(40, QLatin1Char('b'));
+    QStringList given;
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("A") || argument == QLatin1String("--checksum=A"))
+            given << QString(argument).replace(QLatin1String("A"), sumA);
+        else if (argument == QLatin1String("B"))
+            given << sumB;
+        else if (argument.startsWith(QLatin1Char('u')))
+            given << QStringLiteral("http://127.0.0.1:1/") + argument;
+        else
+            given << argument;
+    }
+    CommandLine commandLine;
+    QVERIFY2(commandLine.parse(program(given)), qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QStringList found;
+    for (const Checksum &checksum : commandLine.checksums())
+        found << (checksum.isNull() ? QStringLiteral("-")
+                  : checksum.toString() == sumA ? QStringLiteral("A")
+                  : checksum.toString() == sumB ? QStringLiteral("B")
+                                                : checksum.toString());
+    QCOMPARE(found, checksums);
+    QCOMPARE(commandLine.urls().size(), checksums.size());
+    QCOMPARE(commandLine.verifyPublishedChecksums(), automatic);
+    DownloadManager manager;
+    commandLine.configure(&manager);
+    QCOMPARE(manager.verifyPublishedChecksums(), automatic);
+}
+
+void tst_CommandLine::checksumsMayGoToTheOpenWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the URL
+    QTest::addColumn<bool>("handOver");
+
+    const QString sum = QStringLiteral("md5=") + QString(32, QLatin1Char('a'));
+    QTest::newRow("a checksum") << QStringList { QStringLiteral("--checksum"), sum } << true;
+    QTest::newRow("an input file") << QStringList { QStringLiteral("-i"), QStringLiteral("%F") }
+                                   << true;
+    // The window's own setting decides that.
+    QTest::newRow("auto") << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto") }
+                          << false;
+}
+
+void tst_CommandLine::checksumsMayGoToTheOpenWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, handOver);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("urls.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("http://127.0.0.1:1/b.iso\n");
+    file.close();
+    arguments.replaceInStrings(QStringLiteral("%F"), list);
+    CommandLine commandLine;
+    QVERIFY2(commandLine.parse(program(QStringList { QStringLiteral("http://127.0.0.1:1/a.iso") }
+                                       + arguments)),
+             qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QCOMPARE(commandLine.mayHandOver(), handOver);
+}
+
+void tst_CommandLine::manyBadLinesAreCountedNotListed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("urls.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("http://127.0.0.1:1/good.iso\n");
+    for (int i = 0; i < 25; ++i)
+        file.write("gopher://h/" + QByteArray::number(i) + '\n');
+    file.close();
+    CommandLine commandLine;
+    QVERIFY(!commandLine.parse(program({ QStringLiteral("-i"), list })));
+    const QStringList errors = commandLine.errors();
+    QCOMPARE(errors.size(), 21);
+    QCOMPARE(errors.constFirst(), QStringLiteral("%1:2: cannot download \"gopher://h/0\": "
+                                                 "unsupported scheme \"gopher\" (http, https and "
+                                                 "file are supported)")
+                                      .arg(list));
+    QVERIFY(errors.at(19).startsWith(list + QStringLiteral(":21: ")));
+    QCOMPARE(errors.constLast(), QStringLiteral("%1: more bad lines after these, 25 in all").arg(list));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

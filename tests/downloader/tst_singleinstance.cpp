@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void socketOfAKilledWindowIsReplaced();
     void hostilePeersAreDropped_data();
     void hostilePeersAreDropped();
+    void checksumsGoWithTheUrls();
 
 private:
     QString out() const { return m_tmp->filePath(QStringLiteral("out")); }
@@ -342,6 +344,45 @@ void tst_SingleInstance::hostilePeersAreDropped()
     QTRY_COMPARE_WITH_TIMEOUT(savedRows(),
                               QStringList() << QStringLiteral("a.bin") << QStringLiteral("c.bin"),
                               30000);
+}
+
+void tst_SingleInstance::checksumsGoWithTheUrls()
+{
+    const std::unique_ptr<ClientProcess> window = startWindow(QStringLiteral("/file/a.bin"));
+    QVERIFY(window);
+    const QString good =
+        QString::fromLatin1(QCryptographicHash::hash(m_server->body, QCryptographicHash::Sha256).toHex());
+    QString wrong = good;
+    wrong[0] = wrong.at(0) == QLatin1Char('f') ? QLatin1Char('e') : QLatin1Char('f');
+    const QString list = m_tmp->filePath(QStringLiteral("urls.txt"));
+    QVERIFY(writeFile(list, (m_server->url(QStringLiteral("/file/c.bin")).toString()
+                             + QStringLiteral("  sha256=") + wrong + QLatin1Char('\n'))
+                                .toUtf8()));
+    // A checksum of the command line, and one of an input file's line, go
+    // to the window with their URLs, which checks them.
+    QString why;
+    QVERIFY2(handsOver({ QStringLiteral("--checksum"), QStringLiteral("sha256=") + good,
+                         m_server->url(QStringLiteral("/file/b.bin")).toString(),
+                         QStringLiteral("-i"), list },
+                       &why),
+             qPrintable(why));
+    const auto statuses = [this] {
+        StateFile state(ClientRun::statePath(home()));
+        QStringList texts;
+        if (state.load()) {
+            for (const StateFile::Row &row : state.rows())
+                texts << row.url.fileName() + QLatin1Char(' ') + row.statusText;
+        }
+        return texts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        statuses(),
+        (QStringList { QStringLiteral("a.bin Finished"), QStringLiteral("b.bin Finished (sha256 ok)"),
+                       QStringLiteral("c.bin Failed: checksum mismatch: expected sha256 %1, got %2")
+                           .arg(wrong, good) }),
+        30000);
+    QVERIFY(QFileInfo::exists(QDir(out()).filePath(QStringLiteral("c.bin.part"))));
+    QVERIFY(!QFileInfo::exists(QDir(out()).filePath(QStringLiteral("c.bin"))));
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void aFailureIsToldOnceWhereStdoutIsStderr();
     void progressIsRedrawnInPlaceOnATerminal();
     void aReaderThatGoesAwayEndsNoDownload();
+    void theReasonAloneInAnotherLanguage();
 
 private:
     QString out() const { return m_tmp->filePath(QStringLiteral("out")); }
@@ -273,6 +274,22 @@ void tst_Terminal::aReaderThatGoesAwayEndsNoDownload()
              QStringList() << QStringLiteral("e.bin") << QStringLiteral("f.bin")
                            << QStringLiteral("g.bin"));
     QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("g.bin"))) == m_server->body);
+}
+
+void tst_Terminal::theReasonAloneInAnotherLanguage()
+{
+    // The report takes the state's word off a status in the user's
+    // language too, not only off the English one.
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    const ClientRun client(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                           command({ QStringLiteral("/status/404") }), home(), QString(), german);
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 1);
+    const QStringList lines = linesOf(client.output);
+    if (lines.value(1).startsWith(QLatin1String("Done:")))
+        QSKIP("this build has no German translation");
+    QCOMPARE(lines.value(0), QStringLiteral("404 fehlgeschlagen: HTTP 404 Not Found"));
 }
 
 QTEST_GUILESS_MAIN(tst_Terminal)

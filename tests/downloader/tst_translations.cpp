@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -116,9 +117,19 @@ void tst_Translations::menusAndButtons()
     QVERIFY(downloads);
     const QStringList texts = menuTexts(downloads);
     for (const char *german : { "&Alle pausieren", "Alle fort&setzen", "Fertige ent&fernen",
-                                "Fe&hlgeschlagene entfernen", "Entfernen &rückgängig machen" })
+                                "Feh&lgeschlagene entfernen", "Entfernen &rückgängig machen" })
         QVERIFY2(texts.contains(QString::fromUtf8(german)),
                  qPrintable(texts.join(QLatin1String(" | "))));
+    // Each Alt+letter of the menu leads to one entry in German too.
+    QSet<QChar> letters;
+    for (const QString &text : texts) {
+        const int amp = text.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= text.size())
+            continue;
+        const QChar letter = text.at(amp + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        letters.insert(letter);
+    }
 
     auto *add = m_window->findChild<QPushButton *>(QStringLiteral("addButton"));
     QVERIFY(add);

@@ -9,12 +9,11 @@
 
 #include <limits>
 
-namespace {
+#ifdef VELMORA_HAVE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Checksum", text);
-}
+namespace {
 
 bool isHexDigit(QChar c)
 {
@@ -178,7 +177,7 @@ QByteArray Checksum::hashFile(const QString &path, Algorithm algorithm, qint64 l
             *error = file.errorString();
         return QByteArray();
     }
-    QCryptographicHash hash(hashAlgorithm(algorithm));
+    Digester hash(algorithm);
     // A block the size the disk reads ahead anyway; the file is never held
     // in memory whole.
     QByteArray block(1 << 20, Qt::Uninitialized);
@@ -192,15 +191,102 @@ QByteArray Checksum::hashFile(const QString &path, Algorithm algorithm, qint64 l
         }
         if (read == 0)
             break;
-        hash.addData(block.constData(), int(read));
+        hash.addData(block.constData(), read);
         left -= read;
     }
     if (length >= 0 && left > 0) {
         if (error)
-            *error = tr("the file ends %1 bytes early").arg(left);
+            *error = tr("the file ends at byte %1 of %2").arg(length - left).arg(length);
         return QByteArray();
     }
     return hash.result();
+}
+
+#ifdef VELMORA_HAVE_LIBCRYPTO
+namespace {
+const EVP_MD *evpOf(Checksum::Algorithm algorithm)
+{
+    switch (algorithm) {
+    case Checksum::Algorithm::Md5:
+        return EVP_md5();
+    case Checksum::Algorithm::Sha1:
+        return EVP_sha1();
+    case Checksum::Algorithm::Sha512:
+        return EVP_sha512();
+    case Checksum::Algorithm::Sha256:
+    case Checksum::Algorithm::None:
+        break;
+    }
+    return EVP_sha256();
+}
+} // namespace
+#endif
+
+Digester::Digester(Checksum::Algorithm algorithm)
+    : m_algorithm(algorithm)
+{
+#ifdef VELMORA_HAVE_LIBCRYPTO
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    if (context && EVP_DigestInit_ex(context, evpOf(algorithm), nullptr) == 1) {
+        m_context = context;
+        return;
+    }
+    // A libcrypto that refuses the algorithm (a FIPS-only one, for md5):
+    // Qt's own is as right, if slower.
+    EVP_MD_CTX_free(context);
+#endif
+    m_qt.reset(new QCryptographicHash(Checksum::hashAlgorithm(algorithm)));
+}
+
+Digester::~Digester()
+{
+#ifdef VELMORA_HAVE_LIBCRYPTO
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(m_context));
+#endif
+}
+
+bool Digester::usesLibcrypto()
+{
+#ifdef VELMORA_HAVE_LIBCRYPTO
+    return Digester(Checksum::Algorithm::Sha256).m_context != nullptr;
+#else
+    return false;
+#endif
+}
+
+void Digester::addData(const char *data, qint64 size)
+{
+#ifdef VELMORA_HAVE_LIBCRYPTO
+    if (m_context) {
+        EVP_DigestUpdate(static_cast<EVP_MD_CTX *>(m_context), data, size_t(size));
+        return;
+    }
+#endif
+    // QCryptographicHash takes an int at a time in Qt 5, and a view in
+    // Qt 6: a QByteArray over the data is both.
+    while (size > 0) {
+        const int piece = int(qMin(size, qint64(1) << 30));
+        m_qt->addData(QByteArray::fromRawData(data, piece));
+        data += piece;
+        size -= piece;
+    }
+}
+
+QByteArray Digester::result() const
+{
+#ifdef VELMORA_HAVE_LIBCRYPTO
+    if (m_context) {
+        // On a copy, so that more can be added to this one.
+        EVP_MD_CTX *copy = EVP_MD_CTX_new();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const bool ok = copy && EVP_MD_CTX_copy_ex(copy, static_cast<EVP_MD_CTX *>(m_context)) == 1
+            && EVP_DigestFinal_ex(copy, digest, &length) == 1;
+        EVP_MD_CTX_free(copy);
+        return ok ? QByteArray(reinterpret_cast<const char *>(digest), int(length)) : QByteArray();
+    }
+#endif
+    return m_qt->result();
 }
 
 bool UrlLine::isSkipped(const QString &line)

@@ -5,9 +5,12 @@
 #define CHECKSUM_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 /*
  * The digest a downloaded file is expected to have: an algorithm and the
@@ -17,6 +20,8 @@
  */
 class Checksum
 {
+    Q_DECLARE_TR_FUNCTIONS(Checksum)
+
 public:
     enum class Algorithm { None, Md5, Sha1, Sha256, Sha512 };
 
@@ -68,12 +73,42 @@ private:
 };
 
 /*
+ * A running digest of one algorithm. OpenSSL's libcrypto computes it where
+ * the build has it: several times faster than QCryptographicHash's SHA-256
+ * (1.6 GB/s against 170 MB/s on a CPU with SHA instructions), which matters
+ * for a digest taken while a download streams. Qt's otherwise.
+ */
+class Digester
+{
+public:
+    explicit Digester(Checksum::Algorithm algorithm);
+    ~Digester();
+    Digester(const Digester &) = delete;
+    Digester &operator=(const Digester &) = delete;
+
+    Checksum::Algorithm algorithm() const { return m_algorithm; }
+    void addData(const char *data, qint64 size);
+    // The digest of what was added so far; more may be added after.
+    QByteArray result() const;
+    // Whether OpenSSL computes it (for the figures of a benchmark).
+    static bool usesLibcrypto();
+
+private:
+    Checksum::Algorithm m_algorithm;
+    void *m_context = nullptr; // libcrypto's EVP_MD_CTX
+    std::unique_ptr<QCryptographicHash> m_qt;
+};
+
+/*
  * A line of pasted text, of the add dialog or of an input file: a URL,
  * optionally followed by white space and a checksum ("URL  sha256=HEX").
  * The URL is left as text, for DownloadManager::urlFromUserInput() to judge.
  */
 struct UrlLine
 {
+    Q_DECLARE_TR_FUNCTIONS(UrlLine)
+
+public:
     QString url;
     Checksum checksum;
 

@@ -170,9 +170,145 @@ void Download::start()
                  .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
+    if (needsPublishedLookup()) {
+        lookUpPublished();
+        return;
+    }
+    startRequest();
+}
+
+void Download::startRequest()
+{
     adoptSavedPart();
     if (checkPartOwner())
         sendRequest();
+}
+
+Checksum Download::effectiveChecksum() const
+{
+    if (!m_checksum.isNull())
+        return m_checksum;
+    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed
+        ? m_published.checksum
+        : Checksum();
+}
+
+bool Download::needsPublishedLookup() const
+{
+    return m_manager && m_manager->verifyPublishedChecksums() && m_checksum.isNull()
+        && !m_publishedLooked && (isHttp(m_url) || m_url.isLocalFile());
+}
+
+void Download::lookUpPublished()
+{
+    setState(State::Connecting, tr("Connecting (looking for %1)")
+                                    .arg(PublishedChecksums::listNames().constFirst()));
+    const quint64 generation = ++m_lookupGeneration;
+    m_manager->publishedChecksums()->lookUp(
+        m_url, this, [this, generation](const PublishedChecksums::Lookup &lookup) {
+            // Paused, removed or started again meanwhile.
+            if (generation != m_lookupGeneration || state() != State::Connecting)
+                return;
+            m_published = lookup;
+            m_publishedLooked = true;
+            startRequest();
+        });
+}
+
+QString Download::checksumOutcomeNote() const
+{
+    if (!m_checksum.isNull())
+        return tr("%1 ok").arg(Checksum::algorithmName(m_checksum.algorithm()));
+    if (!m_publishedLooked)
+        return QString();
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    switch (m_published.outcome) {
+    case Outcome::Listed:
+        return tr("%1 ok per %2")
+            .arg(Checksum::algorithmName(m_published.checksum.algorithm()), m_published.source);
+    case Outcome::NotListed:
+        return tr("not checked: %1 does not list %2")
+            .arg(m_published.source, PublishedChecksums::fileNameOf(m_url));
+    case Outcome::NotPublished:
+        return tr("not checked: no %1 in the folder")
+            .arg(PublishedChecksums::listNames().join(tr(" or ")));
+    case Outcome::Unavailable:
+        return tr("not checked: %1").arg(m_published.reason);
+    }
+    return QString();
+}
+
+void Download::startDigest(PartFile::Mode mode)
+{
+    const Checksum::Algorithm algorithm = effectiveChecksum().algorithm();
+    if (algorithm == Checksum::Algorithm::None) {
+        m_digest.reset();
+        return;
+    }
+    if (mode != PartFile::Mode::Append || m_offset == 0) {
+        m_digest.reset(algorithm);
+        return;
+    }
+    // A retry of this run goes on from the digest it has.
+    if (m_digest.algorithm() == algorithm && !m_digest.isBehind() && m_digest.taken() == m_offset)
+        return;
+    m_digest.reset(algorithm);
+    // A few MiB are read at once; more on a disk thread, as the sync is,
+    // while other downloads go on.
+    const qint64 SmallPart = 8 * 1024 * 1024;
+    auto copy = std::make_shared<PartFile>(m_offset > SmallPart && m_manager ? m_part.duplicate()
+                                                                              : PartFile());
+    if (!copy->isOpen()) {
+        QString error;
+        std::unique_ptr<Digester> hash =
+            PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
+        // Unreadable now: the digest is made from the whole file at the end.
+        m_digest.adopt(std::move(hash), m_offset);
+        return;
+    }
+    m_digestCatchingUp = true;
+    m_inactivity.stop();
+    setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
+    const quint64 generation = ++m_digestGeneration;
+    const qint64 length = m_offset;
+    DownloadManager *manager = m_manager;
+    // Only the main thread reads or copies the pointer.
+    auto self = std::make_shared<QPointer<Download>>(this);
+    auto result = std::make_shared<std::unique_ptr<Digester>>();
+    manager->m_diskThreads.start([manager, self, copy, result, algorithm, length, generation] {
+        *result = PartDigest::ofFile(copy.get(), algorithm, length);
+        copy->close();
+        QMetaObject::invokeMethod(
+            manager,
+            [self, result, length, generation] {
+                if (Download *download = *self)
+                    download->digestCaughtUp(generation, std::move(*result), length);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
+                              qint64 length)
+{
+    if (generation != m_digestGeneration || !m_digestCatchingUp)
+        return;
+    m_digestCatchingUp = false;
+    // Nothing was written meanwhile (the reply waited): the digest goes on
+    // from here. Else, or unreadable, it is made from the file at the end.
+    if (m_bytes == length)
+        m_digest.adopt(std::move(hash), length);
+    else
+        m_digest.adopt(nullptr, length);
+    if (!m_reply)
+        return;
+    if (state() == State::Downloading)
+        setState(State::Downloading, stateName(State::Downloading) + m_note);
+    m_inactivity.start(m_manager ? m_manager->inactivityTimeoutMs() : m_inactivity.interval());
+    if (!writeAvailable())
+        return;
+    if (m_reply && m_reply->isFinished())
+        onFinished();
 }
 
 bool Download::checkPartOwner()
@@ -285,6 +421,8 @@ void Download::adoptSavedPart()
         SegmentPlan::decode(saved.segments, saved.total, &m_segments);
         m_adopted = true;
         m_recorded = true;
+        if (m_checksum.isNull())
+            m_checksum = Checksum::parse(saved.checksum);
         setName(m_fileName);
         return;
     }
@@ -338,6 +476,16 @@ void Download::sendRequest()
             const QFileInfo info(partFilePath());
             kept = info.isFile() ? info.size() : 0;
         }
+    }
+    m_digestCatchingUp = false;
+    ++m_digestGeneration;
+    if (m_restartFromZero && kept > 0) {
+        // Kept until the .part is emptied: a retry of a failed request
+        // must not append to bytes that did not match, nor go on with the
+        // ranges of several connections.
+        kept = 0;
+        m_segments.clear();
+        m_note = tr(" (restarted: the checksum did not match)");
     }
     // Its size says nothing of what a .part that several connections fill
     // holds: each of its ranges goes on.
@@ -508,6 +656,8 @@ bool Download::handleHeaders()
         sendRequest();
         return false;
     }
+    if (mode != PartFile::Mode::Append)
+        m_restartFromZero = false;
     recordPart();
 
     setName(m_fileName);
@@ -517,8 +667,12 @@ bool Download::handleHeaders()
     m_rateTimer.start();
     // Where the server takes ranges, the rest of the file may come over
     // several connections; this reply goes on as the first of them.
-    if (startSegments(status))
+    if (startSegments(status)) {
+        // Written at offsets: its digest is read from the disk once whole.
+        m_digest.reset();
         return false;
+    }
+    startDigest(mode);
     return true;
 }
 
@@ -593,6 +747,10 @@ bool Download::writeAvailable()
     QByteArray &block = m_manager ? m_manager->readBlock() : m_buffer;
     if (block.isEmpty())
         block.resize(1024 * 1024);
+    // Until the digest of what was on disk is in, the reply keeps its bytes
+    // (and, its buffer full, TCP slows the sender).
+    if (m_digestCatchingUp)
+        return true;
     while (m_reply && m_part.isOpen()) {
         const qint64 read = m_reply->read(block.data(), block.size());
         if (read <= 0)
@@ -601,6 +759,7 @@ bool Download::writeAvailable()
             fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
             return false;
         }
+        m_digest.add(m_bytes, block.constData(), read);
         m_bytes += read;
     }
     return true;
@@ -609,6 +768,9 @@ bool Download::writeAvailable()
 void Download::onFinished()
 {
     if (!m_reply)
+        return;
+    // Taken up again once the digest of the resumed .part is in.
+    if (m_digestCatchingUp)
         return;
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError && !handleHeaders())
@@ -723,11 +885,33 @@ void Download::complete(const QString &note)
     // inode, which can take a millisecond) run on one of the manager's disk
     // threads, through a second descriptor, while other downloads go on.
     m_completeNote = note;
-    // A digest of the file is taken from the disk here, on the disk thread,
-    // where several connections wrote the .part at offsets (isSegmented()):
-    // its bytes never passed by in order.
+    // The digest streamed in, or else made from the file here, on the disk
+    // thread with the sync: where several connections wrote the .part at
+    // offsets (isSegmented()), whose bytes never passed by in order, or a
+    // resumed .part whose start could not be read. Either way before the
+    // final name.
+    std::shared_ptr<DigestCheck> check;
+    const Checksum expected = effectiveChecksum();
+    if (!expected.isNull()) {
+        check = std::make_shared<DigestCheck>();
+        check->expected = expected;
+        check->bytes = m_bytes;
+        if (m_digest.algorithm() == expected.algorithm() && !isSegmented())
+            check->digest = m_digest.result(m_bytes);
+    }
+    m_completeCheck = check;
     const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
-    const auto prepare = [origin](PartFile *file) {
+    const auto prepare = [origin, check](PartFile *file) {
+        if (check && check->digest.isEmpty()) {
+            const std::unique_ptr<Digester> hash = PartDigest::ofFile(
+                file, check->expected.algorithm(), check->bytes, &check->error);
+            if (!hash)
+                return QString();
+            check->digest = hash->result();
+        }
+        // A file that does not match stays a .part as it is.
+        if (check && check->digest != check->expected.digest())
+            return QString();
         file->removeAttribute(PartAttributes::ResumeName);
         if (!origin.isEmpty())
             file->setAttribute(PartAttributes::OriginName, origin);
@@ -754,6 +938,17 @@ void Download::finishComplete(const QString &syncError)
     m_completeNote.clear();
     if (!syncError.isEmpty()) {
         fail(tr("cannot write %1: %2").arg(partName(), syncError));
+        return;
+    }
+    const std::shared_ptr<DigestCheck> check = std::move(m_completeCheck);
+    m_completeCheck.reset();
+    m_checksumNote.clear();
+    if (check && !check->error.isEmpty()) {
+        fail(tr("cannot read %1 for its checksum: %2").arg(partName(), check->error));
+        return;
+    }
+    if (check && check->digest != check->expected.digest()) {
+        failChecksum(check->expected, check->digest);
         return;
     }
 
@@ -791,12 +986,38 @@ void Download::finishComplete(const QString &syncError)
     // Neither a length nor a range told how big the file is: a body cut
     // short (a chunked body whose framing breaks off, which Qt reports as
     // a normal end) cannot be told from a whole one.
-    const bool confirmed = m_expected >= 0;
+    // A matching checksum confirms the file whole, stated size or not.
+    m_checksumNote = checksumOutcomeNote();
+    const QString checked =
+        m_checksumNote.isEmpty() ? QString()
+                                 : tr(" (%1)", "what the checksum check found, after Finished")
+                                       .arg(m_checksumNote);
+    const bool confirmed = m_expected >= 0 || bool(check);
     setConfirmed(confirmed);
     if (confirmed)
-        setState(State::Finished, stateName(State::Finished) + note);
+        setState(State::Finished, stateName(State::Finished) + note + checked);
     else
-        setState(State::Finished, unconfirmedSizeNotStated().arg(describeSize(m_bytes)));
+        setState(State::Finished, unconfirmedSizeNotStated().arg(describeSize(m_bytes)) + checked);
+}
+
+void Download::failChecksum(const Checksum &expected, const QByteArray &digest)
+{
+    // The next request starts from byte 0, and so does a later run, which
+    // cannot continue a .part without its validator.
+    m_restartFromZero = true;
+    m_validator.clear();
+    recordPart();
+    QString source;
+    if (m_checksum.isNull()) {
+        source = tr(" (as %1 lists it)").arg(m_published.source);
+        // The list may have been fixed by the time of the retry.
+        m_publishedLooked = false;
+        if (m_manager)
+            m_manager->publishedChecksums()->forget(m_url);
+    }
+    fail(tr("checksum mismatch: expected %1 %2%3, got %4")
+             .arg(Checksum::algorithmName(expected.algorithm()), expected.hex(), source,
+                  QString::fromLatin1(digest.toHex())));
 }
 
 void Download::restart(const QString &why)
@@ -906,6 +1127,8 @@ void Download::resume()
 {
     if (state() != State::Paused && state() != State::Failed)
         return;
+    if (state() == State::Failed)
+        m_publishedLooked = false;
     m_note.clear();
     m_retriesUsed = 0;
     m_restarts = 0;
@@ -968,6 +1191,9 @@ bool Download::discardPartial(QString *error)
 
 void Download::onInactivity()
 {
+    // Not reading is this download's own doing; the timer starts again after.
+    if (m_digestCatchingUp)
+        return;
     const QString limit = seconds(m_inactivity.interval());
     // Qt says nothing until the whole header is in, so a server that sends
     // an endless header looks the same as one that is silent.
@@ -1042,6 +1268,7 @@ void Download::recordPart()
     part.validator = m_validator;
     part.total = m_expected;
     part.segments = SegmentPlan::encode(m_segments);
+    part.checksum = m_checksum.toString();
     state->putPart(part);
     m_recorded = true;
 }

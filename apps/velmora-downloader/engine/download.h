@@ -4,8 +4,11 @@
 #ifndef DOWNLOAD_H
 #define DOWNLOAD_H
 
+#include "checksum.h"
 #include "httpresponse.h"
+#include "partdigest.h"
 #include "partfile.h"
+#include "publishedchecksums.h"
 #include "segmentplan.h"
 #include "transfer.h"
 
@@ -17,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVector>
+
+#include <memory>
 
 class DownloadManager;
 class QNetworkReply;
@@ -73,6 +78,18 @@ public:
     // user removes. Returns false, with the reason, if the file stays.
     bool discardPartial(QString *error = nullptr) override;
 
+    // The digest the file must have, checked before it takes its final
+    // name; a file that does not match stays "<name>.part", the row fails
+    // ("checksum mismatch: expected ..., got ..."), and a retry downloads
+    // it again from byte 0. The digest is taken while the data streams; a
+    // .part of an earlier run is read once first. A null checksum checks
+    // nothing, unless the manager verifies published checksums.
+    void setExpectedChecksum(const Checksum &checksum) { m_checksum = checksum; }
+    Checksum expectedChecksum() const { return m_checksum; }
+    // What the check of a finished file found, for a summary: "sha256 ok",
+    // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
+    // folder"; empty when nothing was to be checked.
+    QString checksumNote() const { return m_checksumNote; }
     // Several connections fill the .part, each its own range, written at
     // its offset (see SegmentedFetch): the .part is no prefix of the file,
     // and whatever reads all of it (a digest) reads it from the disk once
@@ -110,6 +127,23 @@ private:
     void onInactivity();
     void onRetryTick();
     void sampleRate();
+
+    // The explicit checksum, else the one the folder's list gave.
+    Checksum effectiveChecksum() const;
+    bool needsPublishedLookup() const;
+    void lookUpPublished();
+    // The rest of start(), once any published list is in.
+    void startRequest();
+    // Readies the digest for the bytes this response writes: kept when it
+    // holds just the bytes before them, else made again, from the .part
+    // for an append (on a disk thread when that is large; reading from the
+    // reply waits meanwhile).
+    void startDigest(PartFile::Mode mode);
+    void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
+                        qint64 length);
+    // The text a finished row adds for its checksum.
+    QString checksumOutcomeNote() const;
+    void failChecksum(const Checksum &expected, const QByteArray &digest);
 
     // Applies the final response's headers once; false when the request
     // ended (failed, retried or restarted).
@@ -199,6 +233,28 @@ private:
     QElapsedTimer m_clock;
     QVector<QPair<qint64, qint64>> m_samples; // (ms, bytes) over the last second
 
+    Checksum m_checksum; // given by the user
+    PartDigest m_digest;
+    // The digest of a resumed .part is being read from the disk: the reply
+    // is not read meanwhile.
+    bool m_digestCatchingUp = false;
+    quint64 m_digestGeneration = 0;
+    // What the folder publishes for the file, when asked for.
+    PublishedChecksums::Lookup m_published;
+    bool m_publishedLooked = false;
+    quint64 m_lookupGeneration = 0;
+    // The .part did not match: the next request starts from byte 0.
+    bool m_restartFromZero = false;
+    QString m_checksumNote;
+    // What complete() hands to the disk thread and back.
+    struct DigestCheck
+    {
+        Checksum expected;
+        qint64 bytes = 0;
+        QByteArray digest; // empty until known
+        QString error; // the .part could not be read
+    };
+    std::shared_ptr<DigestCheck> m_completeCheck;
     SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
     QPointer<SegmentedFetch> m_fetch;
     // The server's ranges were unusable: one connection for this download.

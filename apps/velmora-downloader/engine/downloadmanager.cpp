@@ -5,6 +5,7 @@
 
 #include "download.h"
 #include "netrc.h"
+#include "publishedchecksums.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -274,6 +275,13 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
     return url;
 }
 
+PublishedChecksums *DownloadManager::publishedChecksums()
+{
+    if (!m_publishedChecksums)
+        m_publishedChecksums = new PublishedChecksums(this);
+    return m_publishedChecksums;
+}
+
 Download *DownloadManager::create(const QUrl &url, const QString &directory)
 {
     return add(new Download(url, this, directory));
@@ -296,6 +304,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     }
     download->restore(row.fileName, state, text, row.total, row.received);
     download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
+    download->setExpectedChecksum(Checksum::parse(row.checksum));
     return add(download);
 }
 

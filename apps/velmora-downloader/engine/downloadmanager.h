@@ -22,6 +22,7 @@
 #include "statefile.h"
 
 class Download;
+class PublishedChecksums;
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkProxy;
@@ -139,6 +140,11 @@ public:
     qint64 readBufferSize() const { return m_readBufferSize; }
     void setReadBufferSize(qint64 bytes) { m_readBufferSize = qMax(qint64(4096), bytes); }
 
+    // The folders' lists of checksums (verifyPublishedChecksums(): for
+    // downloads without a checksum of their own, SHA256SUMS or SHA512SUMS),
+    // fetched once each.
+    PublishedChecksums *publishedChecksums();
+
     // Where unfinished .part files are recorded, so that a later run
     // continues them; none (the default) keeps nothing between runs.
     // The manager owns the state file. False when the file was damaged:
@@ -226,6 +232,7 @@ private:
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;
     QByteArray m_readBlock;
+    PublishedChecksums *m_publishedChecksums = nullptr; // a child, made when first needed
     QHash<quint64, Download *> m_syncJobs;
     quint64 m_lastSyncJob = 0;
     // Last, so that it goes first: its destructor waits for the syncs

@@ -280,7 +280,8 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
     }
     close();
     // Appending always: every write goes to the end, whatever the mode.
-    int flags = O_WRONLY | O_APPEND;
+    // Readable too, for the digest of what is there (readAt()).
+    int flags = O_RDWR | O_APPEND;
     if (mode == Mode::Create)
         flags |= O_CREAT | O_EXCL;
     const int fd = openNoFollow(path, flags, 0666);
@@ -335,7 +336,7 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
     if (isLink(path))
         return Result::IsLink;
     auto *file = new QFile(path);
-    QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    QIODevice::OpenMode openMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
     if (mode == Mode::Create)
         openMode |= QIODevice::NewOnly;
     else if (mode == Mode::Append)
@@ -669,4 +670,37 @@ bool PartFile::close()
     }
 #endif
     return ok;
+}
+
+qint64 PartFile::readAt(qint64 offset, char *data, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0) {
+        m_error = QStringLiteral("the file is not open");
+        return -1;
+    }
+    for (;;) {
+        const ssize_t read = ::pread(m_fd, data, size_t(size), off_t(offset));
+        if (read >= 0)
+            return qint64(read);
+        if (errno != EINTR) {
+            setSystemError(errno);
+            return -1;
+        }
+    }
+#else
+    auto *file = static_cast<QFile *>(m_file);
+    if (!file) {
+        m_error = QStringLiteral("the file is not open");
+        return -1;
+    }
+    const qint64 end = file->pos();
+    qint64 read = -1;
+    if (file->seek(offset))
+        read = file->read(data, size);
+    if (read < 0)
+        m_error = file->errorString();
+    file->seek(end);
+    return read;
+#endif
 }

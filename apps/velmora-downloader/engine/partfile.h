@@ -95,6 +95,10 @@ public:
     bool remove();
     // Closes the file; false if the system reports an error on the way.
     bool close();
+    // Reads up to size bytes at offset, whatever the descriptor's position
+    // (which writes keep at the end): the bytes read, 0 at the end of the
+    // file, -1 with the reason. For the digest of what was written.
+    qint64 readAt(qint64 offset, char *data, qint64 size);
     QString errorString() const { return m_error; }
 
     // Sets or removes a user extended attribute of the open file. Returns

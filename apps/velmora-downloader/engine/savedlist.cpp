@@ -93,6 +93,8 @@ QList<StateFile::Row> SavedList::rowsNow() const
         row.statusText = transfer->statusText();
         row.total = transfer->totalSize();
         row.received = transfer->received();
+        if (const auto *download = qobject_cast<const Download *>(transfer))
+            row.checksum = download->expectedChecksum().toString();
         rows.append(row);
     }
     return rows;

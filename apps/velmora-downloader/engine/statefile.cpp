@@ -141,10 +141,13 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         part.validator = o.value(QLatin1String("validator")).toString().toLatin1();
         part.total = readSize(o.value(QLatin1String("total")));
         part.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        part.checksum = o.value(QLatin1String("checksum")).toString();
         part.segments = o.value(QLatin1String("segments")).toString().toLatin1();
         SegmentPlan::Segments plan;
         if (!part.segments.isEmpty() && !SegmentPlan::decode(part.segments, part.total, &plan))
             continue;
+        if (!part.segments.isEmpty())
+            part.validator = o.value(QLatin1String("rangesValidator")).toString().toLatin1();
         if (isPartPath(part.partPath) && part.url.isValid())
             parts->append(part);
     }
@@ -159,6 +162,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.total = readSize(o.value(QLatin1String("total")));
         row.received = qMax(qint64(0), readSize(o.value(QLatin1String("received"))));
         row.hadCredentials = o.value(QLatin1String("credentials")).toBool();
+        row.checksum = o.value(QLatin1String("checksum")).toString();
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
@@ -359,10 +363,18 @@ bool StateFile::write()
         QJsonObject o;
         o.insert(QLatin1String("part"), part.partPath);
         o.insert(QLatin1String("url"), writableUrl(part.url));
-        o.insert(QLatin1String("validator"), QString::fromLatin1(part.validator));
+        // A client from before ranges would take the size of a .part with
+        // ranges for the bytes it holds from the start; without a validator
+        // it starts such a .part over instead.
+        o.insert(QLatin1String(part.segments.isEmpty() ? "validator" : "rangesValidator"),
+                 QString::fromLatin1(part.validator));
+        if (!part.segments.isEmpty())
+            o.insert(QLatin1String("validator"), QString());
         o.insert(QLatin1String("total"), double(part.total));
         if (part.hadCredentials || hasCredentials(part.url))
             o.insert(QLatin1String("credentials"), true);
+        if (!part.checksum.isEmpty())
+            o.insert(QLatin1String("checksum"), part.checksum);
         if (!part.segments.isEmpty())
             o.insert(QLatin1String("segments"), QString::fromLatin1(part.segments));
         partArray.append(o);
@@ -379,6 +391,8 @@ bool StateFile::write()
         o.insert(QLatin1String("status"), row.statusText);
         o.insert(QLatin1String("total"), double(row.total));
         o.insert(QLatin1String("received"), double(row.received));
+        if (!row.checksum.isEmpty())
+            o.insert(QLatin1String("checksum"), row.checksum);
         rowArray.append(o);
     }
     QJsonObject root;

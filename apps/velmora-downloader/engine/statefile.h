@@ -55,8 +55,11 @@ public:
         bool hadCredentials = false; // url had a user name or password, not kept
         // Where several connections fill the .part: its ranges and how far
         // each got (SegmentPlan::encode()). Empty for a .part that holds
-        // the file's first bytes, as many as its size.
+        // the file's first bytes, as many as its size. The file keeps the
+        // validator of such a record apart ("rangesValidator"), so that a
+        // client that knows no ranges starts the .part over.
         QByteArray segments = QByteArray();
+        QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
     struct Row
     {
@@ -68,6 +71,7 @@ public:
         qint64 total = -1;
         qint64 received = 0;
         bool hadCredentials = false; // url had a user name or password, not kept
+        QString checksum {}; // what the file must match ("sha256=HEX"), if anything
     };
 
     explicit StateFile(const QString &path);

@@ -714,9 +714,9 @@ QList<Transfer *> DownloaderWindow::selectedTransfers() const
     return m_actions->selectedTransfers();
 }
 
-bool DownloaderWindow::addUrl(const QString &text)
+bool DownloaderWindow::addUrl(const QString &text, const Checksum &checksum)
 {
-    return m_intake->addUrl(text);
+    return m_intake->addUrl(text, checksum);
 }
 
 int DownloaderWindow::addUrls(const QStringList &texts)

@@ -4,6 +4,7 @@
 #ifndef DOWNLOADERWINDOW_H
 #define DOWNLOADERWINDOW_H
 
+#include "checksum.h"
 #include "downloadtablebinding.h"
 
 #include <QList>
@@ -71,9 +72,11 @@ public:
 
     // Adds a row that downloads the URL, or points out the row that already
     // has it. False (and a message) if the text is no URL this client can
-    // fetch; false and no message for an empty text.
-    bool addUrl(const QString &text);
-    // Several URLs at once, as pasted or dropped: one per line. Returns the
+    // fetch; false and no message for an empty text. The text may end in a
+    // checksum ("URL  sha256=HEX"); checksum, if given, stands instead.
+    bool addUrl(const QString &text, const Checksum &checksum = Checksum());
+    // Several URLs at once, as pasted or dropped: one per line, each
+    // perhaps with a checksum, "#" lines skipped. Returns the
     // number of rows added; one message says what became of the rest.
     int addUrls(const QStringList &texts);
 

@@ -39,21 +39,25 @@ int UrlIntake::rowOfUrl(const QUrl &url) const
     return m_binding->rowOfUrl(url);
 }
 
-void UrlIntake::addDownload(const QUrl &url)
+void UrlIntake::addDownload(const QUrl &url, const Checksum &checksum)
 {
     Download *download = m_manager->create(url);
+    download->setExpectedChecksum(checksum);
     m_binding->add(download);
     if (m_savedList)
         m_savedList->saveOnStateChanges(download);
 }
 
-bool UrlIntake::addUrl(const QString &text)
+bool UrlIntake::addUrl(const QString &text, const Checksum &checksum)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
     QString error;
-    const QUrl url = DownloadManager::urlFromUserInput(trimmed, &error);
+    UrlLine line;
+    QUrl url;
+    if (UrlLine::parse(trimmed, &line, &error))
+        url = DownloadManager::urlFromUserInput(line.url, &error);
     if (url.isEmpty()) {
         Q_EMIT message(tr("Cannot download %1: %2").arg(trimmed, error));
         return false;
@@ -64,7 +68,7 @@ bool UrlIntake::addUrl(const QString &text)
         Q_EMIT message(tr("Already in the list: %1").arg(m_binding->transferAt(existing)->name()));
         return true;
     }
-    addDownload(url);
+    addDownload(url, checksum.isNull() ? line.checksum : checksum);
     if (m_savedList)
         m_savedList->scheduleSave();
     Q_EMIT added(m_binding->count() - 1);
@@ -109,8 +113,14 @@ void UrlIntake::takeSlice(qint64 budgetMs)
             break;
         const QString &line = m_queue.at(m_next++);
         ++taken;
+        // A pasted input file: its comments are no URLs.
+        if (UrlLine::isSkipped(line))
+            continue;
         QString error;
-        const QUrl url = DownloadManager::urlFromUserInput(line, &error);
+        UrlLine parsed;
+        QUrl url;
+        if (UrlLine::parse(line, &parsed, &error))
+            url = DownloadManager::urlFromUserInput(parsed.url, &error);
         if (url.isEmpty()) {
             if (m_invalid.isEmpty())
                 m_firstError = error;
@@ -126,7 +136,7 @@ void UrlIntake::takeSlice(qint64 budgetMs)
             }
             continue;
         }
-        addDownload(url);
+        addDownload(url, parsed.checksum);
     }
     m_added += m_binding->count() - countBefore;
     if (m_binding->count() > countBefore && m_savedList)
@@ -194,6 +204,7 @@ int UrlIntake::addEntries(const QList<Entry> &entries, const QString &folder)
             continue;
         }
         Download *download = m_manager->create(entry.url, folder);
+        download->setExpectedChecksum(entry.checksum);
         m_binding->add(download);
         if (m_savedList)
             m_savedList->saveOnStateChanges(download);

@@ -23,7 +23,9 @@ class Transfer;
 
 /*
  * Turns what the user typed, pasted or dropped into rows: each line a URL
- * (DownloadManager::urlFromUserInput()), each new one a download of the
+ * (DownloadManager::urlFromUserInput()), perhaps followed by the checksum
+ * the file must match ("URL  sha256=HEX", see UrlLine; "#" lines of a
+ * pasted input file are skipped), each new one a download of the
  * manager in a row of the binding, kept in the saved list if there is one.
  * A URL already in the list (Transfer::isSameUrl()) is pointed out instead
  * of fetched twice. What became of the input is said in one message.
@@ -54,7 +56,7 @@ public:
 
     // See DownloaderWindow::addUrl() and addUrls(). addUrls() returns the
     // rows added before it returns; a long paste goes on after that.
-    bool addUrl(const QString &text);
+    bool addUrl(const QString &text, const Checksum &checksum = Checksum());
     int addUrls(const QStringList &texts);
 
     // The add dialog's URLs, into folder: each new one a row, each already
@@ -91,7 +93,7 @@ private:
     static const int SliceMaxLines = 1000;
     static const int SliceMs = 12;
 
-    void addDownload(const QUrl &url);
+    void addDownload(const QUrl &url, const Checksum &checksum);
     void takeSlice(qint64 budgetMs);
     void report();
 

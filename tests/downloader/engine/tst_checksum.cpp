@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "checksum.h"
+#include "publishedchecksums.h"
 
 #include <QtTest>
 
@@ -26,6 +27,12 @@ private Q_SLOTS:
     void hashFile_data();
     void hashFile();
     void hashFileErrors();
+    void digester_data();
+    void digester();
+    void publishedList_data();
+    void publishedList();
+    void folderOfAFile_data();
+    void folderOfAFile();
 };
 
 // The digests of "abc" as the standards give them.
@@ -252,7 +259,7 @@ void tst_Checksum::hashFile()
     QByteArray data;
     data.reserve(3 << 20);
     for (int i = 0; data.size() < (3 << 20) - 5; ++i)
-        data += QByteArray::number(i * 7919) + ' ';
+        data += QByteArray::number(qint64(i) * 7919) + ' ';
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("data")));
@@ -284,9 +291,146 @@ void tst_Checksum::hashFileErrors()
     file.close();
     error.clear();
     QVERIFY(Checksum::hashFile(file.fileName(), Checksum::Algorithm::Sha256, 5, &error).isEmpty());
-    QCOMPARE(error, QStringLiteral("the file ends 2 bytes early"));
+    QCOMPARE(error, QStringLiteral("the file ends at byte 3 of 5"));
     QCOMPARE(Checksum::hashFile(file.fileName(), Checksum::Algorithm::Sha256, 3).toHex(),
              QByteArray(abcSha256));
+}
+
+void tst_Checksum::digester_data()
+{
+    QTest::addColumn<Checksum::Algorithm>("algorithm");
+    for (Checksum::Algorithm algorithm : { Checksum::Algorithm::Md5, Checksum::Algorithm::Sha1,
+                                           Checksum::Algorithm::Sha256, Checksum::Algorithm::Sha512 })
+        QTest::newRow(Checksum::algorithmName(algorithm).toLatin1()) << algorithm;
+}
+
+void tst_Checksum::digester()
+{
+    QFETCH(Checksum::Algorithm, algorithm);
+    QByteArray data;
+    for (int i = 0; data.size() < 300000; ++i)
+        data += QByteArray::number(i) + ',';
+    // Whichever computes it, libcrypto or Qt, it agrees with Qt's, in
+    // pieces of any size, and a result() midway changes nothing after.
+    Digester digester(algorithm);
+    QCOMPARE(digester.algorithm(), algorithm);
+    QCOMPARE(digester.result(), QCryptographicHash::hash(QByteArray(),
+                                                        Checksum::hashAlgorithm(algorithm)));
+    int at = 0;
+    for (int piece : { 1, 63, 64, 65, 4096, 100000 }) {
+        digester.addData(data.constData() + at, piece);
+        at += piece;
+        QCOMPARE(digester.result(),
+                 QCryptographicHash::hash(data.left(at), Checksum::hashAlgorithm(algorithm)));
+    }
+    digester.addData(data.constData() + at, data.size() - at);
+    QCOMPARE(digester.result(), QCryptographicHash::hash(data, Checksum::hashAlgorithm(algorithm)));
+    QCOMPARE(digester.result().size(), Checksum::digestLength(algorithm));
+    qInfo("computed by %s", Digester::usesLibcrypto() ? "libcrypto" : "QCryptographicHash");
+}
+
+Q_DECLARE_METATYPE(PublishedChecksums::Lookup::Outcome)
+
+void tst_Checksum::publishedList_data()
+{
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("checksum"); // or the reason
+
+    const QByteArray sha = abcSha256;
+    const QString listed = QStringLiteral("sha256=%1").arg(QLatin1String(abcSha256));
+    const QString sums = QStringLiteral("SHA256SUMS");
+    const QString iso = QStringLiteral("debian.iso");
+    QTest::newRow("text mode") << QByteArray(64, '0') + "  other.iso\n" + sha + "  debian.iso\n"
+                               << sums << iso << Outcome::Listed << listed;
+    QTest::newRow("binary mode, CRLF")
+        << sha + " *debian.iso\r\n" << sums << iso << Outcome::Listed << listed;
+    QTest::newRow("upper-case digest, no line end")
+        << sha.toUpper() + "  debian.iso" << sums << iso << Outcome::Listed << listed;
+    QTest::newRow("./ before the name")
+        << sha + "  ./debian.iso\n" << sums << iso << Outcome::Listed << listed;
+    QTest::newRow("name with spaces") << sha + "  my file.iso\n" << sums
+                                      << QStringLiteral("my file.iso") << Outcome::Listed << listed;
+    // coreutils writes a name with a backslash as "\HASH  a\\b.iso".
+    QTest::newRow("escaped name") << "\\" + sha + "  a\\\\b.iso\n" << sums
+                                  << QStringLiteral("a\\b.iso") << Outcome::Listed << listed;
+    QTest::newRow("BSD form") << "SHA256 (debian.iso) = " + sha + '\n' << sums << iso
+                              << Outcome::Listed << listed;
+    QTest::newRow("SHA512SUMS") << QByteArray(abcSha512) + "  debian.iso\n"
+                                << QStringLiteral("SHA512SUMS") << iso << Outcome::Listed
+                                << QStringLiteral("sha512=%1").arg(QLatin1String(abcSha512));
+    QTest::newRow("a longer name that ends the same")
+        << sha + "  old-debian.iso\n" << sums << iso << Outcome::NotListed << QString();
+    QTest::newRow("in a subfolder")
+        << sha + "  sub/debian.iso\n" << sums << iso << Outcome::NotListed << QString();
+    QTest::newRow("empty") << QByteArray() << sums << iso << Outcome::NotListed << QString();
+    QTest::newRow("an HTML page") << QByteArray("<html><body>Not here</body></html>\n") << sums
+                                  << iso << Outcome::NotListed << QString();
+    QTest::newRow("a sha1 digest in SHA256SUMS")
+        << QByteArray(abcSha1) + "  debian.iso\n" << sums << iso << Outcome::Unavailable
+        << QStringLiteral("SHA256SUMS lists debian.iso with an unusable digest: a sha256 checksum "
+                          "has 64 hex digits, this one has 40");
+    QTest::newRow("listed twice, two digests")
+        << sha + "  debian.iso\n" + QByteArray(64, 'a') + "  debian.iso\n" << sums << iso
+        << Outcome::Unavailable
+        << QStringLiteral("SHA256SUMS lists debian.iso twice, with two digests");
+    QTest::newRow("listed twice, one digest")
+        << sha + "  debian.iso\n" + sha + " *debian.iso\n" << sums << iso << Outcome::Listed
+        << listed;
+}
+
+void tst_Checksum::publishedList()
+{
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    QFETCH(QByteArray, list);
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, checksum);
+
+    const PublishedChecksums::Lookup lookup = PublishedChecksums::find(list, source, name);
+    QCOMPARE(lookup.outcome, outcome);
+    QCOMPARE(lookup.source, source);
+    if (outcome == Outcome::Unavailable) {
+        QCOMPARE(lookup.reason, checksum);
+        QVERIFY(lookup.checksum.isNull());
+    } else {
+        QCOMPARE(lookup.checksum.toString(), checksum);
+    }
+}
+
+void tst_Checksum::folderOfAFile_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Debian's layout")
+        << QStringLiteral("https://cdimage.debian.org/debian-cd/current/amd64/iso-cd/"
+                          "debian-12.8.0-amd64-netinst.iso")
+        << QStringLiteral("https://cdimage.debian.org/debian-cd/current/amd64/iso-cd/")
+        << QStringLiteral("debian-12.8.0-amd64-netinst.iso");
+    QTest::newRow("query and fragment")
+        << QStringLiteral("http://h:8080/a/b.iso?sig=1#x") << QStringLiteral("http://h:8080/a/")
+        << QStringLiteral("b.iso");
+    QTest::newRow("encoded name") << QStringLiteral("http://h/a/my%20file.iso")
+                                  << QStringLiteral("http://h/a/") << QStringLiteral("my file.iso");
+    QTest::newRow("top folder") << QStringLiteral("http://h/x.iso") << QStringLiteral("http://h/")
+                                << QStringLiteral("x.iso");
+}
+
+void tst_Checksum::folderOfAFile()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QCOMPARE(PublishedChecksums::folderOf(QUrl(url)).toString(), folder);
+    QCOMPARE(PublishedChecksums::fileNameOf(QUrl(url)), name);
+    QCOMPARE(PublishedChecksums::folderOf(QUrl(url)).resolved(QUrl(QStringLiteral("SHA256SUMS"))),
+             QUrl(folder + QStringLiteral("SHA256SUMS")));
 }
 
 QTEST_GUILESS_MAIN(tst_Checksum)

@@ -11,6 +11,9 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -281,6 +284,18 @@ void tst_Segments::pauseKeepsEveryRange()
     QVERIFY(SegmentPlan::decode(state.parts().first().segments, m_server->body.size(), &plan));
     QCOMPARE(SegmentPlan::held(plan), held);
     QCOMPARE(plan.size(), 4);
+    QCOMPARE(state.parts().first().validator, QByteArray("\"v1\""));
+    // As the file has it: no validator where a client that knows no ranges
+    // looks for one, so that it starts over rather than append at the end.
+    const QJsonObject record =
+        QJsonDocument::fromJson(fileContents(m_tmp->filePath(QStringLiteral("state.json"))))
+            .object()
+            .value(QLatin1String("parts"))
+            .toArray()
+            .first()
+            .toObject();
+    QCOMPARE(record.value(QLatin1String("validator")).toString(), QString());
+    QCOMPARE(record.value(QLatin1String("rangesValidator")).toString(), QStringLiteral("\"v1\""));
 
     const int before = int(m_server->requests.size());
     download->resume();

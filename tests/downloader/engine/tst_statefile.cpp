@@ -143,6 +143,13 @@ void tst_StateFile::keepsOnlyWhatItCanUse_data()
         << QByteArray("\"parts\": [{\"part\": \"/d/f.part\", \"url\": \"http://h/f\", "
                       "\"total\": 300, \"segments\": \"0-100:100 100-300:17\"}]")
         << 1 << 0 << 300LL << 0LL;
+    // Its validator apart: a client that knows no ranges finds none and
+    // starts the .part over rather than continue it from its size.
+    QTest::newRow("part with ranges: its validator apart")
+        << QByteArray("\"parts\": [{\"part\": \"/d/f.part\", \"url\": \"http://h/f\", "
+                      "\"total\": 300, \"validator\": \"\", \"rangesValidator\": \"\\\"v\\\"\", "
+                      "\"segments\": \"0-300:17\"}]")
+        << 1 << 0 << 300LL << 0LL;
     QTest::newRow("ranges that are not the file")
         << QByteArray("\"parts\": [{\"part\": \"/d/f.part\", \"url\": \"http://h/f\", "
                       "\"total\": 300, \"segments\": \"0-100:100 150-300:17\"}, "
@@ -187,6 +194,7 @@ void tst_StateFile::keepsOnlyWhatItCanUse()
         QCOMPARE(again.parts().at(i).url, state.parts().at(i).url);
         QCOMPARE(again.parts().at(i).total, state.parts().at(i).total);
         QCOMPARE(again.parts().at(i).segments, state.parts().at(i).segments);
+        QCOMPARE(again.parts().at(i).validator, state.parts().at(i).validator);
     }
     for (int i = 0; i < rows; ++i) {
         QCOMPARE(again.rows().at(i).url, state.rows().at(i).url);

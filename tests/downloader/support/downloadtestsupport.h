@@ -165,7 +165,8 @@ inline QString clientMessages(const QByteArray &stderrOutput)
 }
 
 // The client program, run to its end. The event loop runs meanwhile: the
-// test's own server answers it.
+// test's own server answers it. Its standard input is the file
+// standardInput, if one is named.
 struct ClientRun
 {
     int exitCode = -1;
@@ -176,12 +177,15 @@ struct ClientRun
 
     ClientRun(const QString &program, const QStringList &arguments, const QString &home,
               const QString &workingDirectory = QString(),
-              const QProcessEnvironment &environment = QProcessEnvironment())
+              const QProcessEnvironment &environment = QProcessEnvironment(),
+              const QString &standardInput = QString())
     {
         QProcess client;
         client.setProcessEnvironment(clientEnvironment(home, environment));
         if (!workingDirectory.isEmpty())
             client.setWorkingDirectory(workingDirectory);
+        if (!standardInput.isEmpty())
+            client.setStandardInputFile(standardInput);
         QSignalSpy done(&client, &QProcess::finished);
         client.start(program, arguments);
         finished = client.waitForStarted(30000) && (done.count() > 0 || done.wait(120000));

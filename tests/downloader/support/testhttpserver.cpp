@@ -104,6 +104,15 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
     const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString kind = parts.value(0);
 
+    const QByteArray path = url.path().toUtf8();
+    if (documents.contains(path)) {
+        send(socket, 200, "OK", {}, documents.value(path), Framing::Length);
+        return;
+    }
+    if (path.endsWith("SUMS")) {
+        send(socket, 404, phrase(404), {}, "no such list", Framing::Length);
+        return;
+    }
     if (kind == QLatin1String("auth")) {
         const QByteArray expected = "Basic " + (authUser + ':' + authPassword).toBase64();
         if (request.headers.value("authorization") != expected) {
@@ -446,4 +455,14 @@ QString TestHttpServer::oldProtocolUnavailable(const QByteArray &protocol)
                           "no server that offers only %2 can be made (%3)")
         .arg(QSslSocket::sslLibraryVersionString(), QString::fromLatin1(protocol),
              client.errorString());
+}
+
+int TestHttpServer::requestsFor(const QByteArray &path) const
+{
+    int count = 0;
+    for (const Request &request : requests) {
+        if (QUrl(QString::fromLatin1(request.path)).path().toUtf8() == path)
+            ++count;
+    }
+    return count;
 }

@@ -95,6 +95,10 @@ protected:
 //                     stops at the middle of the body (byte body.size()/2) and
 //                     goes on only when releaseGate() is called; heldResponses
 //                     counts the responses held
+// and, before all of these, the published checksum lists of a folder:
+//   a path in `documents` is answered with its bytes (200), whatever its
+//                     kind; a path ending in SUMS that is not there gets 404
+//                     (a folder that publishes none)
 // Bodies go out in chunks of chunkSize every chunkIntervalMs (0: at once),
 // or, with rateCapPerConnection, at that many bytes a second on each
 // connection, as a server or a link that limits each connection does.
@@ -129,6 +133,7 @@ public:
     QByteArray authPassword = "s3cret";
     int chunkSize = 16 * 1024;
     int chunkIntervalMs = 0;
+    QMap<QByteArray, QByteArray> documents; // by path, e.g. "/file/SHA256SUMS"
     QVector<Request> requests;
     QVector<int> statuses; // what each request was answered with
     bool gateClosed = true;
@@ -205,6 +210,8 @@ public:
 
     // The Range headers of the requests made so far, in order ("" for none).
     QList<QByteArray> ranges() const;
+    // How many requests asked for path (without its query).
+    int requestsFor(const QByteArray &path) const;
 
 private:
     enum class Framing {

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void applyKeepsTheDialogOpen();
     void badFolderIsRefused_data();
     void badFolderIsRefused();
+    void unsavableSettingsChangeNothing();
     void browseChoosesAFolder();
     void tildeIsTheHomeFolder();
     void commandLineValuesAreNotSaved();
@@ -364,6 +365,25 @@ void tst_WindowDialogs::badFolderIsRefused()
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_manager->maxActive(), 9);
     QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("right")));
+}
+
+void tst_WindowDialogs::unsavableSettingsChangeNothing()
+{
+    // A folder where the settings file should be: no one can write it.
+    const QString file = m_settings->fileName();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    QPointer<SettingsDialog> dialog = openPreferences();
+    QVERIFY(dialog);
+    typeAt(dialog, 'p', QStringLiteral("9"));
+    click(dialog, QDialogButtonBox::Ok);
+    const bool removed = QDir(file).removeRecursively();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->errorText(),
+             QStringLiteral("The settings cannot be saved to %1. Nothing was changed.")
+                 .arg(native(file)));
+    QCOMPARE(m_manager->maxActive(), 4);
+    QVERIFY(removed);
 }
 
 void tst_WindowDialogs::browseChoosesAFolder()

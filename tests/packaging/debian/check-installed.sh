@@ -7,7 +7,8 @@
 # environment variable set to help: Qt Designer 6 and 5 load the plugin from
 # Qt's own plugin folder, Python imports the table for PyQt6 and PyQt5, a
 # CMake and a pkg-config client build against each Qt, both clients print
-# their version, and the desktop entries and AppStream files validate. Then
+# their version and their help in German, and the desktop entries and
+# AppStream files validate. Then
 # purges the packages and fails if a file they had, or any other file they
 # made, is left: the system's tree is listed before installing and after
 # purging. Run as root on a system where the packages are not installed;
@@ -92,6 +93,13 @@ clean /usr/bin/python3 -c 'from VelmoraUI.QtVelmora import MyQDownloadTable; pri
 for program in velmora-downloader velmora-downloader-qt5; do
     step "$program --version"
     clean "$program" --version
+    # The installed German translation, found beside the installed program.
+    step "LANG=de_DE.UTF-8 $program --help"
+    help=$(clean LANG=de_DE.UTF-8 "$program" --help)
+    if ! grep -q 'Herunterzuladende URLs' <<< "$help"; then
+        echo "$program --help is not German under LANG=de_DE.UTF-8" >&2
+        exit 1
+    fi
 done
 
 step "desktop entries and AppStream files"
