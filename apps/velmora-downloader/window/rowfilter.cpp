@@ -100,6 +100,8 @@ RowFilter::RowFilter(MyQDownloadTable *table, DownloadTableBinding *binding,
     connect(model, &QAbstractItemModel::rowsInserted, this, &RowFilter::rowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &RowFilter::scheduleCount);
     connect(model, &QAbstractItemModel::dataChanged, this, &RowFilter::cellsChanged);
+    // Escape in the rows closes the search too.
+    m_table->installEventFilter(this);
     QItemSelectionModel *selection = m_table->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) { keepSelectionShown(selected); });
@@ -417,6 +419,13 @@ void RowFilter::updateCount()
 
 bool RowFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_table && event->type() == QEvent::KeyPress && m_bar->isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            closeBar();
+            return true;
+        }
+    }
     if (watched == m_field
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -37,8 +37,8 @@ class Transfer;
  * back at the end of the turn, before anything is painted.
  *
  * The status bar says "Showing 3 of 2,000" while a search is set. Escape
- * in the field clears the search and hides the field; Enter or Down goes to
- * the rows found.
+ * in the field, or in the rows while the field shows, clears the search and
+ * hides the field; Enter or Down in the field goes to the rows found.
  */
 class RowFilter : public QObject
 {

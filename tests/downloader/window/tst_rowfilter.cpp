@@ -252,6 +252,18 @@ void tst_RowFilter::escapeShowsAllRowsAgain()
     QVERIFY(!m_searchField->isVisible());
     QCOMPARE(shownRows(m_table).size(), 5);
     QCOMPARE(m_filter->filterText(), QString());
+
+    // Escape in the rows found does the same, once the field is closed
+    // nothing.
+    search(QStringLiteral("iso"));
+    QTest::keyClick(m_searchField, Qt::Key_Return);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Escape);
+    QVERIFY(!m_searchField->isVisible());
+    QCOMPARE(shownRows(m_table).size(), 5);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Escape);
+    QCOMPARE(shownRows(m_table).size(), 5);
 }
 
 void tst_RowFilter::keysInTheTableSkipHiddenRows()
