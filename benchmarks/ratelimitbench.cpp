@@ -10,6 +10,8 @@
 // the client's) are the floor, each where it is installed. The goal: within
 // 5 % of the limit over 10 s.
 
+#include "benchloopback.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -53,23 +55,8 @@ class LoopbackServer
 public:
     LoopbackServer()
     {
-        m_pattern.resize(std::size_t(MiB));
-        for (std::size_t i = 0; i < m_pattern.size(); ++i)
-            m_pattern[i] = char((i * 7 + i / 251) & 0xff);
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 256) != 0) {
-            std::perror("ratelimitbench: cannot listen on 127.0.0.1");
-            std::exit(2);
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_pattern = benchmarkPattern(std::size_t(MiB));
+        m_listener = listenOnLoopback("ratelimitbench", &m_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~LoopbackServer()

@@ -9,6 +9,7 @@
 // body bytes each carried: N connections finish about N times sooner only
 // where N of them really ran side by side.
 
+#include "benchloopback.h"
 #include "benchstats.h"
 
 #include <QCommandLineParser>
@@ -59,20 +60,7 @@ public:
     explicit CappedServer(qint64 cap)
         : m_cap(cap)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 256) != 0) {
-            std::perror("segmentbench: cannot listen on 127.0.0.1");
-            std::exit(2);
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener = listenOnLoopback("segmentbench", &m_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~CappedServer()
