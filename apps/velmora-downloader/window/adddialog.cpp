@@ -4,6 +4,7 @@
 #include "adddialog.h"
 
 #include "checksum.h"
+#include "dialogerror.h"
 #include "downloadmanager.h"
 #include "folderfield.h"
 
@@ -64,20 +65,7 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
     form->addRow(tr("C&hecksum:"), m_checksum);
     m_folder->setText(folder);
 
-    auto *errorLayout = new QHBoxLayout(m_errorBox);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new QLabel(m_errorBox);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    icon->setPixmap(style()
-                        ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
-                        .pixmap(iconSize, iconSize));
-    errorLayout->addWidget(icon, 0, Qt::AlignTop);
-    m_error->setObjectName(QStringLiteral("errorLabel"));
-    m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errorLayout->addWidget(m_error, 1);
-    m_errorBox->setVisible(false);
+    setUpDialogError(m_errorBox, m_error);
 
     QPushButton *add = m_buttons->addButton(tr("&Add"), QDialogButtonBox::AcceptRole);
     add->setObjectName(QStringLiteral("addButton"));

@@ -3,6 +3,7 @@
 
 #include "settingsdialog.h"
 
+#include "dialogerror.h"
 #include "downloadmanager.h"
 #include "folderfield.h"
 
@@ -102,20 +103,7 @@ SettingsDialog::SettingsDialog(DownloadManager *manager, QWidget *parent)
     m_overrides->setObjectName(QStringLiteral("overridesNote"));
     m_overrides->setWordWrap(true);
 
-    auto *errorLayout = new QHBoxLayout(m_errorBox);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new QLabel(m_errorBox);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    icon->setPixmap(style()
-                        ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
-                        .pixmap(iconSize, iconSize));
-    errorLayout->addWidget(icon, 0, Qt::AlignTop);
-    m_error->setObjectName(QStringLiteral("errorLabel"));
-    m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errorLayout->addWidget(m_error, 1);
-    m_errorBox->setVisible(false);
+    setUpDialogError(m_errorBox, m_error);
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
