@@ -191,15 +191,22 @@ unset(_qt_uiplugin_prefix)
 EOF
 }
 
-# Qt's base module only: Core, Gui, Widgets, Network, Test and the windows,
-# offscreen and minimal platform plugins, with its own copies of the image,
-# font and regular expression libraries. Debian's tarball lacks the Wintab
-# sources, hence no tablet events.
+# Only what the Windows builds link: Core, Gui, Widgets and Test, the windows,
+# offscreen and minimal platform plugins and the Vista style, with Qt's own
+# copies of the PNG, font and regular expression libraries. The other modules
+# (Network, Sql, Xml, Concurrent, PrintSupport) and the image plugins are a
+# quarter of the files to compile, minutes on a CI machine with two cores,
+# for nothing VelmoraUI uses; the archives carry VelmoraUI alone, so an
+# application still brings its own, whole Qt. Debian's tarball lacks the Wintab sources, hence
+# no tablet events.
 common_features_5=(
     -opensource -confirm-license -shared -release
     -nomake examples -nomake tests
-    -no-opengl -no-dbus -no-icu -no-openssl -no-feature-tabletevent -no-sql-sqlite
-    -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz
+    -no-opengl -no-dbus -no-icu -no-openssl -no-feature-tabletevent
+    -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
+    -no-feature-printer -no-feature-direct2d -no-feature-tuiotouch
+    -no-gif -no-ico -no-libjpeg
+    -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz
 )
 
 for qt in "${wanted[@]}"; do
@@ -217,7 +224,9 @@ for qt in "${wanted[@]}"; do
         # Qt 6 configures with CMake, with the same toolchain file as
         # VelmoraUI itself; the host Qt is Debian's, of the same version.
         # OpenGL stays (Windows' own opengl32): 6.4's windows platform
-        # plugin does not compile without it.
+        # plugin does not compile without it. Direct2D stays too: 6.4 builds
+        # its DirectWrite font database, which the platform plugin links,
+        # only along with it.
         build_qt qt6 qt6-x86_64 qt6-base x86_64-w64-mingw32 \
             -DCMAKE_TOOLCHAIN_FILE="$cache/toolchains/x86_64-w64-mingw32.cmake" \
             -DVELMORAUI_WINDOWS_QT_PREFIX= \
@@ -225,8 +234,11 @@ for qt in "${wanted[@]}"; do
             -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
             -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
-            -DFEATURE_tabletevent=OFF -DFEATURE_sql=OFF \
-            -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+            -DFEATURE_tabletevent=OFF \
+            -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
+            -DFEATURE_printsupport=OFF -DFEATURE_tuiotouch=OFF \
+            -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF \
+            -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
             -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
         ;;
     esac
