@@ -44,8 +44,9 @@ QString describeSize(qint64 bytes)
     return QCoreApplication::translate("Download", "%1 bytes").arg(bytes);
 }
 
-// A finished file whose size no one stated. Its text is all that the saved
-// list keeps of that, and a run in another language may read it back.
+// A finished file whose size no one stated. The saved list keeps that as a
+// flag; lists written before it had only this text, in the language of the
+// run that wrote them.
 QString unconfirmedCompletedBy()
 {
     return QCoreApplication::translate("Download", "Unconfirmed: completed by %1 (%2 saved)");
@@ -145,7 +146,7 @@ qint64 Download::retryRemainingMs() const
 }
 
 void Download::restore(const QString &fileName, State state, const QString &statusText,
-                       qint64 total, qint64 received)
+                       qint64 total, qint64 received, bool unconfirmed)
 {
     m_fileName = fileName;
     if (!fileName.isEmpty())
@@ -153,7 +154,8 @@ void Download::restore(const QString &fileName, State state, const QString &stat
     setTotalSize(total);
     setReceived(received);
     m_bytes = received;
-    if (state == State::Finished && isUnconfirmedText(statusText))
+    // Lists written before the flag say it only in their text.
+    if (state == State::Finished && (unconfirmed || isUnconfirmedText(statusText)))
         setConfirmed(false);
     setState(state, statusText);
 }

@@ -122,7 +122,7 @@ private:
 
     // A row brought back from the saved list.
     void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
-                 qint64 received);
+                 qint64 received, bool unconfirmed);
 
     void adoptSavedPart();
     // Takes over "<name>.part" if its extended attribute says that it holds

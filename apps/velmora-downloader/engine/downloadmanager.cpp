@@ -327,7 +327,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     // run's language.
     if (text == row.state)
         text.clear();
-    download->restore(row.fileName, state, text, row.total, row.received);
+    download->restore(row.fileName, state, text, row.total, row.received, row.unconfirmed);
     download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
     download->setRateLimit(row.rateLimit);
     download->setExpectedChecksum(Checksum::parse(row.checksum));

@@ -97,6 +97,7 @@ QList<StateFile::Row> SavedList::rowsNow() const
             : transfer->statusText();
         row.total = transfer->totalSize();
         row.received = transfer->received();
+        row.unconfirmed = transfer->state() == Transfer::State::Finished && !transfer->isConfirmed();
         if (const auto *download = qobject_cast<const Download *>(transfer)) {
             row.rateLimit = download->rateLimit();
             row.checksum = download->expectedChecksum().toString();

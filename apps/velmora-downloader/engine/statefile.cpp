@@ -164,6 +164,7 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.hadCredentials = o.value(QLatin1String("credentials")).toBool();
         row.rateLimit = qMax(qint64(0), readSize(o.value(QLatin1String("rateLimit"))));
         row.checksum = o.value(QLatin1String("checksum")).toString();
+        row.unconfirmed = o.value(QLatin1String("unconfirmed")).toBool();
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
@@ -396,6 +397,8 @@ bool StateFile::write()
             o.insert(QLatin1String("rateLimit"), double(row.rateLimit));
         if (!row.checksum.isEmpty())
             o.insert(QLatin1String("checksum"), row.checksum);
+        if (row.unconfirmed)
+            o.insert(QLatin1String("unconfirmed"), true);
         rowArray.append(o);
     }
     QJsonObject root;

@@ -73,6 +73,9 @@ public:
         bool hadCredentials = false; // url had a user name or password, not kept
         qint64 rateLimit = 0; // bytes per second of the row's own limit; 0: none
         QString checksum {}; // what the file must match ("sha256=HEX"), if anything
+        // Finished, but no one stated its size. Kept apart from the status
+        // text, which is in the language of the run that wrote it.
+        bool unconfirmed = false;
     };
 
     explicit StateFile(const QString &path);

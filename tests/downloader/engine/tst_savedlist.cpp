@@ -28,6 +28,7 @@ private Q_SLOTS:
     void stateChangesAreSavedSoon();
     void failedSaveIsReported();
     void speedLimitOfARowIsKept();
+    void unconfirmedFileStaysUnconfirmedInAnyLanguage();
 
 private:
     QString statePath() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
@@ -219,6 +220,46 @@ void tst_SavedList::speedLimitOfARowIsKept()
     std::unique_ptr<Download> second(downloads.at(1));
     QCOMPARE(first->rateLimit(), qint64(300 * 1024));
     QCOMPARE(second->rateLimit(), qint64(0));
+}
+
+// A finished file whose size no one stated stays unconfirmed in the next
+// run, whatever language the run that saved it spoke: its text here is a
+// German run's, which this English run cannot read.
+void tst_SavedList::unconfirmedFileStaysUnconfirmedInAnyLanguage()
+{
+    const QString german = QStringLiteral(
+        "Unbest\u00e4tigt: der Server hat die Gr\u00f6\u00dfe nicht genannt (10 Bytes gespeichert)");
+    FakeTransfer unsure(QStringLiteral("u.bin"));
+    unsure.link = QUrl(QStringLiteral("http://127.0.0.1:1/u.bin"));
+    unsure.folder = m_tmp->path();
+    unsure.progress(10);
+    unsure.confirm(false);
+    unsure.set(Transfer::State::Finished, german);
+    FakeTransfer sure(QStringLiteral("s.bin"), 10);
+    sure.link = QUrl(QStringLiteral("http://127.0.0.1:1/s.bin"));
+    sure.folder = m_tmp->path();
+    sure.progress(10);
+    sure.set(Transfer::State::Finished, QStringLiteral("Fertig (sha256 ok)"));
+    {
+        SavedList list(m_manager.get());
+        list.setRows([&] { return QVector<Transfer *> { &unsure, &sure }; });
+        QVERIFY(list.save());
+        const QByteArray json = fileContents(statePath());
+        QCOMPARE(json.count("\"unconfirmed\": true"), 1);
+        list.setRows({});
+    }
+
+    m_manager.reset(new DownloadManager);
+    QVERIFY(m_manager->setStateFile(statePath()));
+    SavedList again(m_manager.get());
+    const QList<Download *> downloads = again.restore();
+    QCOMPARE(downloads.size(), 2);
+    std::unique_ptr<Download> first(downloads.at(0));
+    std::unique_ptr<Download> second(downloads.at(1));
+    QCOMPARE(first->state(), Transfer::State::Finished);
+    QCOMPARE(first->statusText(), german);
+    QVERIFY(!first->isConfirmed());
+    QVERIFY(second->isConfirmed());
 }
 
 QTEST_GUILESS_MAIN(tst_SavedList)

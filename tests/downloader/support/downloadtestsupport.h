@@ -401,6 +401,8 @@ public:
         setRate(rate);
     }
     void size(qint64 bytes) { setTotalSize(bytes); }
+    // As a download does that finished without a size anyone stated.
+    void confirm(bool confirmed) { setConfirmed(confirmed); }
     // As a download does once the server names the file.
     void rename(const QString &name) { setName(name); }
 
