@@ -10,13 +10,7 @@
 #   Qt 6    for 64-bit Windows (x86_64-w64-mingw32), with Debian's Qt 6 as
 #           the host Qt whose moc, rcc and uic the cross build runs
 #
-# Usage: scripts/build-windows-qt.sh [--jobs N] [--prepare] [qt5] [qt6]
-#                                                        (default: both)
-#
-# --prepare installs the packages and fetches the sources of each Qt that is
-# not built yet, and stops there: all that needs apt and the network, so that
-# the build itself can then run beside other work (CI runs it in the
-# background at idle priority while the Linux stages run).
+# Usage: scripts/build-windows-qt.sh [--jobs N] [qt5] [qt6]   (default: both)
 #
 # Each Qt goes to $VELMORAUI_WINDOWS_QT_CACHE (default
 # /var/cache/velmoraui/windows-qt) under a name made of everything the result
@@ -35,14 +29,12 @@ source_dir=$PWD
 
 cache=${VELMORAUI_WINDOWS_QT_CACHE:-/var/cache/velmoraui/windows-qt}
 jobs=$(nproc)
-prepare=0
 wanted=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --jobs) jobs=$2; shift 2 ;;
-    --prepare) prepare=1; shift ;;
     qt5|qt6) wanted+=("$1"); shift ;;
-    *) echo "usage: $0 [--jobs N] [--prepare] [qt5] [qt6]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--jobs N] [qt5] [qt6]" >&2; exit 2 ;;
     esac
 done
 [ ${#wanted[@]} -gt 0 ] || wanted=(qt5 qt6)
@@ -125,30 +117,19 @@ build_qt() {
           "$(sed -n '/^build_qt()/,/^}/p' "$0")" "$(cat "$source_dir"/cmake/toolchains/*.cmake)" \
           | sha256sum | cut -c1-12)
     prefix=$cache/$name-${qt_version//[^0-9A-Za-z.]/_}-gcc$mingw_version-$release-$key
-    local work=$cache/work-$name-$key
     if [ -f "$prefix/.complete" ]; then
         log "$name: cached in $prefix"
-    elif [ $prepare -eq 1 ] && [ -f "$work/.fetched" ]; then
-        log "$name: sources already fetched into $work"
-        return
     else
-        local t0=$SECONDS
-        if [ ! -f "$work/.fetched" ]; then
-            rm -rf "$work" "$prefix"
-            mkdir -p "$work"
-            # The sources as Debian builds them, its patches applied; _apt
-            # cannot write into root's folders, hence no sandbox.
-            (cd "$work" && apt-get source -q -o APT::Sandbox::User=root "$package=$qt_version" >/dev/null)
-            touch "$work/.fetched"
-        fi
-        if [ $prepare -eq 1 ]; then
-            log "$name: sources of Qt $qt_version fetched into $work in $((SECONDS - t0)) s"
-            return
-        fi
         log "$name: building Qt $qt_version for $triplet into $prefix"
-        rm -rf "$prefix" "$work/build"
+        local work=$cache/work-$name-$key
+        rm -rf "$work" "$prefix"
+        mkdir -p "$work"
+        local t0=$SECONDS
+        # The sources as Debian builds them, its patches applied; _apt cannot
+        # write into root's folders, hence no sandbox.
+        (cd "$work" && apt-get source -q -o APT::Sandbox::User=root "$package=$qt_version" >/dev/null)
         local src
-        src=$(find "$work" -mindepth 1 -maxdepth 1 -type d ! -name build | head -n1)
+        src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
         mkdir -p "$work/build"
         local t1=$SECONDS
         if [ "$name" = qt5 ]; then
