@@ -562,7 +562,7 @@ void tst_Client::https()
                      + " HTTP/1.1");
     if (error.isEmpty()) {
         QCOMPARE(client.errors, QString());
-        QCOMPARE(client.exitCode, 0);
+        QVERIFY2(client.exitCode == 0, client.standardError.constData());
         QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("s.bin"))) == m_server->body);
         return;
     }

@@ -98,6 +98,10 @@ DownloadManager::~DownloadManager()
         download->stopSegments();
         download->m_manager = nullptr;
     }
+    // Each network's kept connections end while its thread still runs, so
+    // that their TLS sessions are freed rather than left behind at exit.
+    for (QNetworkAccessManager *network : std::as_const(m_networks))
+        network->clearConnectionCache();
 }
 
 QString DownloadManager::defaultOutputDirectory()
