@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 // SavedList: the download list kept between runs, read back from the state
 // file on disk after every write.
@@ -36,6 +37,20 @@ private:
     {
         StateFile file(statePath());
         return file.load() ? file.rows() : QList<StateFile::Row>();
+    }
+
+    // The next run: a new manager, and the rows it brings back of the state
+    // file.
+    std::vector<std::unique_ptr<Download>> restoreInNextRun()
+    {
+        m_manager.reset(new DownloadManager);
+        std::vector<std::unique_ptr<Download>> downloads;
+        if (!m_manager->setStateFile(statePath()))
+            return downloads;
+        SavedList again(m_manager.get());
+        for (Download *download : again.restore())
+            downloads.emplace_back(download);
+        return downloads;
     }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -210,16 +225,10 @@ void tst_SavedList::speedLimitOfARowIsKept()
         list.setRows({});
     }
 
-    // The next run.
-    m_manager.reset(new DownloadManager);
-    QVERIFY(m_manager->setStateFile(statePath()));
-    SavedList again(m_manager.get());
-    const QList<Download *> downloads = again.restore();
-    QCOMPARE(downloads.size(), 2);
-    std::unique_ptr<Download> first(downloads.at(0));
-    std::unique_ptr<Download> second(downloads.at(1));
-    QCOMPARE(first->rateLimit(), qint64(300 * 1024));
-    QCOMPARE(second->rateLimit(), qint64(0));
+    const auto downloads = restoreInNextRun();
+    QCOMPARE(downloads.size(), size_t(2));
+    QCOMPARE(downloads[0]->rateLimit(), qint64(300 * 1024));
+    QCOMPARE(downloads[1]->rateLimit(), qint64(0));
 }
 
 // A finished file whose size no one stated stays unconfirmed in the next
@@ -249,17 +258,12 @@ void tst_SavedList::unconfirmedFileStaysUnconfirmedInAnyLanguage()
         list.setRows({});
     }
 
-    m_manager.reset(new DownloadManager);
-    QVERIFY(m_manager->setStateFile(statePath()));
-    SavedList again(m_manager.get());
-    const QList<Download *> downloads = again.restore();
-    QCOMPARE(downloads.size(), 2);
-    std::unique_ptr<Download> first(downloads.at(0));
-    std::unique_ptr<Download> second(downloads.at(1));
-    QCOMPARE(first->state(), Transfer::State::Finished);
-    QCOMPARE(first->statusText(), german);
-    QVERIFY(!first->isConfirmed());
-    QVERIFY(second->isConfirmed());
+    const auto downloads = restoreInNextRun();
+    QCOMPARE(downloads.size(), size_t(2));
+    QCOMPARE(downloads[0]->state(), Transfer::State::Finished);
+    QCOMPARE(downloads[0]->statusText(), german);
+    QVERIFY(!downloads[0]->isConfirmed());
+    QVERIFY(downloads[1]->isConfirmed());
 }
 
 QTEST_GUILESS_MAIN(tst_SavedList)
