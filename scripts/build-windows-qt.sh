@@ -133,7 +133,10 @@ build_qt() {
         mkdir -p "$work/build"
         local t1=$SECONDS
         if [ "$name" = qt5 ]; then
-            (cd "$work/build" && "$src/configure" -prefix "$prefix" "${options[@]}") > "$work/configure.log" 2>&1 \
+            # MAKEFLAGS reaches the make that bootstraps qmake, the better
+            # part of configure's time; its tests run one after the other.
+            (cd "$work/build" && MAKEFLAGS=-j"$jobs" "$src/configure" -prefix "$prefix" "${options[@]}") \
+                > "$work/configure.log" 2>&1 \
                 || { tail -n 60 "$work/configure.log"; exit 1; }
             local t2=$SECONDS
             make -C "$work/build" -j"$jobs" > "$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
@@ -191,6 +194,18 @@ unset(_qt_uiplugin_prefix)
 EOF
 }
 
+# Optimized less than a release Qt (-O1, not -O2 and -O3 for Core and Gui):
+# this Qt only runs VelmoraUI's tests under Wine and never ships, and it
+# compiles in a sixth less time.
+optimize_5=(
+    QMAKE_CFLAGS_OPTIMIZE=-O1 QMAKE_CFLAGS_OPTIMIZE_FULL=-O1
+    QMAKE_CFLAGS_RELEASE=-O1 QMAKE_CXXFLAGS_RELEASE=-O1
+)
+optimize_6=(
+    -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON
+    "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
+)
+
 # Only what the Windows builds link: Core, Gui, Widgets and Test, the windows,
 # offscreen and minimal platform plugins and the Vista style, with Qt's own
 # copies of the PNG, font and regular expression libraries. The other modules
@@ -207,6 +222,7 @@ common_features_5=(
     -no-feature-printer -no-feature-direct2d -no-feature-tuiotouch
     -no-gif -no-ico -no-libjpeg
     -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz
+    "${optimize_5[@]}"
 )
 
 for qt in "${wanted[@]}"; do
@@ -226,18 +242,19 @@ for qt in "${wanted[@]}"; do
         # OpenGL stays (Windows' own opengl32): 6.4's windows platform
         # plugin does not compile without it. Direct2D stays too: 6.4 builds
         # its DirectWrite font database, which the platform plugin links,
-        # only along with it.
+        # only along with it. Direct2D 1.1 goes: it only adds the direct2d
+        # platform plugin, a second build of the windows one.
         build_qt qt6 qt6-x86_64 qt6-base x86_64-w64-mingw32 \
             -DCMAKE_TOOLCHAIN_FILE="$cache/toolchains/x86_64-w64-mingw32.cmake" \
             -DVELMORAUI_WINDOWS_QT_PREFIX= \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-            -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+            -DCMAKE_BUILD_TYPE=Release "${optimize_6[@]}" -DBUILD_SHARED_LIBS=ON \
             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
             -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
             -DFEATURE_tabletevent=OFF \
             -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
             -DFEATURE_printsupport=OFF -DFEATURE_tuiotouch=OFF \
-            -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF \
+            -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF -DFEATURE_direct2d1_1=OFF \
             -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
             -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
         ;;
