@@ -45,8 +45,11 @@ private:
     {
         m_manager.reset(new DownloadManager);
         std::vector<std::unique_ptr<Download>> downloads;
-        if (!m_manager->setStateFile(statePath()))
+        if (!m_manager->setStateFile(statePath())) {
+            // The caller's count check fails; say why it did.
+            qWarning("the next run cannot use the state file %s", qPrintable(statePath()));
             return downloads;
+        }
         SavedList again(m_manager.get());
         for (Download *download : again.restore())
             downloads.emplace_back(download);
