@@ -16,4 +16,7 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 for qt in 5 6; do
     echo "=== Qt $qt ==="
     cmake --workflow --preset "ci-qt$qt"
+    # Qt 6's install check puts a Qt 5 build beside its own: this one, just
+    # built, rather than one more of its own.
+    export VELMORAUI_INSTALL_CHECK_QT5_BUILD=$PWD/build/ci-qt5
 done

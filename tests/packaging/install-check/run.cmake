@@ -11,6 +11,8 @@
 #   -DGENERATOR=<generator> -DCXX=<compiler>
 #   [-DCLIENT_CXX_FLAGS=<flags>] [-DCLIENT_LINKER_FLAGS=<flags>]
 #   [-DOTHER_QT=<5|6> -DOTHER_PACKAGE=<name> -DSOURCE_DIR=<VelmoraUI source>]
+# and, to install an existing build of the other Qt instead of building one,
+#   VELMORAUI_INSTALL_CHECK_QT<5|6>_BUILD=<its build folder> in the environment
 cmake_policy(VERSION 3.16)
 set(src ${CMAKE_CURRENT_LIST_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -76,16 +78,38 @@ if(NOT OTHER_QT)
     return()
 endif()
 
-# The other Qt's build: the library, its plugin, the Python module and the
-# client, without tests, unoptimised (only its names and its use matter here).
-set(other_build ${WORK_DIR}/build-qt${OTHER_QT})
+# The other Qt's build. A caller that has just built it from this source
+# (scripts/run-tests.sh) names it in VELMORAUI_INSTALL_CHECK_QT<n>_BUILD;
+# otherwise the library, its plugin, the Python module and the client are
+# built here, without tests, unoptimised (only their names and their use
+# matter here).
+set(other_build "$ENV{VELMORAUI_INSTALL_CHECK_QT${OTHER_QT}_BUILD}")
 set(other_prefix ${WORK_DIR}/prefix-qt${OTHER_QT})
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${other_build} -G ${GENERATOR}
-    -DQT_MAJOR_VERSION=${OTHER_QT} -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=${CXX}
-    -DVELMORAUI_BUILD_TESTS=OFF -DVELMORAUI_BUILD_EXAMPLES=OFF -DVELMORAUI_BUILD_BENCHMARKS=OFF
-    -DVELMORAUI_BUILD_DOCS=OFF "-DCMAKE_CXX_FLAGS=${CLIENT_CXX_FLAGS}"
-    "-DCMAKE_SHARED_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}")
-run(${CMAKE_COMMAND} --build ${other_build})
+if(other_build)
+    # It must be what the name promises: this source, the other Qt, this
+    # compiler.
+    foreach(entry "CMAKE_HOME_DIRECTORY=${SOURCE_DIR}" "QT_MAJOR_VERSION=${OTHER_QT}"
+                  "CMAKE_CXX_COMPILER=${CXX}")
+        string(REGEX REPLACE "=.*" "" name "${entry}")
+        string(REGEX REPLACE "^[^=]*=" "" expected "${entry}")
+        file(STRINGS ${other_build}/CMakeCache.txt line REGEX "^${name}:")
+        string(REGEX REPLACE "^[^=]*=" "" value "${line}")
+        if(NOT value STREQUAL expected)
+            message(FATAL_ERROR "VELMORAUI_INSTALL_CHECK_QT${OTHER_QT}_BUILD=${other_build} is not "
+                                "a Qt ${OTHER_QT} build of ${SOURCE_DIR} with ${CXX} "
+                                "(its ${name} is '${value}')")
+        endif()
+    endforeach()
+    message(STATUS "The Qt ${OTHER_QT} build: ${other_build}")
+else()
+    set(other_build ${WORK_DIR}/build-qt${OTHER_QT})
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${other_build} -G ${GENERATOR}
+        -DQT_MAJOR_VERSION=${OTHER_QT} -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=${CXX}
+        -DVELMORAUI_BUILD_TESTS=OFF -DVELMORAUI_BUILD_EXAMPLES=OFF -DVELMORAUI_BUILD_BENCHMARKS=OFF
+        -DVELMORAUI_BUILD_DOCS=OFF "-DCMAKE_CXX_FLAGS=${CLIENT_CXX_FLAGS}"
+        "-DCMAKE_SHARED_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CLIENT_LINKER_FLAGS}")
+    run(${CMAKE_COMMAND} --build ${other_build})
+endif()
 
 # Alone first, to see which files the two have in common.
 run(${CMAKE_COMMAND} --install ${other_build} --prefix ${other_prefix})
