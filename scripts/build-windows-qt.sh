@@ -130,6 +130,24 @@ build_qt() {
         (cd "$work" && apt-get source -q -o APT::Sandbox::User=root "$package=$qt_version" >/dev/null)
         local src
         src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
+        # Debian's tarball lacks Wintab (its licence forbids changes), which
+        # the windows platform plugin's tablet support is built on. Leaving
+        # out the tabletevent feature instead would drop
+        # QWidget::tabletEvent() and QWindow::tabletEvent(), and with them a
+        # slot of every widget's vtable: a DLL built against such a Qt calls
+        # the wrong virtual functions in a standard one. So the feature
+        # stays, and only the plugin goes without tablet input.
+        local plugin=$src/src/plugins/platforms/windows
+        sed -i 's/QT_CONFIG(tabletevent)/0/' "$plugin"/*.cpp "$plugin"/*.h
+        if [ "$name" = qt5 ]; then
+            sed -i 's/^qtConfig(tabletevent) {/velmoraui_wintab {/' "$plugin/windows.pri"
+        else
+            sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION OFF/' "$plugin/CMakeLists.txt"
+        fi
+        if grep -rn --exclude='qwindowstabletsupport.*' tabletevent "$plugin" >&2; then
+            log "$name: the windows platform plugin still builds its Wintab support (above)"
+            exit 1
+        fi
         mkdir -p "$work/build"
         local t1=$SECONDS
         if [ "$name" = qt5 ]; then
@@ -212,12 +230,13 @@ optimize_6=(
 # (Network, Sql, Xml, Concurrent, PrintSupport) and the image plugins are a
 # quarter of the files to compile, minutes on a CI machine with two cores,
 # for nothing VelmoraUI uses; the archives carry VelmoraUI alone, so an
-# application still brings its own, whole Qt. Debian's tarball lacks the Wintab sources, hence
-# no tablet events.
+# application still brings its own, whole Qt. Every feature that declares a
+# virtual function of a public class stays, so that VelmoraUI's classes have
+# the vtables they have in a standard Qt.
 common_features_5=(
     -opensource -confirm-license -shared -release
     -nomake examples -nomake tests
-    -no-opengl -no-dbus -no-icu -no-openssl -no-feature-tabletevent
+    -no-opengl -no-dbus -no-icu -no-openssl
     -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
     -no-feature-printer -no-feature-direct2d -no-feature-tuiotouch
     -no-gif -no-ico -no-libjpeg
@@ -251,7 +270,6 @@ for qt in "${wanted[@]}"; do
             -DCMAKE_BUILD_TYPE=Release "${optimize_6[@]}" -DBUILD_SHARED_LIBS=ON \
             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
             -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
-            -DFEATURE_tabletevent=OFF \
             -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
             -DFEATURE_printsupport=OFF -DFEATURE_tuiotouch=OFF \
             -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF -DFEATURE_direct2d1_1=OFF \
