@@ -48,33 +48,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+begun=$SECONDS
 echo "=== A fresh Debian $suite root in $root ==="
 scripts/debian-root.sh create "$suite" "$root"
 # Committed work only: what a user who clones the repository gets.
 git clone --quiet --no-hardlinks "$repo" "$root/root/VelmoraUI"
+echo "=== $suite: the root made and the clone in it: $((SECONDS - begun)) s ==="
 
-inside() {
-    scripts/debian-root.sh run "$root" /bin/bash -c "cd /root/VelmoraUI && $1"
+# step <title> <command>: runs the command in the root, and says how long
+# it took.
+step() {
+    local started=$SECONDS
+    echo "=== $suite: $1 ==="
+    scripts/debian-root.sh run "$root" /bin/bash -c "cd /root/VelmoraUI && $2"
+    echo "=== $suite: $1: $((SECONDS - started)) s ==="
 }
-echo "=== $suite: scripts/run-example.sh ==="
-inside scripts/run-example.sh
-echo "=== $suite: scripts/run-tests.sh ==="
-inside scripts/run-tests.sh
+step scripts/run-example.sh scripts/run-example.sh
+step scripts/run-tests.sh scripts/run-tests.sh
 if [ -n "$packages" ]; then
-    echo "=== $suite: installing ${packages//,/ } ==="
-    inside "scripts/install-deps.sh ${packages//,/ }"
+    step "installing ${packages//,/ }" "scripts/install-deps.sh ${packages//,/ }"
 fi
 for preset in "${workflows[@]}"; do
-    echo "=== $suite: workflow $preset ==="
-    inside "CTEST_PARALLEL_LEVEL=\$(nproc) cmake --workflow --preset $preset"
+    step "workflow $preset" "CTEST_PARALLEL_LEVEL=\$(nproc) cmake --workflow --preset $preset"
 done
 if [ "$debian_packages" -eq 1 ]; then
-    started=$SECONDS
-    echo "=== $suite: scripts/build-packages.sh ==="
-    inside "scripts/build-packages.sh build/packages"
-    built=$SECONDS
-    echo "=== $suite: the packages installed, checked and purged ==="
-    inside "tests/packaging/debian/check-installed.sh build/packages build/debian-check"
-    echo "=== $suite: packages built in $((built - started)) s, checked in $((SECONDS - built)) s ==="
+    step scripts/build-packages.sh "scripts/build-packages.sh build/packages"
+    step "the packages installed, checked and purged" \
+        "tests/packaging/debian/check-installed.sh build/packages build/debian-check"
 fi
-echo "=== $suite: all passed ==="
+echo "=== $suite: all passed in $((SECONDS - begun)) s ==="
