@@ -230,15 +230,25 @@ optimize_6=(
 # (Network, Sql, Xml, Concurrent, PrintSupport) and the image plugins are a
 # quarter of the files to compile, minutes on a CI machine with two cores,
 # for nothing VelmoraUI uses; the archives carry VelmoraUI alone, so an
-# application still brings its own, whole Qt. Every feature that declares a
-# virtual function of a public class stays, so that VelmoraUI's classes have
-# the vtables they have in a standard Qt.
+# application still brings its own, whole Qt. Widgets that nothing built for
+# Windows here uses go as well (graphics view and with it graphics effects,
+# style sheets, the date, MDI, wizard, dial, LCD, font, colour and key
+# sequence widgets and dialogs, the undo framework, the ODF writer): a tenth
+# of what is left to compile. Every
+# feature that declares a virtual function of a public class stays, so that
+# VelmoraUI's classes have the vtables they have in a standard Qt.
 common_features_5=(
     -opensource -confirm-license -shared -release
     -nomake examples -nomake tests
     -no-opengl -no-dbus -no-icu -no-openssl
     -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
     -no-feature-printer -no-feature-direct2d -no-feature-tuiotouch
+    -no-feature-graphicsview -no-feature-style-stylesheet
+    -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-mdiarea
+    -no-feature-wizard -no-feature-dial -no-feature-lcdnumber
+    -no-feature-fontcombobox -no-feature-fontdialog -no-feature-colordialog
+    -no-feature-keysequenceedit -no-feature-undocommand -no-feature-undostack
+    -no-feature-undogroup -no-feature-undoview -no-feature-textodfwriter
     -no-gif -no-ico -no-libjpeg
     -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz
     "${optimize_5[@]}"
@@ -273,6 +283,12 @@ for qt in "${wanted[@]}"; do
             -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
             -DFEATURE_printsupport=OFF -DFEATURE_tuiotouch=OFF \
             -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF -DFEATURE_direct2d1_1=OFF \
+            -DFEATURE_graphicsview=OFF -DFEATURE_style_stylesheet=OFF \
+            -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_mdiarea=OFF \
+            -DFEATURE_wizard=OFF -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF \
+            -DFEATURE_fontcombobox=OFF -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF \
+            -DFEATURE_keysequenceedit=OFF -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF \
+            -DFEATURE_undogroup=OFF -DFEATURE_undoview=OFF -DFEATURE_textodfwriter=OFF \
             -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
             -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
         ;;
