@@ -234,9 +234,9 @@ optimize_6=(
 # Windows here uses go as well (graphics view and with it graphics effects,
 # style sheets, the date, MDI, wizard, dial, LCD, font, colour and key
 # sequence widgets and dialogs, the undo framework, the ODF writer): a tenth
-# of what is left to compile. Every
-# feature that declares a virtual function of a public class stays, so that
-# VelmoraUI's classes have the vtables they have in a standard Qt.
+# of what is left to compile. Every feature that declares a virtual function
+# of a public class stays, so that VelmoraUI's classes have the vtables they
+# have in a standard Qt.
 common_features_5=(
     -opensource -confirm-license -shared -release
     -nomake examples -nomake tests

@@ -23,7 +23,6 @@ import sys
 MODULES = ("QtCore", "QtGui", "QtWidgets")
 
 FEATURE = re.compile(r"QT_CONFIG\((\w+)\)")
-NO_MACRO = re.compile(r"QT_NO_(\w+)")
 
 
 def strip_comments(text):
