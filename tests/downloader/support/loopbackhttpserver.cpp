@@ -23,8 +23,11 @@
 
 namespace {
 
-// Enough whole periods of the pattern that a MiB goes out in one write.
-constexpr qint64 blockPeriods = 17;
+// The most body bytes one write sends.
+constexpr qint64 writeSize = 1024 * 1024;
+// Enough whole periods of the pattern that a write from any offset into the
+// first period goes out in one piece.
+constexpr qint64 blockPeriods = (writeSize + 2 * loopbackPatternPeriod - 1) / loopbackPatternPeriod;
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -268,7 +271,7 @@ bool LoopbackHttpServer::sendBody(int client, const std::string &head, qint64 fr
             count(first);
         at += first;
         while (ok && at < to) {
-            const qint64 n = std::min<qint64>(to - at, 1024 * 1024);
+            const qint64 n = std::min(to - at, writeSize);
             ok = writePattern(client, at, n);
             if (ok)
                 count(n);
