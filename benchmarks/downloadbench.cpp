@@ -8,11 +8,10 @@
 // programs run as separate processes, taking turns within every run, and
 // every downloaded file is checked for its size.
 
-#include "benchloopback.h"
 #include "benchstats.h"
+#include "loopbackhttpserver.h"
 
 #include <QCommandLineParser>
-#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,161 +19,20 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 const qint64 MiB = 1024 * 1024;
-
-// A minimal HTTP/1.1 server: GET /bytes/<n>/<name> answers n bytes of a
-// fixed pattern with a Content-Length. Each connection has a thread, so
-// that it is never the slower side.
-class LoopbackServer
-{
-public:
-    explicit LoopbackServer(bool keepAlive)
-        : m_keepAlive(keepAlive)
-    {
-        m_pattern = benchmarkPattern(std::size_t(MiB));
-        m_listener = listenOnLoopback("downloadbench", &m_port);
-        m_acceptor = std::thread([this] { acceptLoop(); });
-    }
-    ~LoopbackServer()
-    {
-        m_stopping = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_acceptor.join();
-    }
-
-    // The sha256 of what url(bytes, ...) answers, as hex: the pattern from
-    // its start, first for the head's segment, then a MiB at a time.
-    QString sha256(qint64 bytes) const
-    {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        qint64 offset = 0;
-        while (offset < bytes) {
-            const qint64 chunk =
-                std::min<qint64>(bytes - offset, offset == 0 ? 64 * 1024 : qint64(m_pattern.size()));
-            hash.addData(QByteArray::fromRawData(m_pattern.data(), int(chunk)));
-            offset += chunk;
-        }
-        return QString::fromLatin1(hash.result().toHex());
-    }
-
-    QString url(qint64 bytes, const QString &name) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/bytes/%2/%3").arg(m_port).arg(bytes).arg(name);
-    }
-
-private:
-    void acceptLoop()
-    {
-        while (!m_stopping) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
-                if (m_stopping)
-                    return;
-                continue;
-            }
-            std::thread([this, client] { serve(client); }).detach();
-        }
-    }
-
-    // Requests are answered one after another on a connection, as long as
-    // the client keeps it open (HTTP/1.1's default), as most servers do.
-    void serve(int client)
-    {
-        std::string request;
-        char buffer[4096];
-        bool ok = true;
-        while (ok) {
-            std::size_t end;
-            while ((end = request.find("\r\n\r\n")) == std::string::npos
-                   && request.size() < 65536) {
-                const ssize_t got = ::read(client, buffer, sizeof buffer);
-                if (got <= 0) {
-                    ::close(client);
-                    return;
-                }
-                request.append(buffer, std::size_t(got));
-            }
-            if (end == std::string::npos)
-                break;
-            const std::string head = request.substr(0, end);
-            request.erase(0, end + 4);
-            qint64 size = 0;
-            const std::size_t at = head.find("/bytes/");
-            if (at != std::string::npos)
-                size = std::atoll(head.c_str() + at + 7);
-            std::string lower = head;
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char c) { return char(std::tolower(c)); });
-            const bool close = lower.find("\r\nconnection: close") != std::string::npos
-                || lower.find(" http/1.0\r\n") != std::string::npos || !m_keepAlive;
-            const std::string reply =
-                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                "Content-Length: "
-                + std::to_string(size) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
-            // A small file goes out with its head in one segment.
-            const qint64 first = std::min<qint64>(size, 64 * 1024);
-            std::string packet = reply;
-            packet.append(m_pattern.data(), std::size_t(first));
-            ok = writeAll(client, packet.data(), qint64(packet.size()));
-            qint64 offset = first;
-            while (ok && offset < size) {
-                const qint64 chunk = std::min<qint64>(size - offset, qint64(m_pattern.size()));
-                ok = writeAll(client, m_pattern.data(), chunk);
-                offset += chunk;
-            }
-            if (close)
-                break;
-        }
-        ::shutdown(client, SHUT_WR);
-        // Let the client read to the end before the socket goes.
-        while (::read(client, buffer, sizeof buffer) > 0) { }
-        ::close(client);
-    }
-
-    static bool writeAll(int fd, const char *data, qint64 size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::send(fd, data, std::size_t(size), MSG_NOSIGNAL);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += written;
-            size -= written;
-        }
-        return true;
-    }
-
-    std::vector<char> m_pattern;
-    const bool m_keepAlive;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopping { false };
-    std::thread m_acceptor;
-};
 
 struct Measurement
 {
@@ -417,7 +275,9 @@ int main(int argc, char *argv[])
     };
     const QStringList aria2Environment = { QStringLiteral("HOME=") + home };
 
-    LoopbackServer server(!parser.isSet(closeOption));
+    LoopbackHttpOptions serving;
+    serving.keepAlive = !parser.isSet(closeOption);
+    LoopbackHttpServer server("downloadbench", serving);
     QList<Case> cases;
     if (which != QLatin1String("small")) {
         cases << Case { QStringLiteral("1 file of %1 MiB").arg(parser.value(sizeOption)),

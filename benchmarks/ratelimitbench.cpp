@@ -10,7 +10,7 @@
 // the client's) are the floor, each where it is installed. The goal: within
 // 5 % of the limit over 10 s.
 
-#include "benchloopback.h"
+#include "loopbackhttpserver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,19 +26,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,118 +38,6 @@ namespace {
 
 const qint64 KiB = 1024;
 const qint64 MiB = 1024 * KiB;
-
-// GET /bytes/<n>/<name>: n bytes of a pattern, with a Content-Length, as
-// fast as the client reads; a thread per connection, so that the server is
-// never what holds a download back.
-class LoopbackServer
-{
-public:
-    LoopbackServer()
-    {
-        m_pattern = benchmarkPattern(std::size_t(MiB));
-        m_listener = listenOnLoopback("ratelimitbench", &m_port);
-        m_acceptor = std::thread([this] { acceptLoop(); });
-    }
-    ~LoopbackServer()
-    {
-        m_stopping = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_acceptor.join();
-    }
-
-    QString url(qint64 bytes, const QString &name) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/bytes/%2/%3").arg(m_port).arg(bytes).arg(name);
-    }
-
-private:
-    void acceptLoop()
-    {
-        while (!m_stopping) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
-                if (m_stopping)
-                    return;
-                continue;
-            }
-            std::thread([this, client] { serve(client); }).detach();
-        }
-    }
-
-    void serve(int client)
-    {
-        std::string request;
-        char buffer[4096];
-        std::size_t end;
-        while ((end = request.find("\r\n\r\n")) == std::string::npos && request.size() < 65536) {
-            const ssize_t got = ::read(client, buffer, sizeof buffer);
-            if (got <= 0) {
-                ::close(client);
-                return;
-            }
-            request.append(buffer, std::size_t(got));
-        }
-        qint64 size = 0;
-        const std::size_t at = request.find("/bytes/");
-        if (at != std::string::npos)
-            size = std::atoll(request.c_str() + at + 7);
-        // Ranges too, for a client with several connections per file.
-        std::string lower = request;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        qint64 from = 0;
-        qint64 to = size - 1;
-        const std::size_t range = lower.find("\r\nrange: bytes=");
-        const bool partial = range != std::string::npos;
-        if (partial) {
-            const char *spec = lower.c_str() + range + 15;
-            from = std::atoll(spec);
-            const char *dash = std::strchr(spec, '-');
-            if (dash && dash[1] >= '0' && dash[1] <= '9')
-                to = std::min(to, qint64(std::atoll(dash + 1)));
-        }
-        std::string head = partial
-            ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + '-'
-                + std::to_string(to) + '/' + std::to_string(size) + "\r\n"
-            : "HTTP/1.1 200 OK\r\n";
-        head += "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\n"
-                "ETag: \"v1\"\r\nContent-Length: "
-            + std::to_string(to - from + 1) + "\r\nConnection: close\r\n\r\n";
-        bool ok = writeAll(client, head.data(), qint64(head.size()));
-        for (qint64 offset = from; ok && offset <= to;) {
-            const qint64 in = offset % qint64(m_pattern.size());
-            const qint64 chunk = std::min<qint64>(to + 1 - offset, qint64(m_pattern.size()) - in);
-            ok = writeAll(client, m_pattern.data() + in, chunk);
-            offset += chunk;
-        }
-        ::shutdown(client, SHUT_WR);
-        while (::read(client, buffer, sizeof buffer) > 0) { }
-        ::close(client);
-    }
-
-    static bool writeAll(int fd, const char *data, qint64 size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::send(fd, data, std::size_t(size), MSG_NOSIGNAL);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += written;
-            size -= written;
-        }
-        return true;
-    }
-
-    std::vector<char> m_pattern;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopping { false };
-    std::thread m_acceptor;
-};
 
 // The bytes of every file in dir (a program's own bookkeeping files left
 // out), by name. Files written at offsets by several connections are sparse
@@ -407,7 +287,13 @@ int main(int argc, char *argv[])
                      qPrintable(parser.value(dirOption)));
         return 2;
     }
-    LoopbackServer server;
+    // Ranges too, for a client with several connections per file; a
+    // connection for each download, as fast as the client reads, so that the
+    // server is never what holds a download back.
+    LoopbackHttpOptions serving;
+    serving.keepAlive = false;
+    serving.ranges = true;
+    LoopbackHttpServer server("ratelimitbench", serving);
     // The client's state and settings in the scratch folder, never the
     // user's own; no display.
     const QString home = scratch.filePath(QStringLiteral("home"));

@@ -9,8 +9,8 @@
 // body bytes each carried: N connections finish about N times sooner only
 // where N of them really ran side by side.
 
-#include "benchloopback.h"
 #include "benchstats.h"
+#include "loopbackhttpserver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,222 +24,16 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 const qint64 MiB = 1024 * 1024;
-
-char patternByte(qint64 i)
-{
-    return char((i * 7 + i / 251) & 0xff);
-}
-
-// GET /bytes/<n>/<name>: n bytes of a fixed pattern, with an ETag and
-// Last-Modified, Accept-Ranges: bytes, and 206 for "bytes=A-B" or
-// "bytes=A-" (If-Range is always of the one version). Every connection
-// has a thread and sends at most `cap` bytes a second, in slices of a
-// hundredth of a second.
-class CappedServer
-{
-public:
-    explicit CappedServer(qint64 cap)
-        : m_cap(cap)
-    {
-        m_listener = listenOnLoopback("segmentbench", &m_port);
-        m_acceptor = std::thread([this] { acceptLoop(); });
-    }
-    ~CappedServer()
-    {
-        m_stopping = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_acceptor.join();
-    }
-
-    QString url(qint64 bytes, const QString &name) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/bytes/%2/%3").arg(m_port).arg(bytes).arg(name);
-    }
-
-    // What the server saw since the last reset().
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_maxSending = 0;
-        m_perResponse.clear();
-    }
-    int maxSending() const { return m_maxSending; }
-    std::vector<qint64> perResponse()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_perResponse;
-    }
-
-private:
-    void acceptLoop()
-    {
-        while (!m_stopping) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
-                if (m_stopping)
-                    return;
-                continue;
-            }
-            std::thread([this, client] { serve(client); }).detach();
-        }
-    }
-
-    void serve(int client)
-    {
-        std::string request;
-        char buffer[4096];
-        bool ok = true;
-        while (ok) {
-            std::size_t end;
-            while ((end = request.find("\r\n\r\n")) == std::string::npos
-                   && request.size() < 65536) {
-                const ssize_t got = ::read(client, buffer, sizeof buffer);
-                if (got <= 0) {
-                    ::close(client);
-                    return;
-                }
-                request.append(buffer, std::size_t(got));
-            }
-            if (end == std::string::npos)
-                break;
-            std::string head = request.substr(0, end);
-            request.erase(0, end + 4);
-            std::transform(head.begin(), head.end(), head.begin(),
-                           [](unsigned char c) { return char(std::tolower(c)); });
-            qint64 size = 0;
-            const std::size_t at = head.find("/bytes/");
-            if (at != std::string::npos)
-                size = std::atoll(head.c_str() + at + 7);
-            qint64 from = 0;
-            qint64 last = size - 1;
-            bool ranged = false;
-            const std::size_t range = head.find("\r\nrange: bytes=");
-            if (range != std::string::npos) {
-                const char *spec = head.c_str() + range + 15;
-                char *dash = nullptr;
-                from = std::strtoll(spec, &dash, 10);
-                if (dash && *dash == '-' && std::isdigit(static_cast<unsigned char>(dash[1])))
-                    last = std::min(last, std::strtoll(dash + 1, nullptr, 10));
-                ranged = from >= 0 && from <= last;
-            }
-            const bool close = head.find("\r\nconnection: close") != std::string::npos;
-            std::string reply = ranged ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
-            reply += "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\n"
-                     "ETag: \"bench-"
-                + std::to_string(size)
-                + "\"\r\nLast-Modified: Thu, 01 Jan 2026 00:00:00 GMT\r\nContent-Length: "
-                + std::to_string(last + 1 - from) + "\r\n";
-            if (ranged)
-                reply += "Content-Range: bytes " + std::to_string(from) + '-'
-                    + std::to_string(last) + '/' + std::to_string(size) + "\r\n";
-            if (close)
-                reply += "Connection: close\r\n";
-            reply += "\r\n";
-            ok = writeAll(client, reply.data(), qint64(reply.size()));
-            if (ok)
-                ok = sendBody(client, from, last + 1);
-            if (close)
-                break;
-        }
-        ::shutdown(client, SHUT_WR);
-        while (::read(client, buffer, sizeof buffer) > 0) { }
-        ::close(client);
-    }
-
-    bool sendBody(int client, qint64 from, qint64 to)
-    {
-        std::size_t index;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            index = m_perResponse.size();
-            m_perResponse.push_back(0);
-            m_maxSending = std::max(m_maxSending, ++m_sending);
-        }
-        const qint64 slice = std::max<qint64>(1, m_cap / 100);
-        std::vector<char> data(static_cast<std::size_t>(slice));
-        auto next = std::chrono::steady_clock::now();
-        bool ok = true;
-        for (qint64 at = from; ok && at < to;) {
-            const qint64 n = std::min(slice, to - at);
-            for (qint64 i = 0; i < n; ++i)
-                data[std::size_t(i)] = patternByte(at + i);
-            ok = writeAll(client, data.data(), n);
-            if (ok) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_perResponse[index] += n;
-            }
-            at += n;
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_sending;
-        return ok;
-    }
-
-    static bool writeAll(int fd, const char *data, qint64 size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::send(fd, data, std::size_t(size), MSG_NOSIGNAL);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += written;
-            size -= written;
-        }
-        return true;
-    }
-
-    const qint64 m_cap;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopping { false };
-    std::thread m_acceptor;
-    std::mutex m_mutex;
-    int m_sending = 0;
-    int m_maxSending = 0;
-    std::vector<qint64> m_perResponse;
-};
-
-// Whether path holds size bytes of the server's pattern.
-bool fileIsExact(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != size)
-        return false;
-    qint64 at = 0;
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(4 * MiB);
-        for (int i = 0; i < block.size(); ++i) {
-            if (block.at(i) != patternByte(at + i))
-                return false;
-        }
-        at += block.size();
-    }
-    return at == size;
-}
 
 struct Result
 {
@@ -341,7 +135,12 @@ int main(int argc, char *argv[])
     aria2Environment.insert(QStringLiteral("HOME"), home);
     const QString aria2 = QStandardPaths::findExecutable(QStringLiteral("aria2c"));
 
-    CappedServer server(cap);
+    // Every connection capped, ranges with validators, as a server that
+    // limits each connection and lets a client split a file.
+    LoopbackHttpOptions serving;
+    serving.ranges = true;
+    serving.capPerConnection = cap;
+    LoopbackHttpServer server("segmentbench", serving);
     const QString out = scratch.filePath(QStringLiteral("out"));
     const auto measure = [&](Result *result, const QString &program, const QStringList &arguments,
                              const QProcessEnvironment &env) {
@@ -353,7 +152,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const double seconds = runOnce(program, arguments, env, &ok);
         const QString file = QDir(out).filePath(QStringLiteral("file.bin"));
-        result->ok = result->ok && ok && fileIsExact(file, size);
+        result->ok = result->ok && ok && LoopbackHttpServer::holdsBody(file, size);
         result->times.push_back(seconds);
         result->maxSending = std::max(result->maxSending, server.maxSending());
         for (qint64 bytes : server.perResponse())

@@ -3,6 +3,8 @@
 
 #include "testhttpserver.h"
 
+#include "loopbackpattern.h"
+
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTimer>
@@ -27,7 +29,7 @@ void TestHttpServer::setBodySize(int bytes)
 {
     body.resize(bytes);
     for (int i = 0; i < bytes; ++i)
-        body[i] = char((i * 7 + i / 251) & 0xff);
+        body[i] = loopbackPatternByte(i);
 }
 
 QUrl TestHttpServer::url(const QString &pathAndQuery) const

@@ -115,7 +115,9 @@ protected:
 //                     another one: nextBody under nextEtag
 // and what the server saw: openConnections and maxOpenConnections, and
 // servedBytes, the body bytes written for each request (by its index).
-// Compiled once, into velmora-downloader-testsupport.
+// Compiled once, into velmora-test-http (support/CMakeLists.txt), which the
+// benchmarks share for LoopbackHttpServer, their threaded server; both send
+// the pattern of loopbackpattern.h.
 class TestHttpServer : public QObject
 {
     Q_OBJECT
