@@ -7,6 +7,7 @@
 #include "downloadmanager.h"
 #include "ratelimiter.h"
 #include "tls.h"
+#include "transferlist.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -361,20 +362,18 @@ bool CommandLine::readInputFile(const QString &name)
         ++number;
         if (bytes.isEmpty() && file.error() != QFile::NoError)
             break;
-        const QString line = QString::fromUtf8(bytes);
-        if (UrlLine::isSkipped(line))
+        const TransferList::Intake read = TransferList::read(QString::fromUtf8(bytes));
+        if (read.outcome == TransferList::Intake::Outcome::Skipped)
             continue;
-        UrlLine parsed;
-        QString error;
         QString text;
-        if (!UrlLine::parse(line, &parsed, &error)) {
-            text = error;
-        } else if (DownloadManager::urlFromUserInput(parsed.url, &error).isEmpty()) {
+        if (read.outcome == TransferList::Intake::Outcome::BadLine) {
+            text = read.reason;
+        } else if (read.outcome == TransferList::Intake::Outcome::BadUrl) {
             text = QCoreApplication::translate("CommandLine", "cannot download \"%1\": %2")
-                       .arg(shown(parsed.url), shown(error));
+                       .arg(shown(read.urlText), shown(read.reason));
         } else {
-            m_urls << parsed.url;
-            m_checksums << parsed.checksum;
+            m_urls << read.urlText;
+            m_checksums << read.checksum;
             continue;
         }
         if (++badLines <= MaxNamedLines)
