@@ -190,6 +190,14 @@ bool CommandLine::asksOnlyToPrint(const QStringList &arguments)
     return commandLine.m_parser.parse(arguments) && commandLine.onlyPrints();
 }
 
+bool CommandLine::asksForTerminal(const QStringList &arguments)
+{
+    CommandLine commandLine;
+    return commandLine.m_parser.parse(arguments) && !commandLine.onlyPrints()
+        && commandLine.m_parser.isSet(commandLine.m_quitOption)
+        && !commandLine.m_parser.isSet(commandLine.m_screenshotOption);
+}
+
 bool CommandLine::onlyPrints() const
 {
     return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("version"));

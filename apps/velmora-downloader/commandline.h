@@ -64,6 +64,10 @@ public:
     // there is an application: nothing is checked or read (no certificate,
     // whose TLS backend wants an application, no input file).
     static bool asksOnlyToPrint(const QStringList &arguments);
+    // Whether arguments ask for a run in the terminal alone (--quit-when-done
+    // without --screenshot), looked at as asksOnlyToPrint() does: such a
+    // run needs no display, and the program starts no GUI for it.
+    static bool asksForTerminal(const QStringList &arguments);
 
     // Empty unless --output-dir was given.
     QString outputDirectory() const { return m_outputDirectory; }

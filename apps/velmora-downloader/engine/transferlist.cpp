@@ -199,8 +199,8 @@ TransferList::Summary TransferList::summary() const
                 ++summary.moving;
         }
         if (state == Transfer::State::Finished) {
-            const qint64 size = transfer->totalSize() >= 0 ? transfer->totalSize()
-                                                           : transfer->received();
+            const qint64 size =
+                transfer->totalSize() >= 0 ? transfer->totalSize() : transfer->received();
             // An empty file is as finished as any.
             summary.size += qMax<qint64>(size, 1);
             summary.received += qMax<qint64>(size, 1);

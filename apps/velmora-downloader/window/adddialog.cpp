@@ -5,8 +5,8 @@
 
 #include "checksum.h"
 #include "dialogerror.h"
-#include "transferlist.h"
 #include "folderfield.h"
+#include "transferlist.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

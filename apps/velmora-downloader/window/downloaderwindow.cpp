@@ -396,15 +396,7 @@ void DownloaderWindow::addSimulatedDemo()
     m_notice->setTitle(baseTitle());
     showHint();
 
-    const qint64 MiB = 1024 * 1024;
-    const SimulatedTransfer::Plan plans[] = {
-        { QStringLiteral("debian-12.4.0-amd64-netinst.iso"), 628 * MiB, 38 * MiB, true, 0, -1 },
-        { QStringLiteral("qt-everywhere-src-6.4.2.tar.xz"), 780 * MiB, 11 * MiB, true, 300, -1 },
-        { QStringLiteral("release-notes.pdf"), 3 * MiB, 3 * MiB, true, 0, -1 },
-        { QStringLiteral("nightly-build.zip"), 96 * MiB, 6 * MiB, false, 600, -1 },
-        { QStringLiteral("dataset-part-07.bin"), 240 * MiB, 24 * MiB, true, 200, 18 },
-        { QStringLiteral("backup-2026-12-21.tar.gz"), 1536 * MiB, 4 * MiB, true, 4000, -1 },
-    };
+    const QVector<SimulatedTransfer::Plan> plans = SimulatedTransfer::demo();
     for (const SimulatedTransfer::Plan &plan : plans) {
         auto *transfer = new SimulatedTransfer(plan);
         m_binding->add(transfer);

@@ -35,10 +35,7 @@ private Q_SLOTS:
 private:
     // Ports nothing listens on: a row that did start would fail at once,
     // without leaving the machine.
-    static QString url(const QString &path)
-    {
-        return QStringLiteral("http://127.0.0.1:1") + path;
-    }
+    static QString url(const QString &path) { return QStringLiteral("http://127.0.0.1:1") + path; }
     FakeTransfer *addFake(const QString &name, Transfer::State state, qint64 size = -1,
                           qint64 received = 0)
     {
@@ -87,16 +84,15 @@ void tst_TransferList::offerALine_data()
     const QString hex(64, QLatin1Char('0'));
 
     QTest::newRow("new") << QStringList() << a << Outcome::Added << 0 << QString();
-    QTest::newRow("new after others") << three << url(QStringLiteral("/d.bin")) << Outcome::Added
-                                      << 3 << QString();
-    QTest::newRow("another query") << QStringList { a } << a + QStringLiteral("?v=2")
-                                   << Outcome::Added << 1 << QString();
-    QTest::newRow("another host") << QStringList { a }
-                                  << QStringLiteral("http://127.0.0.2:1/a.bin") << Outcome::Added
-                                  << 1 << QString();
+    QTest::newRow("new after others")
+        << three << url(QStringLiteral("/d.bin")) << Outcome::Added << 3 << QString();
+    QTest::newRow("another query")
+        << QStringList { a } << a + QStringLiteral("?v=2") << Outcome::Added << 1 << QString();
+    QTest::newRow("another host") << QStringList { a } << QStringLiteral("http://127.0.0.2:1/a.bin")
+                                  << Outcome::Added << 1 << QString();
     QTest::newRow("same") << QStringList { a } << a << Outcome::Duplicate << 0 << QString();
-    QTest::newRow("same, the middle of three") << three << url(QStringLiteral("/b.bin"))
-                                               << Outcome::Duplicate << 1 << QString();
+    QTest::newRow("same, the middle of three")
+        << three << url(QStringLiteral("/b.bin")) << Outcome::Duplicate << 1 << QString();
     QTest::newRow("same but a fragment") << QStringList { a } << a + QStringLiteral("#part2")
                                          << Outcome::Duplicate << 0 << QString();
     QTest::newRow("same but a/./b") << QStringList { ab } << url(QStringLiteral("/a/./b.bin"))
@@ -107,28 +103,26 @@ void tst_TransferList::offerALine_data()
         << three << QStringLiteral("  %1  sha256=%2 ").arg(url(QStringLiteral("/c.bin")), hex)
         << Outcome::Duplicate << 2 << QString();
     QTest::newRow("same, without a scheme")
-        << QStringList { a } << QStringLiteral("127.0.0.1:1/a.bin")
-        << Outcome::Duplicate << 0 << QString();
+        << QStringList { a } << QStringLiteral("127.0.0.1:1/a.bin") << Outcome::Duplicate << 0
+        << QString();
     QTest::newRow("blank") << three << QStringLiteral(" \t ") << Outcome::Skipped << -1
                            << QString();
     QTest::newRow("comment") << three << QStringLiteral("  # ") + a << Outcome::Skipped << -1
                              << QString();
     QTest::newRow("bad checksum") << QStringList() << a + QStringLiteral(" sha256=xyz")
-                                  << Outcome::BadLine << -1
-                                  << QStringLiteral("not a hex digit");
+                                  << Outcome::BadLine << -1 << QStringLiteral("not a hex digit");
     QTest::newRow("two checksums")
-        << QStringList() << QStringLiteral("%1 sha256=%2 sha256=%2").arg(a, hex)
-        << Outcome::BadLine << -1 << QStringLiteral("more than one checksum for one URL");
-    QTest::newRow("checksum alone") << QStringList() << QStringLiteral("sha256=") + hex
-                                    << Outcome::BadLine << -1
-                                    << QStringLiteral("a checksum without a URL");
-    QTest::newRow("scheme not fetched") << QStringList() << QStringLiteral("ftp://127.0.0.1/a")
-                                        << Outcome::BadUrl << -1
-                                        << QStringLiteral("unsupported scheme \"ftp\"");
+        << QStringList() << QStringLiteral("%1 sha256=%2 sha256=%2").arg(a, hex) << Outcome::BadLine
+        << -1 << QStringLiteral("more than one checksum for one URL");
+    QTest::newRow("checksum alone")
+        << QStringList() << QStringLiteral("sha256=") + hex << Outcome::BadLine << -1
+        << QStringLiteral("a checksum without a URL");
+    QTest::newRow("scheme not fetched")
+        << QStringList() << QStringLiteral("ftp://127.0.0.1/a") << Outcome::BadUrl << -1
+        << QStringLiteral("unsupported scheme \"ftp\"");
     QTest::newRow("no host") << QStringList() << QStringLiteral("http:///a.bin") << Outcome::BadUrl
                              << -1 << QStringLiteral("no host name");
-    QTest::newRow("port out of range") << QStringList()
-                                       << QStringLiteral("http://127.0.0.1:99999/")
+    QTest::newRow("port out of range") << QStringList() << QStringLiteral("http://127.0.0.1:99999/")
                                        << Outcome::BadUrl << -1 << QStringLiteral("port");
 }
 
@@ -192,8 +186,7 @@ void tst_TransferList::theChecksumGoesWithTheDownload()
 {
     const QString hex1(64, QLatin1Char('1'));
     const QString hex2(64, QLatin1Char('2'));
-    const TransferList::Intake own =
-        m_list->offer(url(QStringLiteral("/a.bin  sha256=")) + hex1);
+    const TransferList::Intake own = m_list->offer(url(QStringLiteral("/a.bin  sha256=")) + hex1);
     QCOMPARE(own.outcome, TransferList::Intake::Outcome::Added);
     QCOMPARE(qobject_cast<Download *>(own.transfer)->expectedChecksum().toString(),
              QStringLiteral("sha256=") + hex1);
@@ -227,6 +220,8 @@ void tst_TransferList::takeKeepsTheOrderAndForgetsTheUrls()
     QList<FakeTransfer *> rows;
     for (const char *name : { "a", "b", "c", "d", "e" })
         rows << addFake(QString::fromLatin1(name), Transfer::State::Paused);
+    // Qt 5 registers lists of QObject pointers only when asked.
+    qRegisterMetaType<QList<Transfer *>>();
     QSignalSpy removed(m_list.get(), &TransferList::removed);
 
     // Given out of order and one twice: taken in one pass.
