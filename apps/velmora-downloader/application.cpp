@@ -71,6 +71,28 @@ Application::~Application()
     m_savedList.setRows({});
 }
 
+void Application::configure(const CommandLine::Options &options, DownloadManager *manager)
+{
+    if (!options.outputDirectory.isEmpty())
+        manager->setOutputDirectory(options.outputDirectory);
+    // What is not given stays as the manager has it: the saved preferences.
+    if (options.retriesGiven)
+        manager->setMaxRetries(options.retries);
+    if (options.parallelGiven)
+        manager->setMaxActive(options.parallel);
+    // Only when given: a setting of the user's stays otherwise.
+    if (options.connectionsGiven)
+        manager->setConnectionsPerFile(options.connections);
+    manager->setProxyRules(options.proxies);
+    if (options.rateLimit >= 0)
+        manager->setRateLimit(options.rateLimit);
+    if (options.replacesAuthorities)
+        manager->setTrustedAuthorities(options.authorities);
+    // Only when asked: the settings' choice stands otherwise.
+    if (options.verifyPublishedChecksums)
+        manager->setVerifyPublishedChecksums(true);
+}
+
 void Application::complain(const QString &message)
 {
     TerminalReport::clearProgressLine();
@@ -79,29 +101,31 @@ void Application::complain(const QString &message)
 
 int Application::start(const QCoreApplication &app, const QString &appId)
 {
-    if (!m_commandLine.process(app)) {
+    const std::optional<CommandLine::Options> options = m_commandLine.process(app);
+    if (!options) {
         for (const QString &error : m_commandLine.errors())
             complain(error);
         return CommandLine::ExitUsage;
     }
-    installMessageFilter(m_commandLine.verbose());
-    const QStringList arguments = m_commandLine.urls();
+    m_options = *options;
+    installMessageFilter(m_options.verbose);
+    const QStringList arguments = m_options.urls;
 
     // One window per user: a start that finds one running hands it the
     // URLs and is done, before it touches the state file or the saved list.
     // (--new-instance only looks: beside a window, the list is the window's.)
     const bool windowMode =
-        !appId.isEmpty() && !m_commandLine.quitWhenDone() && m_commandLine.screenshot().isEmpty();
+        !appId.isEmpty() && !m_options.quitWhenDone && m_options.screenshot.isEmpty();
     m_instance.reset(
         new SingleInstance(windowMode ? SingleInstance::defaultSocketPath(appId) : QString()));
-    if (!m_commandLine.newInstance())
-        m_instance->setOptionOfOwnWindow(m_commandLine.optionOfOwnWindow());
+    if (!m_options.newInstance)
+        m_instance->setOptionOfOwnWindow(m_options.ownWindowOption);
     const SingleInstance::Outcome outcome =
-        m_instance->start(m_commandLine.outputDirectory().isEmpty()
+        m_instance->start(m_options.outputDirectory.isEmpty()
                               ? QString()
-                              : QFileInfo(m_commandLine.outputDirectory()).absoluteFilePath(),
-                          absoluteUrls(arguments, m_commandLine.checksums()),
-                          m_commandLine.mayHandOver(), !m_commandLine.newInstance());
+                              : QFileInfo(m_options.outputDirectory).absoluteFilePath(),
+                          absoluteUrls(arguments, m_options.checksums), m_options.mayHandOver(),
+                          !m_options.newInstance);
     if (!m_instance->message().isEmpty())
         complain(m_instance->message());
     if (outcome == SingleInstance::Outcome::HandedOver) {
@@ -114,7 +138,7 @@ int Application::start(const QCoreApplication &app, const QString &appId)
     // The saved preferences, and over them what the command line gives,
     // for this run only.
     ClientSettings::load().applyTo(&m_manager);
-    m_commandLine.configure(&m_manager);
+    configure(m_options, &m_manager);
     QObject::connect(&m_manager, &DownloadManager::notice, &m_manager, complain);
     // For tests of the program itself: they need the pauses, not the wait.
     bool scaled = false;
@@ -133,8 +157,8 @@ int Application::start(const QCoreApplication &app, const QString &appId)
 
     // The list of rows is kept for the window, unless the run is for a
     // screenshot or for the URLs given alone.
-    m_keepList = m_commandLine.screenshot().isEmpty()
-        && !(m_commandLine.quitWhenDone() && !arguments.isEmpty()) && !m_besideWindow;
+    m_keepList = m_options.screenshot.isEmpty() && !(m_options.quitWhenDone && !arguments.isEmpty())
+        && !m_besideWindow;
     return -1;
 }
 
@@ -180,7 +204,7 @@ void Application::reportUntilDone(TransferList *list, QObject *context,
     // not the downloads.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    report->setQuiet(m_commandLine.quiet());
+    report->setQuiet(m_options.quiet);
     // Without a window to look at, say what keeps a row waiting and why
     // a row did not finish, as it happens (once, where stdout is stderr).
     for (Transfer *transfer : list->transfers()) {

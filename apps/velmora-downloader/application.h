@@ -40,6 +40,11 @@ public:
     // off the terminal.
     static void complain(const QString &message);
 
+    // Gives the manager the folder, retries, parallel downloads,
+    // connections per file, proxies and speed limit a command line asks
+    // for; what it does not give, the manager keeps (the saved settings).
+    static void configure(const CommandLine::Options &options, DownloadManager *manager);
+
 protected:
     // Everything up to the front end's own part: -1 to go on, or the exit
     // status when the run ends here (a bad command line, URLs handed to a
@@ -60,6 +65,7 @@ protected:
     static int exitStatus(const TransferList *list);
 
     CommandLine m_commandLine;
+    CommandLine::Options m_options; // what the command line asked for
     DownloadManager m_manager;
     SavedList m_savedList { &m_manager };
     std::unique_ptr<SingleInstance> m_instance;

@@ -26,8 +26,8 @@ int TerminalApp::exec(QCoreApplication &app)
 
     // A URL already in the list, restored or given twice, is not fetched
     // again (Transfer::isSameUrl()).
-    const QStringList arguments = m_commandLine.urls();
-    const QList<Checksum> checksums = m_commandLine.checksums();
+    const QStringList arguments = m_options.urls;
+    const QList<Checksum> checksums = m_options.checksums;
     for (int i = 0; i < arguments.size(); ++i) {
         const TransferList::Intake intake =
             m_list.offer(arguments.at(i), TransferList::LineKind::Alone, checksums.value(i));

@@ -55,8 +55,8 @@ int WindowApp::exec(QCoreApplication &app)
     DownloaderWindow &window = *m_window;
     // The saved limit for all downloads, unless --limit-rate says otherwise
     // for this run (as applied above); the status bar says which it is.
-    window.speedLimitControl()->applyAtStart(m_commandLine.rateLimit());
-    const bool quitWhenDone = m_commandLine.quitWhenDone();
+    window.speedLimitControl()->applyAtStart(m_options.rateLimit);
+    const bool quitWhenDone = m_options.quitWhenDone;
     // Nobody is there to answer a password dialog: a server that wants a
     // password the URL and ~/.netrc do not have fails the row, saying so.
     if (quitWhenDone)
@@ -75,8 +75,8 @@ int WindowApp::exec(QCoreApplication &app)
     TransferList *rows = window.binding()->list();
     // A URL already in the list, restored or given twice, is pointed out
     // and not fetched again (Transfer::isSameUrl()).
-    const QStringList arguments = m_commandLine.urls();
-    const QList<Checksum> checksums = m_commandLine.checksums();
+    const QStringList arguments = m_options.urls;
+    const QList<Checksum> checksums = m_options.checksums;
     for (int i = 0; i < arguments.size(); ++i)
         window.addUrl(arguments.at(i), checksums.value(i));
     if (rows->count() == 0 && arguments.isEmpty())
@@ -87,7 +87,7 @@ int WindowApp::exec(QCoreApplication &app)
     }
     // A screenshot shows the window as it first opens on a desktop, whatever
     // the screen it is rendered on and whatever size the user left it at.
-    const QString screenshot = m_commandLine.screenshot();
+    const QString screenshot = m_options.screenshot;
     if (screenshot.isEmpty())
         window.restoreSettings();
     else

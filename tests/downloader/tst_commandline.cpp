@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "application.h"
 #include "commandline.h"
 #include "downloadmanager.h"
 
@@ -47,18 +48,18 @@ void tst_CommandLine::defaults()
     CommandLine commandLine;
     QVERIFY(commandLine.parse(program({})));
     QVERIFY(commandLine.errors().isEmpty());
-    QCOMPARE(commandLine.retries(), 5);
-    QCOMPARE(commandLine.parallel(), 4);
-    QCOMPARE(commandLine.connections(), 1);
-    QVERIFY(!commandLine.quitWhenDone());
-    QVERIFY(commandLine.outputDirectory().isEmpty());
-    QVERIFY(commandLine.screenshot().isEmpty());
-    QVERIFY(commandLine.urls().isEmpty());
+    QCOMPARE(commandLine.options().retries, 5);
+    QCOMPARE(commandLine.options().parallel, 4);
+    QCOMPARE(commandLine.options().connections, 1);
+    QVERIFY(!commandLine.options().quitWhenDone);
+    QVERIFY(commandLine.options().outputDirectory.isEmpty());
+    QVERIFY(commandLine.options().screenshot.isEmpty());
+    QVERIFY(commandLine.options().urls.isEmpty());
 
     // Without --output-dir the manager keeps its own default folder.
     DownloadManager manager;
     manager.setOutputDirectory(QStringLiteral("/somewhere"));
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/somewhere"));
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
@@ -79,16 +80,16 @@ void tst_CommandLine::valuesReachTheManager()
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
                  QStringLiteral("shot.png") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.outputDirectory(), dir.path());
-    QCOMPARE(commandLine.retries(), 0);
-    QCOMPARE(commandLine.parallel(), 100);
-    QVERIFY(commandLine.quitWhenDone());
-    QCOMPARE(commandLine.screenshot(), QStringLiteral("shot.png"));
+    QCOMPARE(commandLine.options().outputDirectory, dir.path());
+    QCOMPARE(commandLine.options().retries, 0);
+    QCOMPARE(commandLine.options().parallel, 100);
+    QVERIFY(commandLine.options().quitWhenDone);
+    QCOMPARE(commandLine.options().screenshot, QStringLiteral("shot.png"));
     // As given: the program parses each again where it adds the row.
-    QCOMPARE(commandLine.urls(), urls);
+    QCOMPARE(commandLine.options().urls, urls);
 
     DownloadManager manager;
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.outputDirectory(), dir.path());
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
@@ -108,7 +109,7 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     manager.setVerifyPublishedChecksums(true);
     CommandLine none;
     QVERIFY(none.parse(program({})));
-    none.configure(&manager);
+    Application::configure(none.options(), &manager);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
     QCOMPARE(manager.maxRetries(), 9);
     QCOMPARE(manager.maxActive(), 12);
@@ -120,7 +121,7 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     CommandLine given;
     QVERIFY(given.parse(program({ QStringLiteral("--retries"), QStringLiteral("5"),
                                   QStringLiteral("--parallel"), QStringLiteral("4") })));
-    given.configure(&manager);
+    Application::configure(given.options(), &manager);
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
@@ -277,8 +278,8 @@ void tst_CommandLine::authorities()
     commandLine.setEnvironment(env);
     QVERIFY2(commandLine.parse(program(arguments)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.replacesAuthorities(), replaces);
-    const QList<QSslCertificate> authorities = commandLine.authorities();
+    QCOMPARE(commandLine.options().replacesAuthorities, replaces);
+    const QList<QSslCertificate> authorities = commandLine.options().authorities;
     const QList<QSslCertificate> test =
         QSslCertificate::fromPath(QStringLiteral(VELMORA_TEST_TLS_DIR "/ca.pem"));
     QCOMPARE(test.size(), 1);
@@ -292,7 +293,7 @@ void tst_CommandLine::authorities()
     QCOMPARE(allOfSystem, systemAuthorities);
 
     DownloadManager manager;
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.hasTlsConfiguration(), replaces);
     if (replaces)
         QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
@@ -390,22 +391,22 @@ void tst_CommandLine::limitRate()
     QFETCH(QString, error);
 
     CommandLine commandLine;
-    const bool parsed = commandLine.parse(program(arguments));
+    const bool parsed = commandLine.parse(program(arguments)).has_value();
     if (!error.isEmpty()) {
         QVERIFY(!parsed);
         QCOMPARE(commandLine.errors(), QStringList { error });
         return;
     }
     QVERIFY2(parsed, qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.rateLimit(), rate);
+    QCOMPARE(commandLine.options().rateLimit, rate);
     DownloadManager manager;
     manager.setRateLimit(12345);
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.rateLimit(), rate < 0 ? qint64(12345) : rate);
     QVERIFY(commandLine.helpText().contains(QLatin1String("--limit-rate <rate>")));
     // A limit for this run is not the open window's: such a start runs on
     // its own.
-    QCOMPARE(commandLine.mayHandOver(), rate < 0);
+    QCOMPARE(commandLine.options().mayHandOver(), rate < 0);
 }
 
 void tst_CommandLine::checksumsGoToTheirUrls_data()
@@ -458,16 +459,16 @@ void tst_CommandLine::checksumsGoToTheirUrls()
     CommandLine commandLine;
     QVERIFY2(commandLine.parse(program(given)), qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
     QStringList found;
-    for (const Checksum &checksum : commandLine.checksums())
+    for (const Checksum &checksum : commandLine.options().checksums)
         found << (checksum.isNull() ? QStringLiteral("-")
                   : checksum.toString() == sumA ? QStringLiteral("A")
                   : checksum.toString() == sumB ? QStringLiteral("B")
                                                 : checksum.toString());
     QCOMPARE(found, checksums);
-    QCOMPARE(commandLine.urls().size(), checksums.size());
-    QCOMPARE(commandLine.verifyPublishedChecksums(), automatic);
+    QCOMPARE(commandLine.options().urls.size(), checksums.size());
+    QCOMPARE(commandLine.options().verifyPublishedChecksums, automatic);
     DownloadManager manager;
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.verifyPublishedChecksums(), automatic);
 }
 
@@ -501,7 +502,7 @@ void tst_CommandLine::checksumsMayGoToTheOpenWindow()
     QVERIFY2(commandLine.parse(program(QStringList { QStringLiteral("http://127.0.0.1:1/a.iso") }
                                        + arguments)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.mayHandOver(), handOver);
+    QCOMPARE(commandLine.options().mayHandOver(), handOver);
 }
 
 void tst_CommandLine::manyBadLinesAreCountedNotListed()
