@@ -5,6 +5,7 @@
 
 #include "MyQDownloadTable.h"
 #include "adddialog.h"
+#include "clientsettings.h"
 #include "columnfitter.h"
 #include "credentialsdialog.h"
 #include "donenotice.h"
@@ -41,7 +42,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
@@ -49,13 +49,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The settings go to <config>/velmora-downloader/velmora-downloader.conf,
-// named by the application alone: an organization name would move the state
-// file as well.
-const char SettingsGroup[] = "window";
-const char GeometryKey[] = "geometry";
-const char ColumnWidthsKey[] = "columnWidths";
-
 QString buttonText(const QAction *action)
 {
     // Menu texts carry their key after a tab; a button shows only the text.
@@ -602,16 +595,13 @@ QString DownloaderWindow::overallState(const DownloadTableBinding::Summary &summ
 void DownloaderWindow::restoreSettings()
 {
     m_usesSettings = true;
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    const QByteArray geometry = settings.value(QLatin1String(GeometryKey)).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    const QVariantList widths = settings.value(QLatin1String(ColumnWidthsKey)).toList();
-    if (widths.size() == TableColumn::Count) {
+    const ClientSettings::WindowState saved = ClientSettings::loadWindow();
+    if (!saved.geometry.isEmpty())
+        restoreGeometry(saved.geometry);
+    if (saved.columnWidths.size() == TableColumn::Count) {
         QVector<int> preferred;
-        for (const QVariant &width : widths)
-            preferred << qBound(0, width.toInt(), 4000);
+        for (const int width : saved.columnWidths)
+            preferred << qBound(0, width, 4000);
         // The widths the user left are theirs: the Name's wish for room
         // yields to them.
         m_columns->setStretchWidth(0);
@@ -621,13 +611,10 @@ void DownloaderWindow::restoreSettings()
 
 void DownloaderWindow::saveSettings() const
 {
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
-    QVariantList widths;
-    for (const int width : m_columns->preferredWidths())
-        widths << width;
-    settings.setValue(QLatin1String(ColumnWidthsKey), widths);
+    ClientSettings::WindowState state;
+    state.geometry = saveGeometry();
+    state.columnWidths = m_columns->preferredWidths();
+    ClientSettings::saveWindow(state);
 }
 
 void DownloaderWindow::closeEvent(QCloseEvent *event)
