@@ -171,7 +171,7 @@ void Application::restoreInto(TransferList *list)
                          .arg(m_stateError));
         return;
     }
-    m_savedList.setRows([list] { return list->transfers(); });
+    m_savedList.setList(list);
     for (Download *download : m_savedList.restore())
         list->add(download);
     // What the window says of it in its status bar too.

@@ -325,7 +325,7 @@ QPushButton *DownloaderWindow::makeButton(QAction *action)
 void DownloaderWindow::setSavedList(SavedList *list)
 {
     m_savedList = list;
-    list->setRows([this] { return m_binding->transfers(); });
+    list->setList(m_binding->list());
     m_intake->setSavedList(list);
     m_actions->setSavedList(list);
     connect(list, &SavedList::saveFailed, this,
