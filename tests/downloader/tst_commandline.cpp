@@ -28,6 +28,8 @@ private Q_SLOTS:
     void authorities();
     void onlyPrints_data();
     void onlyPrints();
+    void asksForTerminal_data();
+    void asksForTerminal();
     void limitRate_data();
     void limitRate();
     void checksumsGoToTheirUrls_data();
@@ -321,6 +323,53 @@ void tst_CommandLine::onlyPrints_data()
         << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"),
                          QStringLiteral("--version") }
         << false;
+}
+
+void tst_CommandLine::asksForTerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal");
+    const QString url = QStringLiteral("http://127.0.0.1:1/a");
+    QTest::newRow("a URL") << QStringList { url } << false;
+    QTest::newRow("--quit-when-done") << QStringList { QStringLiteral("--quit-when-done"), url }
+                                      << true;
+    QTest::newRow("--quit-when-done alone") << QStringList { QStringLiteral("--quit-when-done") }
+                                            << true;
+    QTest::newRow("--quit-when-done, options after")
+        << QStringList { url, QStringLiteral("--quit-when-done"), QStringLiteral("--quiet"),
+                         QStringLiteral("--retries=2") }
+        << true;
+    // The screenshot is of the window.
+    QTest::newRow("--quit-when-done --screenshot")
+        << QStringList { QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot=a.png"),
+                         url }
+        << false;
+    QTest::newRow("--quit-when-done --help") << QStringList { QStringLiteral("--quit-when-done"),
+                                                              QStringLiteral("--help") }
+                                             << false;
+    QTest::newRow("--quit-when-done as a folder's name")
+        << QStringList { QStringLiteral("--output-dir"), QStringLiteral("--quit-when-done"), url }
+        << false;
+    // Qt's -platform is QApplication's: the window's start, as before.
+    QTest::newRow("-platform") << QStringList { QStringLiteral("-platform"),
+                                                QStringLiteral("offscreen"),
+                                                QStringLiteral("--quit-when-done"), url }
+                               << false;
+}
+
+void tst_CommandLine::asksForTerminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QCOMPARE(CommandLine::asksForTerminal(program(arguments)), terminal);
+    // What the run then does agrees.
+    CommandLine commandLine;
+    const std::optional<CommandLine::Options> options = commandLine.parse(program(arguments));
+    if (terminal) {
+        QVERIFY(options);
+        QVERIFY(options->quitWhenDone);
+        QVERIFY(options->screenshot.isEmpty());
+    }
 }
 
 void tst_CommandLine::onlyPrints()
