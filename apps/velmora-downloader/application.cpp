@@ -165,10 +165,7 @@ int Application::start(const QCoreApplication &app, const QString &appId)
 void Application::restoreInto(TransferList *list)
 {
     if (!m_keepList) {
-        if (!m_stateError.isEmpty())
-            complain(QCoreApplication::translate(
-                         "Main", "%1; unfinished downloads of earlier runs start over")
-                         .arg(m_stateError));
+        tellStateNotRead();
         return;
     }
     m_savedList.setList(list);
@@ -179,6 +176,14 @@ void Application::restoreInto(TransferList *list)
         complain(QCoreApplication::translate("DownloaderWindow",
                                              "The saved download list could not be read: %1. "
                                              "Starting with an empty list.")
+                     .arg(m_stateError));
+}
+
+void Application::tellStateNotRead() const
+{
+    if (!m_stateError.isEmpty())
+        complain(QCoreApplication::translate("Main",
+                                             "%1; unfinished downloads of earlier runs start over")
                      .arg(m_stateError));
 }
 

@@ -55,6 +55,9 @@ protected:
     // The rows of the saved list into list, when the list is kept; says
     // what the user must know of a state file that could not be read.
     void restoreInto(TransferList *list);
+    // Without the list kept: that .part files of earlier runs are not
+    // continued when the state file could not be read.
+    void tellStateNotRead() const;
 
     // --quit-when-done: a line a file on stdout and the program's messages
     // on stderr, until every row of list is done; then quit(status), the

@@ -66,10 +66,8 @@ int WindowApp::exec(QCoreApplication &app)
         const QString message = window.restoreList(m_stateError);
         if (!message.isEmpty())
             complain(message);
-    } else if (!m_stateError.isEmpty()) {
-        complain(QCoreApplication::translate("Main",
-                                             "%1; unfinished downloads of earlier runs start over")
-                     .arg(m_stateError));
+    } else {
+        tellStateNotRead();
     }
 
     TransferList *rows = window.binding()->list();
