@@ -7,6 +7,7 @@
 #include "downloadmanager.h"
 #include "ratelimiter.h"
 #include "tls.h"
+#include "transferlist.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -166,27 +167,46 @@ CommandLine::CommandLine()
                                    QStringLiteral("[URL...]"));
 }
 
-bool CommandLine::process(const QCoreApplication &app)
+std::optional<CommandLine::Options> CommandLine::process(const QCoreApplication &app)
 {
     m_arguments = QCoreApplication::arguments();
     m_parser.process(app);
-    return check();
+    return checked();
 }
 
-bool CommandLine::parse(const QStringList &arguments)
+std::optional<CommandLine::Options> CommandLine::parse(const QStringList &arguments)
 {
     m_arguments = arguments;
     if (!m_parser.parse(arguments)) {
         m_errors = QStringList { m_parser.errorText() };
-        return false;
+        return std::nullopt;
     }
-    return check();
+    return checked();
+}
+
+std::optional<CommandLine::Options> CommandLine::checked()
+{
+    m_options = Options();
+    if (!check())
+        return std::nullopt;
+    m_options.retriesGiven = m_parser.isSet(m_retriesOption);
+    m_options.parallelGiven = m_parser.isSet(m_parallelOption);
+    m_options.ownWindowOption = optionOfOwnWindow();
+    return m_options;
 }
 
 bool CommandLine::asksOnlyToPrint(const QStringList &arguments)
 {
     CommandLine commandLine;
     return commandLine.m_parser.parse(arguments) && commandLine.onlyPrints();
+}
+
+bool CommandLine::asksForTerminal(const QStringList &arguments)
+{
+    CommandLine commandLine;
+    return commandLine.m_parser.parse(arguments) && !commandLine.onlyPrints()
+        && commandLine.m_parser.isSet(commandLine.m_quitOption)
+        && !commandLine.m_parser.isSet(commandLine.m_screenshotOption);
 }
 
 bool CommandLine::onlyPrints() const
@@ -201,14 +221,14 @@ bool CommandLine::check()
     // no certificate is read before there is an application to read it.
     if (onlyPrints())
         return true;
-    if (!readCount(m_retriesOption, 0, 100, &m_retries)
-        || !readCount(m_parallelOption, 1, 100, &m_parallel)
-        || !readCount(m_connectionsOption, 1, 16, &m_connections))
+    if (!readCount(m_retriesOption, 0, 100, &m_options.retries)
+        || !readCount(m_parallelOption, 1, 100, &m_options.parallel)
+        || !readCount(m_connectionsOption, 1, 16, &m_options.connections))
         return false;
-    m_connectionsGiven = m_parser.isSet(m_connectionsOption);
+    m_options.connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
-        m_outputDirectory = m_parser.value(m_outputDirOption);
-        if (m_outputDirectory.trimmed().isEmpty()) {
+        m_options.outputDirectory = m_parser.value(m_outputDirOption);
+        if (m_options.outputDirectory.trimmed().isEmpty()) {
             m_errors << tr("--output-dir needs a folder; it is empty");
             return false;
         }
@@ -216,37 +236,37 @@ bool CommandLine::check()
     if (m_parser.isSet(m_limitRateOption)) {
         const QString text = m_parser.value(m_limitRateOption);
         QString reason;
-        if (!RateLimiter::parseRate(text, &m_rateLimit, &reason)) {
+        if (!RateLimiter::parseRate(text, &m_options.rateLimit, &reason)) {
             m_errors << tr("--limit-rate \"%1\": %2; give bytes per second such as 200k or "
                            "1.5M (k: KiB, M: MiB), or 0 for no limit")
                             .arg(shown(text), reason);
             return false;
         }
     }
-    m_proxies = ProxyRules::fromEnvironment(m_environment);
+    m_options.proxies = ProxyRules::fromEnvironment(m_environment);
     if (m_parser.isSet(m_proxyOption))
-        m_proxies.setProxyForAll(m_parser.value(m_proxyOption));
+        m_options.proxies.setProxyForAll(m_parser.value(m_proxyOption));
     QString proxyError;
-    if (!m_proxies.check(&proxyError)) {
+    if (!m_options.proxies.check(&proxyError)) {
         m_errors << shown(proxyError);
         return false;
     }
     QString tlsError;
     if (!Tls::trustedAuthorities(m_environment, m_parser.values(m_caCertificateOption),
-                                 &m_authorities, &m_replacesAuthorities, &tlsError)) {
+                                 &m_options.authorities, &m_options.replacesAuthorities, &tlsError)) {
         m_errors << tlsError;
         return false;
     }
-    m_quitWhenDone = m_parser.isSet(m_quitOption);
-    m_newInstance = m_parser.isSet(m_newInstanceOption);
-    m_verbose = m_parser.isSet(m_verboseOption);
-    m_quiet = m_parser.isSet(m_quietOption);
-    m_screenshot = m_parser.value(m_screenshotOption);
+    m_options.quitWhenDone = m_parser.isSet(m_quitOption);
+    m_options.newInstance = m_parser.isSet(m_newInstanceOption);
+    m_options.verbose = m_parser.isSet(m_verboseOption);
+    m_options.quiet = m_parser.isSet(m_quietOption);
+    m_options.screenshot = m_parser.value(m_screenshotOption);
 
     // Every URL is checked before anything starts, and every bad one is
     // reported.
-    m_urls = m_parser.positionalArguments();
-    for (const QString &argument : std::as_const(m_urls)) {
+    m_options.urls = m_parser.positionalArguments();
+    for (const QString &argument : std::as_const(m_options.urls)) {
         QString error;
         if (DownloadManager::urlFromUserInput(argument, &error).isEmpty())
             m_errors << tr("cannot download \"%1\": %2").arg(shown(argument), shown(error));
@@ -260,11 +280,11 @@ bool CommandLine::check()
 
 bool CommandLine::readChecksums()
 {
-    m_verifyPublishedChecksums = false;
+    m_options.verifyPublishedChecksums = false;
     const QStringList positional = m_parser.positionalArguments();
-    m_checksums.clear();
+    m_options.checksums.clear();
     for (int i = 0; i < positional.size(); ++i)
-        m_checksums.append(Checksum());
+        m_options.checksums.append(Checksum());
     const QString name = QStringLiteral("--") + m_checksumOption.names().constFirst();
     // QCommandLineParser keeps no order between options and URLs: the
     // arguments are walked again, each URL found in turn.
@@ -282,7 +302,7 @@ bool CommandLine::readChecksums()
         if (!onlyUrls && (argument == name || joined)) {
             const QString text = joined ? argument.mid(name.size() + 1) : m_arguments.value(++i);
             if (text.trimmed() == QLatin1String("auto")) {
-                m_verifyPublishedChecksums = true;
+                m_options.verifyPublishedChecksums = true;
                 continue;
             }
             QString error;
@@ -304,15 +324,15 @@ bool CommandLine::readChecksums()
             continue;
         }
         if (next < positional.size() && argument == positional.at(next)) {
-            m_checksums[next++] = pending;
+            m_options.checksums[next++] = pending;
             pending = Checksum();
         }
     }
     if (pending.isNull())
         return true;
     // After the only URL, it can only be meant for that one.
-    if (positional.size() == 1 && m_checksums.constFirst().isNull()) {
-        m_checksums[0] = pending;
+    if (positional.size() == 1 && m_options.checksums.constFirst().isNull()) {
+        m_options.checksums[0] = pending;
         return true;
     }
     m_errors << QCoreApplication::translate("CommandLine",
@@ -361,20 +381,18 @@ bool CommandLine::readInputFile(const QString &name)
         ++number;
         if (bytes.isEmpty() && file.error() != QFile::NoError)
             break;
-        const QString line = QString::fromUtf8(bytes);
-        if (UrlLine::isSkipped(line))
+        const TransferList::Intake read = TransferList::read(QString::fromUtf8(bytes));
+        if (read.outcome == TransferList::Intake::Outcome::Skipped)
             continue;
-        UrlLine parsed;
-        QString error;
         QString text;
-        if (!UrlLine::parse(line, &parsed, &error)) {
-            text = error;
-        } else if (DownloadManager::urlFromUserInput(parsed.url, &error).isEmpty()) {
+        if (read.outcome == TransferList::Intake::Outcome::BadLine) {
+            text = read.reason;
+        } else if (read.outcome == TransferList::Intake::Outcome::BadUrl) {
             text = QCoreApplication::translate("CommandLine", "cannot download \"%1\": %2")
-                       .arg(shown(parsed.url), shown(error));
+                       .arg(shown(read.urlText), shown(read.reason));
         } else {
-            m_urls << parsed.url;
-            m_checksums << parsed.checksum;
+            m_options.urls << read.urlText;
+            m_options.checksums << read.checksum;
             continue;
         }
         if (++badLines <= MaxNamedLines)
@@ -423,11 +441,11 @@ void CommandLine::describeSavedDefaults()
                 .arg(locale.toString(saved.connections)));
 }
 
-bool CommandLine::mayHandOver() const
+bool CommandLine::Options::mayHandOver() const
 {
-    if (m_quitWhenDone || m_newInstance || !m_screenshot.isEmpty())
+    if (quitWhenDone || newInstance || !screenshot.isEmpty())
         return false;
-    return optionOfOwnWindow().isEmpty();
+    return ownWindowOption.isEmpty();
 }
 
 QString CommandLine::optionOfOwnWindow() const
@@ -436,7 +454,7 @@ QString CommandLine::optionOfOwnWindow() const
     harmless << m_verboseOption.names() << m_quietOption.names();
     // The window checks a URL's checksum as it does a pasted line's; the
     // check of published lists is the window's own setting.
-    if (!m_verifyPublishedChecksums)
+    if (!m_options.verifyPublishedChecksums)
         harmless << m_checksumOption.names() << m_inputFileOption.names();
     // Named as the help names it, however it was given.
     const QList<const QCommandLineOption *> options = {
@@ -475,26 +493,4 @@ bool CommandLine::readCount(const QCommandLineOption &option, int min, int max, 
     }
     *value = number;
     return true;
-}
-
-void CommandLine::configure(DownloadManager *manager) const
-{
-    if (!m_outputDirectory.isEmpty())
-        manager->setOutputDirectory(m_outputDirectory);
-    // What is not given stays as the manager has it: the saved preferences.
-    if (m_parser.isSet(m_retriesOption))
-        manager->setMaxRetries(m_retries);
-    if (m_parser.isSet(m_parallelOption))
-        manager->setMaxActive(m_parallel);
-    // Only when given: a setting of the user's stays otherwise.
-    if (m_connectionsGiven)
-        manager->setConnectionsPerFile(m_connections);
-    manager->setProxyRules(m_proxies);
-    if (m_rateLimit >= 0)
-        manager->setRateLimit(m_rateLimit);
-    if (m_replacesAuthorities)
-        manager->setTrustedAuthorities(m_authorities);
-    // Only when asked: the settings' choice stands otherwise.
-    if (m_verifyPublishedChecksums)
-        manager->setVerifyPublishedChecksums(true);
 }

@@ -12,10 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "checksum.h"
 #include "proxyrules.h"
 
-class DownloadManager;
 class QCoreApplication;
 
 /*
@@ -43,17 +44,74 @@ public:
 
     CommandLine();
 
+    // What a command line asks for: plain values, for the program to apply
+    // (see Application::configure()).
+    struct Options
+    {
+        // Empty unless --output-dir was given.
+        QString outputDirectory;
+        int retries = 5;
+        bool retriesGiven = false;
+        int parallel = 4;
+        bool parallelGiven = false;
+        // Connections per file (--connections), 1 unless given.
+        int connections = 1;
+        bool connectionsGiven = false;
+        bool quitWhenDone = false;
+        // Empty unless --screenshot was given.
+        QString screenshot;
+        // The URLs as given, each checked by DownloadManager::urlFromUserInput():
+        // those of the command line, then those of each --input-file.
+        QStringList urls;
+        // The checksum each URL of urls must match, in the same order; a null
+        // one where none was given.
+        QList<Checksum> checksums;
+        // --checksum auto: every download without a checksum of its own is
+        // checked against the list its folder publishes.
+        bool verifyPublishedChecksums = false;
+        // --new-instance: neither hand the URLs to a running window nor take
+        // those of later starts.
+        bool newInstance = false;
+        // --verbose: Qt's debug lines (the table's trace) on stderr too.
+        bool verbose = false;
+        // --quiet: nothing on stdout, errors alone on stderr.
+        bool quiet = false;
+        // The authorities https servers are checked against, when they differ
+        // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
+        // every --ca-certificate on top.
+        bool replacesAuthorities = false;
+        QList<QSslCertificate> authorities;
+        // The proxies of the environment, with --proxy in their place if given.
+        ProxyRules proxies;
+        // --limit-rate: bytes per second for all downloads together, 0 for no
+        // limit; -1 when not given (the saved setting applies).
+        qint64 rateLimit = -1;
+        // The first option given that changes how files are fetched (as
+        // "--retries"), for the message that says why this start does not go
+        // to the window; empty if none is.
+        QString ownWindowOption;
+
+        // Whether this start may hand its URLs to a running window: nothing on
+        // its command line but URLs, --output-dir (the window decides whether
+        // it is its own) and what only changes the terminal's output. An
+        // option that changes how files are fetched (--proxy, say) runs a
+        // window of its own, so that it is obeyed.
+        bool mayHandOver() const;
+    };
+
     // Where http_proxy and the like are read from: the process's own
     // environment unless a test sets another before parse().
     void setEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
 
     // As QCommandLineParser::process(): --help and --version print their text
     // and exit, and so does an unknown option (with status 1); otherwise
-    // checks the values, false (see errors()) when one is unusable.
-    bool process(const QCoreApplication &app);
+    // checks the values, none (see errors()) when one is unusable.
+    std::optional<Options> process(const QCoreApplication &app);
     // The same checks on arguments (the program's name first), for the
-    // tests: false when the parser or a check refused them.
-    bool parse(const QStringList &arguments);
+    // tests: none when the parser or a check refused them.
+    std::optional<Options> parse(const QStringList &arguments);
+    // What the last process() or parse() found.
+    const Options &options() const { return m_options; }
     // What is wrong, one line each, without the program's name.
     QStringList errors() const { return m_errors; }
     QString helpText() const { return m_parser.helpText(); }
@@ -64,67 +122,18 @@ public:
     // there is an application: nothing is checked or read (no certificate,
     // whose TLS backend wants an application, no input file).
     static bool asksOnlyToPrint(const QStringList &arguments);
-
-    // Empty unless --output-dir was given.
-    QString outputDirectory() const { return m_outputDirectory; }
-    int retries() const { return m_retries; }
-    int parallel() const { return m_parallel; }
-    // Connections per file (--connections), 1 unless given.
-    int connections() const { return m_connections; }
-    bool connectionsGiven() const { return m_connectionsGiven; }
-    bool quitWhenDone() const { return m_quitWhenDone; }
-    // Empty unless --screenshot was given.
-    QString screenshot() const { return m_screenshot; }
-    // The URLs as given, each checked by DownloadManager::urlFromUserInput():
-    // those of the command line, then those of each --input-file.
-    QStringList urls() const { return m_urls; }
-    // The checksum each URL of urls() must match, in the same order; a null
-    // one where none was given.
-    QList<Checksum> checksums() const { return m_checksums; }
-    // --checksum auto: every download without a checksum of its own is
-    // checked against the list its folder publishes.
-    bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
-
-    // --new-instance: neither hand the URLs to a running window nor take
-    // those of later starts.
-    bool newInstance() const { return m_newInstance; }
-    // Whether this start may hand its URLs to a running window: nothing on
-    // its command line but URLs, --output-dir (the window decides whether
-    // it is its own) and what only changes the terminal's output. An
-    // option that changes how files are fetched (--proxy, say) runs a
-    // window of its own, so that it is obeyed.
-    bool mayHandOver() const;
-    // The first such option given, as "--retries", for the message that
-    // says why this start does not go to the window; empty if none is.
-    QString optionOfOwnWindow() const;
-    // --verbose: Qt's debug lines (the table's trace) on stderr too.
-    bool verbose() const { return m_verbose; }
-    // --quiet: nothing on stdout, errors alone on stderr.
-    bool quiet() const { return m_quiet; }
-
-    // The authorities https servers are checked against, when they differ
-    // from the system's: SSL_CERT_FILE and SSL_CERT_DIR in their place, and
-    // every --ca-certificate on top.
-    bool replacesAuthorities() const { return m_replacesAuthorities; }
-    QList<QSslCertificate> authorities() const { return m_authorities; }
-
-    // The proxies of the environment, with --proxy in their place if given.
-    ProxyRules proxies() const { return m_proxies; }
-
-    // --limit-rate: bytes per second for all downloads together, 0 for no
-    // limit; -1 when not given (the saved setting applies).
-    qint64 rateLimit() const { return m_rateLimit; }
-
-    // Gives the manager the folder, retries, parallel downloads,
-    // connections per file, proxies and speed limit asked for; what is not
-    // given, the manager keeps.
-    void configure(DownloadManager *manager) const;
+    // Whether arguments ask for a run in the terminal alone (--quit-when-done
+    // without --screenshot), looked at as asksOnlyToPrint() does: such a
+    // run needs no display, and the program starts no GUI for it.
+    static bool asksForTerminal(const QStringList &arguments);
 
 private:
     // Where the Preferences hold a value of their own, --help names it as
     // the default: it is what a run without the option uses.
     void describeSavedDefaults();
+    std::optional<Options> checked();
     bool check();
+    QString optionOfOwnWindow() const;
     bool readCount(const QCommandLineOption &option, int min, int max, int *value);
     // Gives each --checksum to the URL after it (see the option's help).
     bool readChecksums();
@@ -149,25 +158,9 @@ private:
     QCommandLineOption m_quietOption;
 
     QStringList m_errors;
-    QString m_outputDirectory;
-    int m_retries = 5;
-    int m_parallel = 4;
-    int m_connections = 1;
-    bool m_connectionsGiven = false;
-    bool m_quitWhenDone = false;
-    bool m_newInstance = false;
-    bool m_verbose = false;
-    bool m_quiet = false;
-    QString m_screenshot;
-    QStringList m_urls;
-    QList<Checksum> m_checksums;
-    bool m_verifyPublishedChecksums = false;
+    Options m_options;
     QStringList m_arguments; // as given, for where each --checksum stands
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
-    ProxyRules m_proxies;
-    bool m_replacesAuthorities = false;
-    QList<QSslCertificate> m_authorities;
-    qint64 m_rateLimit = -1;
 };
 
 #endif // COMMANDLINE_H

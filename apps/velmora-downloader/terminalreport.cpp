@@ -3,7 +3,7 @@
 
 #include "terminalreport.h"
 
-#include "downloadtablebinding.h"
+#include "transferlist.h"
 #include "statustext.h"
 #include "transfer.h"
 
@@ -140,7 +140,7 @@ void installMessageFilter(bool verbose)
         previousHandler = previous;
 }
 
-TerminalReport::TerminalReport(DownloadTableBinding *rows, std::FILE *out, QObject *parent)
+TerminalReport::TerminalReport(TransferList *rows, std::FILE *out, QObject *parent)
     : QObject(parent)
     , m_rows(rows)
     , m_out(out)
@@ -149,7 +149,7 @@ TerminalReport::TerminalReport(DownloadTableBinding *rows, std::FILE *out, QObje
     m_clock.start();
     for (Transfer *transfer : rows->transfers())
         track(transfer);
-    connect(rows, &DownloadTableBinding::rowsChanged, this, &TerminalReport::trackNewRows);
+    connect(rows, &TransferList::inserted, this, &TerminalReport::trackNewRows);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TerminalReport::finish);
     m_redraw.setInterval(RedrawMs);
     connect(&m_redraw, &QTimer::timeout, this, &TerminalReport::redraw);
@@ -312,7 +312,7 @@ TerminalReport::Progress TerminalReport::currentProgress() const
             break;
         }
     }
-    const DownloadTableBinding::Summary summary = m_rows->summary();
+    const TransferList::Summary summary = m_rows->summary();
     progress.percent = summary.total > 0 ? summary.percent() : -1;
     if (allSized) {
         progress.total = total;

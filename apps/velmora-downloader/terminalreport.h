@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-class DownloadTableBinding;
+class TransferList;
 class Transfer;
 
 /*
@@ -42,8 +42,7 @@ public:
     // Reports on the rows of rows, those there now and those added later.
     // Writes to out (stdout unless a test says otherwise); the progress
     // line only where out is a terminal.
-    explicit TerminalReport(DownloadTableBinding *rows, std::FILE *out = stdout,
-                            QObject *parent = nullptr);
+    explicit TerminalReport(TransferList *rows, std::FILE *out = stdout, QObject *parent = nullptr);
     ~TerminalReport() override;
 
     // Nothing at all, neither lines nor progress nor summary.
@@ -114,7 +113,7 @@ private:
     static QStringList notesOf(const Transfer *transfer);
     static QString nameOf(const Transfer *transfer);
 
-    DownloadTableBinding *m_rows;
+    TransferList *m_rows;
     std::FILE *m_out;
     bool m_quiet = false;
     bool m_progress = false;

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+#include "application.h"
 #include "commandline.h"
 #include "downloadmanager.h"
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void authorities();
     void onlyPrints_data();
     void onlyPrints();
+    void asksForTerminal_data();
+    void asksForTerminal();
     void limitRate_data();
     void limitRate();
     void checksumsGoToTheirUrls_data();
@@ -47,18 +50,18 @@ void tst_CommandLine::defaults()
     CommandLine commandLine;
     QVERIFY(commandLine.parse(program({})));
     QVERIFY(commandLine.errors().isEmpty());
-    QCOMPARE(commandLine.retries(), 5);
-    QCOMPARE(commandLine.parallel(), 4);
-    QCOMPARE(commandLine.connections(), 1);
-    QVERIFY(!commandLine.quitWhenDone());
-    QVERIFY(commandLine.outputDirectory().isEmpty());
-    QVERIFY(commandLine.screenshot().isEmpty());
-    QVERIFY(commandLine.urls().isEmpty());
+    QCOMPARE(commandLine.options().retries, 5);
+    QCOMPARE(commandLine.options().parallel, 4);
+    QCOMPARE(commandLine.options().connections, 1);
+    QVERIFY(!commandLine.options().quitWhenDone);
+    QVERIFY(commandLine.options().outputDirectory.isEmpty());
+    QVERIFY(commandLine.options().screenshot.isEmpty());
+    QVERIFY(commandLine.options().urls.isEmpty());
 
     // Without --output-dir the manager keeps its own default folder.
     DownloadManager manager;
     manager.setOutputDirectory(QStringLiteral("/somewhere"));
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/somewhere"));
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
@@ -79,16 +82,16 @@ void tst_CommandLine::valuesReachTheManager()
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
                  QStringLiteral("shot.png") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.outputDirectory(), dir.path());
-    QCOMPARE(commandLine.retries(), 0);
-    QCOMPARE(commandLine.parallel(), 100);
-    QVERIFY(commandLine.quitWhenDone());
-    QCOMPARE(commandLine.screenshot(), QStringLiteral("shot.png"));
+    QCOMPARE(commandLine.options().outputDirectory, dir.path());
+    QCOMPARE(commandLine.options().retries, 0);
+    QCOMPARE(commandLine.options().parallel, 100);
+    QVERIFY(commandLine.options().quitWhenDone);
+    QCOMPARE(commandLine.options().screenshot, QStringLiteral("shot.png"));
     // As given: the program parses each again where it adds the row.
-    QCOMPARE(commandLine.urls(), urls);
+    QCOMPARE(commandLine.options().urls, urls);
 
     DownloadManager manager;
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.outputDirectory(), dir.path());
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
@@ -108,7 +111,7 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     manager.setVerifyPublishedChecksums(true);
     CommandLine none;
     QVERIFY(none.parse(program({})));
-    none.configure(&manager);
+    Application::configure(none.options(), &manager);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
     QCOMPARE(manager.maxRetries(), 9);
     QCOMPARE(manager.maxActive(), 12);
@@ -120,7 +123,7 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     CommandLine given;
     QVERIFY(given.parse(program({ QStringLiteral("--retries"), QStringLiteral("5"),
                                   QStringLiteral("--parallel"), QStringLiteral("4") })));
-    given.configure(&manager);
+    Application::configure(given.options(), &manager);
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
     QCOMPARE(manager.outputDirectory(), QStringLiteral("/saved"));
@@ -277,8 +280,8 @@ void tst_CommandLine::authorities()
     commandLine.setEnvironment(env);
     QVERIFY2(commandLine.parse(program(arguments)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.replacesAuthorities(), replaces);
-    const QList<QSslCertificate> authorities = commandLine.authorities();
+    QCOMPARE(commandLine.options().replacesAuthorities, replaces);
+    const QList<QSslCertificate> authorities = commandLine.options().authorities;
     const QList<QSslCertificate> test =
         QSslCertificate::fromPath(QStringLiteral(VELMORA_TEST_TLS_DIR "/ca.pem"));
     QCOMPARE(test.size(), 1);
@@ -292,7 +295,7 @@ void tst_CommandLine::authorities()
     QCOMPARE(allOfSystem, systemAuthorities);
 
     DownloadManager manager;
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.hasTlsConfiguration(), replaces);
     if (replaces)
         QCOMPARE(manager.tlsConfiguration().caCertificates(), authorities);
@@ -320,6 +323,53 @@ void tst_CommandLine::onlyPrints_data()
         << QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen"),
                          QStringLiteral("--version") }
         << false;
+}
+
+void tst_CommandLine::asksForTerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal");
+    const QString url = QStringLiteral("http://127.0.0.1:1/a");
+    QTest::newRow("a URL") << QStringList { url } << false;
+    QTest::newRow("--quit-when-done") << QStringList { QStringLiteral("--quit-when-done"), url }
+                                      << true;
+    QTest::newRow("--quit-when-done alone") << QStringList { QStringLiteral("--quit-when-done") }
+                                            << true;
+    QTest::newRow("--quit-when-done, options after")
+        << QStringList { url, QStringLiteral("--quit-when-done"), QStringLiteral("--quiet"),
+                         QStringLiteral("--retries=2") }
+        << true;
+    // The screenshot is of the window.
+    QTest::newRow("--quit-when-done --screenshot")
+        << QStringList { QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot=a.png"),
+                         url }
+        << false;
+    QTest::newRow("--quit-when-done --help") << QStringList { QStringLiteral("--quit-when-done"),
+                                                              QStringLiteral("--help") }
+                                             << false;
+    QTest::newRow("--quit-when-done as a folder's name")
+        << QStringList { QStringLiteral("--output-dir"), QStringLiteral("--quit-when-done"), url }
+        << false;
+    // Qt's -platform is QApplication's: the window's start, as before.
+    QTest::newRow("-platform") << QStringList { QStringLiteral("-platform"),
+                                                QStringLiteral("offscreen"),
+                                                QStringLiteral("--quit-when-done"), url }
+                               << false;
+}
+
+void tst_CommandLine::asksForTerminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QCOMPARE(CommandLine::asksForTerminal(program(arguments)), terminal);
+    // What the run then does agrees.
+    CommandLine commandLine;
+    const std::optional<CommandLine::Options> options = commandLine.parse(program(arguments));
+    if (terminal) {
+        QVERIFY(options);
+        QVERIFY(options->quitWhenDone);
+        QVERIFY(options->screenshot.isEmpty());
+    }
 }
 
 void tst_CommandLine::onlyPrints()
@@ -390,22 +440,22 @@ void tst_CommandLine::limitRate()
     QFETCH(QString, error);
 
     CommandLine commandLine;
-    const bool parsed = commandLine.parse(program(arguments));
+    const bool parsed = commandLine.parse(program(arguments)).has_value();
     if (!error.isEmpty()) {
         QVERIFY(!parsed);
         QCOMPARE(commandLine.errors(), QStringList { error });
         return;
     }
     QVERIFY2(parsed, qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.rateLimit(), rate);
+    QCOMPARE(commandLine.options().rateLimit, rate);
     DownloadManager manager;
     manager.setRateLimit(12345);
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.rateLimit(), rate < 0 ? qint64(12345) : rate);
     QVERIFY(commandLine.helpText().contains(QLatin1String("--limit-rate <rate>")));
     // A limit for this run is not the open window's: such a start runs on
     // its own.
-    QCOMPARE(commandLine.mayHandOver(), rate < 0);
+    QCOMPARE(commandLine.options().mayHandOver(), rate < 0);
 }
 
 void tst_CommandLine::checksumsGoToTheirUrls_data()
@@ -458,16 +508,16 @@ void tst_CommandLine::checksumsGoToTheirUrls()
     CommandLine commandLine;
     QVERIFY2(commandLine.parse(program(given)), qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
     QStringList found;
-    for (const Checksum &checksum : commandLine.checksums())
+    for (const Checksum &checksum : commandLine.options().checksums)
         found << (checksum.isNull() ? QStringLiteral("-")
                   : checksum.toString() == sumA ? QStringLiteral("A")
                   : checksum.toString() == sumB ? QStringLiteral("B")
                                                 : checksum.toString());
     QCOMPARE(found, checksums);
-    QCOMPARE(commandLine.urls().size(), checksums.size());
-    QCOMPARE(commandLine.verifyPublishedChecksums(), automatic);
+    QCOMPARE(commandLine.options().urls.size(), checksums.size());
+    QCOMPARE(commandLine.options().verifyPublishedChecksums, automatic);
     DownloadManager manager;
-    commandLine.configure(&manager);
+    Application::configure(commandLine.options(), &manager);
     QCOMPARE(manager.verifyPublishedChecksums(), automatic);
 }
 
@@ -501,7 +551,7 @@ void tst_CommandLine::checksumsMayGoToTheOpenWindow()
     QVERIFY2(commandLine.parse(program(QStringList { QStringLiteral("http://127.0.0.1:1/a.iso") }
                                        + arguments)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
-    QCOMPARE(commandLine.mayHandOver(), handOver);
+    QCOMPARE(commandLine.options().mayHandOver(), handOver);
 }
 
 void tst_CommandLine::manyBadLinesAreCountedNotListed()

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void progressIsRedrawnInPlaceOnATerminal();
     void aReaderThatGoesAwayEndsNoDownload();
     void theReasonAloneInAnotherLanguage();
+    void noDisplayIsNeeded_data();
+    void noDisplayIsNeeded();
 
 private:
     QString out() const { return m_tmp->filePath(QStringLiteral("out")); }
@@ -151,27 +153,34 @@ void tst_Terminal::quietSaysOnlyErrors()
 
 void tst_Terminal::debugLinesOnlyWhenVerbose_data()
 {
+    QTest::addColumn<bool>("window"); // --screenshot: the window, whose table writes a trace
     QTest::addColumn<bool>("verbose");
-    QTest::newRow("default") << false;
-    QTest::newRow("--verbose") << true;
+    QTest::newRow("default") << false << false;
+    QTest::newRow("--verbose") << false << true;
+    QTest::newRow("window, default") << true << false;
+    QTest::newRow("window, --verbose") << true << true;
 }
 
 void tst_Terminal::debugLinesOnlyWhenVerbose()
 {
+    QFETCH(bool, window);
     QFETCH(bool, verbose);
     QStringList arguments = { QStringLiteral("/file/e.bin") };
     if (verbose)
         arguments.prepend(QStringLiteral("--verbose"));
+    if (window)
+        arguments << QStringLiteral("--screenshot=") + m_tmp->filePath(QStringLiteral("shot.png"));
     const ClientRun client(QStringLiteral(VELMORA_DOWNLOADER_PATH), command(arguments), home());
     QVERIFY(client.finished);
-    QCOMPARE(client.exitCode, 0);
+    QVERIFY2(client.exitCode == 0, client.standardError.constData());
     // The table's trace of the statuses it shows: "Row: 0   "55d0..." "Finished"".
+    // The terminal alone has no table, and so no trace either way.
     static const QRegularExpression trace(
         QStringLiteral("^Row: 0 +\"[0-9a-f]+\" \"Finished\"$"),
         QRegularExpression::MultilineOption);
     const QString errors = QString::fromLocal8Bit(client.standardError);
-    QCOMPARE(trace.match(errors).hasMatch(), verbose);
-    QCOMPARE(errors.contains(QLatin1String("Row: ")), verbose);
+    QCOMPARE(trace.match(errors).hasMatch(), window && verbose);
+    QCOMPARE(errors.contains(QLatin1String("Row: ")), window && verbose);
     // Either way, stdout is the report alone.
     QCOMPARE(linesOf(client.output).size(), 2);
 }
@@ -290,6 +299,45 @@ void tst_Terminal::theReasonAloneInAnotherLanguage()
     if (lines.value(1).startsWith(QLatin1String("Done:")))
         QSKIP("this build has no German translation");
     QCOMPARE(lines.value(0), QStringLiteral("404 fehlgeschlagen: HTTP 404 Not Found"));
+}
+
+void tst_Terminal::noDisplayIsNeeded_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: not set
+    // As on a server or over ssh: nothing says where a window would go.
+    QTest::newRow("no display") << QString();
+    // A GUI application would have to load this plugin, and abort.
+    QTest::newRow("no such platform plugin") << QStringLiteral("velmora-no-such-platform");
+}
+
+void tst_Terminal::noDisplayIsNeeded()
+{
+    QFETCH(QString, platform);
+    QProcessEnvironment environment = clientEnvironment(home());
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // Qt names every plugin folder it looks in.
+    environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    QSignalSpy done(&client, &QProcess::finished);
+    client.start(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                 command({ QStringLiteral("--verbose"), QStringLiteral("/file/e.bin"),
+                           QStringLiteral("/file/f.bin") }));
+    QVERIFY(client.waitForStarted(30000));
+    QVERIFY(done.count() > 0 || done.wait(120000));
+    const QString errors = QString::fromLocal8Bit(client.readAllStandardError());
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(client.exitCode() == 0, qPrintable(errors));
+    for (const char *name : { "e.bin", "f.bin" })
+        QVERIFY(fileContents(QDir(out()).filePath(QString::fromLatin1(name))) == m_server->body);
+    QCOMPARE(linesOf(client.readAllStandardOutput()).size(), 3);
+    // The plugin loader did speak (so the check below could see it), and
+    // never looked for a platform plugin.
+    QVERIFY2(errors.contains(QLatin1String("/plugins/")), qPrintable(errors));
+    QVERIFY2(!errors.contains(QLatin1String("/platforms")), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(tst_Terminal)

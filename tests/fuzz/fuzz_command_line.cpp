@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CommandLine commandLine;
     commandLine.setEnvironment(environment);
-    const bool accepted = commandLine.parse(arguments);
+    const std::optional<CommandLine::Options> options = commandLine.parse(arguments);
+    const bool accepted = options.has_value();
     const QStringList errors = commandLine.errors();
     what += "\n    " + QByteArray(accepted ? "accepted" : "refused:");
     for (const QString &error : errors)
@@ -69,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!accepted)
         return 0;
 
-    FUZZ_CHECK(commandLine.retries() >= 0 && commandLine.retries() <= 100, what);
-    FUZZ_CHECK(commandLine.parallel() >= 1 && commandLine.parallel() <= 100, what);
-    FUZZ_CHECK(commandLine.outputDirectory().isEmpty()
-                   || !commandLine.outputDirectory().trimmed().isEmpty(),
+    FUZZ_CHECK(options->retries >= 0 && options->retries <= 100, what);
+    FUZZ_CHECK(options->parallel >= 1 && options->parallel <= 100, what);
+    FUZZ_CHECK(options->outputDirectory.isEmpty()
+                   || !options->outputDirectory.trimmed().isEmpty(),
                what);
-    const ProxyRules proxies = commandLine.proxies();
-    for (const QString &text : commandLine.urls()) {
+    const ProxyRules proxies = options->proxies;
+    for (const QString &text : options->urls) {
         const QUrl url = DownloadManager::urlFromUserInput(text);
         FUZZ_CHECK(url.isValid(), what);
         const QUrl proxy = proxies.proxyFor(url);

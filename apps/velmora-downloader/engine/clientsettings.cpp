@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <limits>
+#include <memory>
 
 namespace {
 // Agreed by every part of the client that reads them.
@@ -19,6 +20,18 @@ const char RetriesKey[] = "downloads/retries";
 const char ConnectionsKey[] = "downloads/connections";
 const char SpeedLimitKey[] = "downloads/speedLimit";
 const char VerifyChecksumsKey[] = "downloads/verifyChecksums";
+// The window's own, in a group of their own.
+const char WindowGeometryKey[] = "window/geometry";
+const char WindowColumnWidthsKey[] = "window/columnWidths";
+
+// The one place that names the file: <config>/velmora-downloader/
+// velmora-downloader.conf, named by the application alone (an organization
+// name would move the state file as well).
+std::unique_ptr<QSettings> openFile()
+{
+    return std::make_unique<QSettings>(QCoreApplication::applicationName(),
+                                       QCoreApplication::applicationName());
+}
 
 // A hand-edited file may hold anything: what is not a number in range is
 // the default, not a clamped guess.
@@ -44,8 +57,8 @@ ClientSettings::ClientSettings()
 
 ClientSettings ClientSettings::load()
 {
-    const QSettings settings(QCoreApplication::applicationName(),
-                             QCoreApplication::applicationName());
+    const std::unique_ptr<QSettings> file = openFile();
+    const QSettings &settings = *file;
     ClientSettings loaded;
     const QString folder = settings.value(QLatin1String(FolderKey)).toString();
     if (!folder.trimmed().isEmpty())
@@ -68,7 +81,8 @@ ClientSettings ClientSettings::load()
 
 bool ClientSettings::save() const
 {
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+    const std::unique_ptr<QSettings> file = openFile();
+    QSettings &settings = *file;
     settings.setValue(QLatin1String(FolderKey), folder);
     settings.setValue(QLatin1String(ParallelKey), parallel);
     settings.setValue(QLatin1String(RetriesKey), retries);
@@ -101,4 +115,34 @@ void ClientSettings::applyTo(DownloadManager *manager) const
     manager->setVerifyPublishedChecksums(verifyChecksums);
     // More slots may be free now.
     manager->schedule();
+}
+
+QString ClientSettings::fileName()
+{
+    return openFile()->fileName();
+}
+
+void ClientSettings::saveSpeedLimit(qint64 bytesPerSecond)
+{
+    openFile()->setValue(QLatin1String(SpeedLimitKey), qMax(qint64(0), bytesPerSecond));
+}
+
+ClientSettings::WindowState ClientSettings::loadWindow()
+{
+    const std::unique_ptr<QSettings> file = openFile();
+    WindowState state;
+    state.geometry = file->value(QLatin1String(WindowGeometryKey)).toByteArray();
+    for (const QVariant &width : file->value(QLatin1String(WindowColumnWidthsKey)).toList())
+        state.columnWidths << width.toInt();
+    return state;
+}
+
+void ClientSettings::saveWindow(const WindowState &state)
+{
+    const std::unique_ptr<QSettings> file = openFile();
+    file->setValue(QLatin1String(WindowGeometryKey), state.geometry);
+    QVariantList widths;
+    for (const int width : state.columnWidths)
+        widths << width;
+    file->setValue(QLatin1String(WindowColumnWidthsKey), widths);
 }

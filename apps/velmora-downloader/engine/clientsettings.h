@@ -4,14 +4,18 @@
 #ifndef CLIENTSETTINGS_H
 #define CLIENTSETTINGS_H
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 
 class DownloadManager;
 
 /*
- * What the user chose in the Preferences dialog: the download settings kept
- * between runs, in the "downloads" group of the client's settings file
- * (QSettings named after the application, as the window's geometry is).
+ * The client's settings file, and the one place that opens it. What the
+ * user chose in the Preferences dialog: the download settings kept between
+ * runs, in its "downloads" group; besides, what the status bar and the
+ * window keep of themselves (the speed limit for all, the window's geometry
+ * and column widths), for the window, the terminal and the engine alike.
  *
  * The saved values are the defaults of a run; the command line overrides
  * them for that run only. The program therefore applies the saved settings
@@ -46,6 +50,21 @@ public:
     int connections;
     qint64 speedLimit; // bytes a second, all downloads together; 0 for none
     bool verifyChecksums;
+
+    // Where the file is, for a message that says it cannot be written.
+    static QString fileName();
+    // The limit for all downloads alone, as the status bar sets it.
+    static void saveSpeedLimit(qint64 bytesPerSecond);
+    // What the window keeps of itself between runs; empty when it kept
+    // nothing (the widths are checked by the window, which knows its
+    // columns).
+    struct WindowState
+    {
+        QByteArray geometry;
+        QVector<int> columnWidths;
+    };
+    static WindowState loadWindow();
+    static void saveWindow(const WindowState &state);
 
     bool operator==(const ClientSettings &other) const
     {

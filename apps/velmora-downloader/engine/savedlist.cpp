@@ -6,6 +6,7 @@
 #include "download.h"
 #include "downloadmanager.h"
 #include "statefile.h"
+#include "transferlist.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,6 +37,14 @@ void SavedList::setRows(const Rows &rows)
     // Built when the file is written, not at every change.
     state->setRowSource([this] { return rowsNow(); });
     state->setErrorHandler([this](const QString &error) { reportFailure(error); });
+}
+
+void SavedList::setList(const TransferList *list)
+{
+    if (list)
+        setRows([list] { return list->transfers(); });
+    else
+        setRows({});
 }
 
 QList<Download *> SavedList::restore()

@@ -16,12 +16,13 @@
 class Download;
 class DownloadManager;
 class Transfer;
+class TransferList;
 
 /*
  * The download list kept between runs, in the manager's state file (see
  * StateFile): restore() brings its rows back as downloads, save() writes the
  * rows of the list as it is now. The list itself (its order, what is in it)
- * belongs to whoever shows it, which says so through setRows().
+ * is a TransferList (setList()), or whatever setRows() gives.
  *
  * Progress moves many times a second, so a change of state is written a
  * little later, gathered with the others (scheduleSave()): the rows are
@@ -44,6 +45,8 @@ public:
     // empty list would lose the saved one.
     using Rows = std::function<QVector<Transfer *>()>;
     void setRows(const Rows &rows);
+    // The rows of list, which must outlive this or be taken back (null).
+    void setList(const TransferList *list);
 
     // The saved rows as downloads, as they were: unfinished ones queued
     // again, paused, finished and failed ones left as they were until the

@@ -5,8 +5,8 @@
 
 #include "checksum.h"
 #include "dialogerror.h"
-#include "downloadmanager.h"
 #include "folderfield.h"
+#include "transferlist.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -110,23 +110,18 @@ bool AddDialog::parse(const QString &text, QList<UrlIntake::Entry> *entries, QSt
         *firstBadLine = -1;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (UrlLine::isSkipped(line))
+        const TransferList::Intake read = TransferList::read(lines.at(i));
+        if (read.outcome == TransferList::Intake::Outcome::Skipped)
             continue;
-        QString error;
-        UrlLine parsed;
-        QUrl url;
-        if (UrlLine::parse(line, &parsed, &error))
-            url = DownloadManager::urlFromUserInput(parsed.url, &error);
-        if (url.isEmpty()) {
+        if (read.isInvalid()) {
             if (errors->isEmpty() && firstBadLine)
                 *firstBadLine = i;
-            *errors << tr("Line %1: %2").arg(i + 1).arg(error);
+            *errors << tr("Line %1: %2").arg(i + 1).arg(read.reason);
             continue;
         }
         UrlIntake::Entry entry;
-        entry.url = url;
-        entry.checksum = parsed.checksum;
+        entry.url = read.url;
+        entry.checksum = read.checksum;
         *entries << entry;
     }
     return errors->isEmpty();

@@ -5,6 +5,7 @@
 
 #include "MyQDownloadTable.h"
 #include "adddialog.h"
+#include "clientsettings.h"
 #include "columnfitter.h"
 #include "credentialsdialog.h"
 #include "donenotice.h"
@@ -41,7 +42,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
@@ -49,13 +49,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The settings go to <config>/velmora-downloader/velmora-downloader.conf,
-// named by the application alone: an organization name would move the state
-// file as well.
-const char SettingsGroup[] = "window";
-const char GeometryKey[] = "geometry";
-const char ColumnWidthsKey[] = "columnWidths";
-
 QString buttonText(const QAction *action)
 {
     // Menu texts carry their key after a tab; a button shows only the text.
@@ -66,9 +59,9 @@ QString buttonText(const QAction *action)
 DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     : QMainWindow(parent)
     , m_table(new MyQDownloadTable(this))
-    , m_binding(new DownloadTableBinding(m_table, this))
+    , m_binding(new DownloadTableBinding(m_table, new TransferList(manager, this), this))
     , m_manager(manager)
-    , m_intake(new UrlIntake(manager, m_binding, this))
+    , m_intake(new UrlIntake(m_binding, this))
     , m_actions(new RowActions(m_table, m_binding, this))
     , m_notice(new DoneNotice(this, m_binding))
     , m_urlField(new QLineEdit(this))
@@ -332,7 +325,7 @@ QPushButton *DownloaderWindow::makeButton(QAction *action)
 void DownloaderWindow::setSavedList(SavedList *list)
 {
     m_savedList = list;
-    list->setRows([this] { return m_binding->transfers(); });
+    list->setList(m_binding->list());
     m_intake->setSavedList(list);
     m_actions->setSavedList(list);
     connect(list, &SavedList::saveFailed, this,
@@ -396,15 +389,7 @@ void DownloaderWindow::addSimulatedDemo()
     m_notice->setTitle(baseTitle());
     showHint();
 
-    const qint64 MiB = 1024 * 1024;
-    const SimulatedTransfer::Plan plans[] = {
-        { QStringLiteral("debian-12.4.0-amd64-netinst.iso"), 628 * MiB, 38 * MiB, true, 0, -1 },
-        { QStringLiteral("qt-everywhere-src-6.4.2.tar.xz"), 780 * MiB, 11 * MiB, true, 300, -1 },
-        { QStringLiteral("release-notes.pdf"), 3 * MiB, 3 * MiB, true, 0, -1 },
-        { QStringLiteral("nightly-build.zip"), 96 * MiB, 6 * MiB, false, 600, -1 },
-        { QStringLiteral("dataset-part-07.bin"), 240 * MiB, 24 * MiB, true, 200, 18 },
-        { QStringLiteral("backup-2026-12-21.tar.gz"), 1536 * MiB, 4 * MiB, true, 4000, -1 },
-    };
+    const QVector<SimulatedTransfer::Plan> plans = SimulatedTransfer::demo();
     for (const SimulatedTransfer::Plan &plan : plans) {
         auto *transfer = new SimulatedTransfer(plan);
         m_binding->add(transfer);
@@ -610,16 +595,13 @@ QString DownloaderWindow::overallState(const DownloadTableBinding::Summary &summ
 void DownloaderWindow::restoreSettings()
 {
     m_usesSettings = true;
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    const QByteArray geometry = settings.value(QLatin1String(GeometryKey)).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    const QVariantList widths = settings.value(QLatin1String(ColumnWidthsKey)).toList();
-    if (widths.size() == TableColumn::Count) {
+    const ClientSettings::WindowState saved = ClientSettings::loadWindow();
+    if (!saved.geometry.isEmpty())
+        restoreGeometry(saved.geometry);
+    if (saved.columnWidths.size() == TableColumn::Count) {
         QVector<int> preferred;
-        for (const QVariant &width : widths)
-            preferred << qBound(0, width.toInt(), 4000);
+        for (const int width : saved.columnWidths)
+            preferred << qBound(0, width, 4000);
         // The widths the user left are theirs: the Name's wish for room
         // yields to them.
         m_columns->setStretchWidth(0);
@@ -629,13 +611,10 @@ void DownloaderWindow::restoreSettings()
 
 void DownloaderWindow::saveSettings() const
 {
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QLatin1String(GeometryKey), saveGeometry());
-    QVariantList widths;
-    for (const int width : m_columns->preferredWidths())
-        widths << width;
-    settings.setValue(QLatin1String(ColumnWidthsKey), widths);
+    ClientSettings::WindowState state;
+    state.geometry = saveGeometry();
+    state.columnWidths = m_columns->preferredWidths();
+    ClientSettings::saveWindow(state);
 }
 
 void DownloaderWindow::closeEvent(QCloseEvent *event)

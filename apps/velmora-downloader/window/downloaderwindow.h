@@ -108,7 +108,8 @@ public:
     RowDrag *rowDrag() const { return m_drag; }
     RowFilter *rowFilter() const { return m_filter; }
 
-    // Window geometry and column widths, kept across runs with QSettings.
+    // Window geometry and column widths, kept across runs in the client's
+    // settings file (ClientSettings::loadWindow()).
     // Once restored, they are saved again when the window closes.
     void restoreSettings();
     void saveSettings() const;

@@ -108,17 +108,16 @@ void setIfChanged(QTableWidgetItem *cell, int role, const QVariant &value)
 }
 } // namespace
 
-int DownloadTableBinding::Summary::percent() const
+DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *parent)
+    : DownloadTableBinding(table, nullptr, parent)
 {
-    if (total <= 0 || size <= 0)
-        return 0;
-    const double share = double(received) / double(size) * double(sized) / double(total);
-    return int(qBound(0.0, share * 100.0, 100.0));
 }
 
-DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *parent)
+DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, TransferList *list,
+                                           QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_list(list ? list : new TransferList(nullptr, this))
 {
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.elapsed(); };
@@ -129,6 +128,14 @@ DownloadTableBinding::DownloadTableBinding(MyQDownloadTable *table, QObject *par
     connect(table, &MyQDownloadTable::SiStartDownload, this, &DownloadTableBinding::startRequested);
     connect(table, &MyQDownloadTable::SiStopDownload, this, &DownloadTableBinding::stopRequested);
     table->installEventFilter(this);
+
+    connect(m_list, &TransferList::inserted, this, &DownloadTableBinding::inserted);
+    connect(m_list, &TransferList::removed, this, &DownloadTableBinding::removed);
+    connect(m_list, &TransferList::changed, this, &DownloadTableBinding::refresh);
+    connect(m_list, &TransferList::allTransfersDone, this,
+            &DownloadTableBinding::allTransfersDone);
+    for (int row = 0; row < m_list->count(); ++row)
+        inserted(row);
 }
 
 void DownloadTableBinding::setClock(const Clock &clock)
@@ -136,81 +143,41 @@ void DownloadTableBinding::setClock(const Clock &clock)
     m_clock = clock;
 }
 
-void DownloadTableBinding::add(Transfer *transfer)
+void DownloadTableBinding::inserted(int row)
 {
-    transfer->setParent(this);
-    m_rows.append(transfer);
-    m_index.insert(transfer, m_rows.size() - 1);
-    if (!transfer->url().isEmpty())
-        m_byUrl.insert(Transfer::sameUrlKey(transfer->url()), transfer);
+    Transfer *transfer = m_list->at(row);
     m_state.insert(transfer, RowState());
     m_table->AddNewRow(transfer->name());
 
     // The table makes its cells enabled and nothing else; rows that can be
     // selected are what lets the keyboard and the menus act on several.
-    const int row = m_rows.size() - 1;
     for (int column = 0; column < TableColumn::Count; ++column) {
         if (QTableWidgetItem *cell = m_table->item(row, column))
             cell->setFlags(cell->flags() | Qt::ItemIsSelectable);
     }
-
-    connect(transfer, &Transfer::changed, this, [this, transfer] { refresh(transfer); });
-    connect(transfer, &Transfer::done, this, [this] {
-        if (allDone())
-            Q_EMIT allTransfersDone();
-    });
     refresh(transfer);
 }
 
-void DownloadTableBinding::remove(Transfer *transfer)
+void DownloadTableBinding::removed(const QVector<int> &rows, const QList<Transfer *> &transfers)
 {
-    if (rowOf(transfer) < 0)
-        return;
-    take({ transfer });
-    transfer->deleteLater();
-}
-
-void DownloadTableBinding::take(const QList<Transfer *> &transfers)
-{
-    QVector<int> rows;
-    for (Transfer *transfer : transfers) {
-        const int row = rowOf(transfer);
-        if (row >= 0)
-            rows << row;
+    // The rows by the numbers they had, until the table has caught up:
+    // each becomes an empty place as it goes out of the table.
+    const QVector<Transfer *> &now = m_list->transfers();
+    m_removing.resize(now.size() + rows.size());
+    for (int row = 0, gone = 0, kept = 0; row < m_removing.size(); ++row) {
+        if (gone < rows.size() && rows.at(gone) == row)
+            m_removing[row] = transfers.at(gone++);
+        else
+            m_removing[row] = now.at(kept++);
     }
-    if (rows.isEmpty())
-        return;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     // From the bottom up, so that the rows still to go keep their numbers.
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        Transfer *transfer = m_rows.at(*it);
-        m_table->RemoveRow(*it);
-        m_state.remove(transfer);
-        m_index.remove(transfer);
-        const auto byUrl = m_byUrl.find(Transfer::sameUrlKey(transfer->url()));
-        if (byUrl != m_byUrl.end() && byUrl.value() == transfer)
-            m_byUrl.erase(byUrl);
-        transfer->disconnect(this);
-        transfer->setParent(nullptr);
-        m_rows[*it] = nullptr;
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        m_table->RemoveRow(rows.at(i));
+        m_removing[rows.at(i)] = nullptr;
+        m_state.remove(transfers.at(i));
     }
-    m_rows.removeAll(nullptr);
-    reindexFrom(rows.first());
+    m_removing.clear();
     Q_EMIT rowsChanged();
-}
-
-void DownloadTableBinding::reindexFrom(int row)
-{
-    for (int i = row; i < m_rows.size(); ++i)
-        m_index[m_rows.at(i)] = i;
-}
-
-int DownloadTableBinding::rowOfUrl(const QUrl &url) const
-{
-    if (url.isEmpty())
-        return -1;
-    return rowOf(m_byUrl.value(Transfer::sameUrlKey(url)));
 }
 
 void DownloadTableBinding::refresh(Transfer *transfer)
@@ -306,7 +273,7 @@ void DownloadTableBinding::refreshRunning()
     bool anyDownloading = false;
     // A refresh may not change the list, but take a copy all the same: the
     // rows are what a receiver of rowsChanged() may act on.
-    const QVector<Transfer *> rows = m_rows;
+    const QVector<Transfer *> rows = m_list->transfers();
     for (Transfer *transfer : rows) {
         if (transfer->state() == Transfer::State::Downloading) {
             anyDownloading = true;
@@ -356,8 +323,8 @@ bool DownloadTableBinding::eventFilter(QObject *watched, QEvent *event)
 {
     // The colours are drawn from the table's palette: follow a theme change.
     if (watched == m_table && event->type() == QEvent::PaletteChange) {
-        for (int row = 0; row < m_rows.size(); ++row)
-            decorate(row, m_rows.at(row));
+        for (int row = 0; row < m_list->count(); ++row)
+            decorate(row, m_list->at(row));
     }
     return QObject::eventFilter(watched, event);
 }
@@ -427,68 +394,4 @@ void DownloadTableBinding::stopRequested(quint32 row)
         transfer->pause();
     // A finished row has nothing to stop: the refresh restores its box.
     refresh(transfer);
-}
-
-int DownloadTableBinding::removeFinished()
-{
-    QList<Transfer *> finished;
-    for (Transfer *transfer : std::as_const(m_rows)) {
-        if (transfer->state() == Transfer::State::Finished)
-            finished << transfer;
-    }
-    take(finished);
-    for (Transfer *transfer : std::as_const(finished))
-        transfer->deleteLater();
-    return int(finished.size());
-}
-
-bool DownloadTableBinding::allDone() const
-{
-    for (const Transfer *transfer : m_rows) {
-        if (!transfer->isDone())
-            return false;
-    }
-    return true;
-}
-
-bool DownloadTableBinding::allFinished() const
-{
-    for (const Transfer *transfer : m_rows) {
-        if (transfer->state() != Transfer::State::Finished)
-            return false;
-    }
-    return true;
-}
-
-DownloadTableBinding::Summary DownloadTableBinding::summary() const
-{
-    Summary summary;
-    for (const Transfer *transfer : m_rows) {
-        ++summary.total;
-        const Transfer::State state = transfer->state();
-        if (state == Transfer::State::Finished) {
-            ++summary.finished;
-        } else if (state == Transfer::State::Failed) {
-            ++summary.failed;
-        } else if (state == Transfer::State::Paused) {
-            ++summary.paused;
-        } else if (transfer->isActive()) {
-            ++summary.running;
-            if (state != Transfer::State::Waiting)
-                ++summary.moving;
-        }
-        if (state == Transfer::State::Finished) {
-            const qint64 size = transfer->totalSize() >= 0 ? transfer->totalSize()
-                                                           : transfer->received();
-            // An empty file is as finished as any.
-            summary.size += qMax<qint64>(size, 1);
-            summary.received += qMax<qint64>(size, 1);
-            ++summary.sized;
-        } else if (transfer->totalSize() > 0) {
-            summary.size += transfer->totalSize();
-            summary.received += qMin(transfer->received(), transfer->totalSize());
-            ++summary.sized;
-        }
-    }
-    return summary;
 }

@@ -6,6 +6,7 @@
 
 #include "rateestimator.h"
 #include "transfer.h"
+#include "transferlist.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,10 +19,10 @@
 class MyQDownloadTable;
 
 /*
- * Keeps a MyQDownloadTable in step with a list of transfers: one row per
- * transfer, in the same order. The table only knows row numbers, and those
- * shift whenever a row above is removed, so this list is the one place that
- * says which transfer a row belongs to.
+ * Keeps a MyQDownloadTable in step with a TransferList: one row per
+ * transfer, in the same order. The table only knows row numbers; the list
+ * says which transfer a row belongs to, and this binding only mirrors what
+ * the list says has changed.
  *
  * Besides the table's own cells it gives every row what the table leaves to
  * its application: rows that can be selected, a Status text a person can
@@ -33,44 +34,33 @@ class DownloadTableBinding : public QObject
     Q_OBJECT
 
 public:
-    // Counts over the whole list, for the window's title and notices.
-    struct Summary
-    {
-        int total = 0;
-        int finished = 0;
-        int failed = 0;
-        int running = 0; // waiting, connecting, downloading or finishing
-        int moving = 0; // of those, connecting, downloading or finishing
-        int paused = 0;
-        qint64 received = 0; // over the rows whose size is known
-        qint64 size = 0;
-        int sized = 0; // the rows whose size is known, finished ones included
-        // How far the whole list is: the bytes of the rows whose size is
-        // known, weighed by their share of the rows (a row whose size is
-        // not known yet counts as not started), so that 29 finished rows of
-        // 1001 read 3%, not 100%.
-        int percent() const;
-    };
+    using Summary = TransferList::Summary;
 
+    // Shows list, which must outlive the binding.
+    DownloadTableBinding(MyQDownloadTable *table, TransferList *list, QObject *parent = nullptr);
+    // Shows a list of its own, with no manager behind it.
     explicit DownloadTableBinding(MyQDownloadTable *table, QObject *parent = nullptr);
 
-    // Takes ownership and appends a row for it.
-    void add(Transfer *transfer);
-    // Takes the transfer's row out and deletes the transfer later. It stops
-    // nothing: stop a running transfer first.
-    void remove(Transfer *transfer);
-    // Takes the rows of transfers out and hands the transfers back to the
-    // caller, who owns them from then on (to delete, or to add() again).
-    // One pass however many go. It stops nothing.
-    void take(const QList<Transfer *> &transfers);
+    TransferList *list() const { return m_list; }
 
-    int rowOf(const Transfer *transfer) const { return m_index.value(transfer, -1); }
-    // The row of the transfer whose URL is url by Transfer::isSameUrl(), or
-    // -1; at the cost of a hash look-up.
-    int rowOfUrl(const QUrl &url) const;
-    Transfer *transferAt(int row) const { return m_rows.value(row); }
-    int count() const { return m_rows.size(); }
-    const QVector<Transfer *> &transfers() const { return m_rows; }
+    // The list's own, for the window's parts that act on rows.
+    void add(Transfer *transfer) { m_list->add(transfer); }
+    void remove(Transfer *transfer) { m_list->remove(transfer); }
+    void take(const QList<Transfer *> &transfers) { m_list->take(transfers); }
+    int rowOf(const Transfer *transfer) const { return m_list->rowOf(transfer); }
+    int rowOfUrl(const QUrl &url) const { return m_list->rowOfUrl(url); }
+    // The transfer of the table's row. While rows go out of the table (and
+    // the selection reports on rows halfway through), every row keeps its
+    // number until the last is out, those gone already as empty places.
+    Transfer *transferAt(int row) const
+    {
+        return m_removing.isEmpty() ? m_list->at(row) : m_removing.value(row);
+    }
+    int count() const { return m_list->count(); }
+    const QVector<Transfer *> &transfers() const
+    {
+        return m_removing.isEmpty() ? m_list->transfers() : m_removing;
+    }
 
     // What a double-click on the row does, for the keyboard and the menus:
     // flips the row's Operation box and pauses or resumes its transfer. False
@@ -83,11 +73,11 @@ public:
     bool canRetry(int row) const;
 
     // Removes the rows of all finished transfers; returns how many went.
-    int removeFinished();
+    int removeFinished() { return m_list->removeFinished(); }
 
-    bool allDone() const;
-    bool allFinished() const;
-    Summary summary() const;
+    bool allDone() const { return m_list->allDone(); }
+    bool allFinished() const { return m_list->allFinished(); }
+    Summary summary() const { return m_list->summary(); }
 
     // Milliseconds on a monotonic clock; tests put in a clock of their own.
     using Clock = std::function<qint64()>;
@@ -118,20 +108,18 @@ private:
         qint64 spokenRate = -2;
     };
 
+    void inserted(int row);
+    void removed(const QVector<int> &rows, const QList<Transfer *> &transfers);
     void refresh(Transfer *transfer);
     void refreshRunning();
     void decorate(int row, const Transfer *transfer);
-    void reindexFrom(int row);
     void startRequested(quint32 row);
     void stopRequested(quint32 row);
 
     MyQDownloadTable *m_table;
-    QVector<Transfer *> m_rows;
+    TransferList *m_list;
+    QVector<Transfer *> m_removing; // the table's rows while rows go
     QHash<const Transfer *, RowState> m_state;
-    // Row numbers and URLs of the rows, so that finding a row is not a walk
-    // over all of them: the list may hold 100,000.
-    QHash<const Transfer *, int> m_index;
-    QHash<QUrl, const Transfer *> m_byUrl;
     Clock m_clock;
     QElapsedTimer m_elapsed;
     QTimer m_tick; // brings the time left up to date while rows download

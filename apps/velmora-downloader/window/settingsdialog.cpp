@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -257,10 +256,8 @@ bool SettingsDialog::apply()
     if (chosen.verifyChecksums != m_shown.verifyChecksums)
         saved.verifyChecksums = chosen.verifyChecksums;
     if (!saved.save()) {
-        const QSettings file(QCoreApplication::applicationName(),
-                             QCoreApplication::applicationName());
         showError(tr("The settings cannot be saved to %1. Nothing was changed.")
-                      .arg(QDir::toNativeSeparators(file.fileName())));
+                      .arg(QDir::toNativeSeparators(ClientSettings::fileName())));
         return false;
     }
     m_saved = saved;

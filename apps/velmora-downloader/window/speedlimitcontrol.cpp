@@ -8,12 +8,6 @@
 #include "speedlimitmenu.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-
-namespace {
-// Agreed with the settings dialog: bytes per second, 0 for none.
-const char SpeedLimitKey[] = "downloads/speedLimit";
-} // namespace
 
 SpeedLimitControl::SpeedLimitControl(DownloadManager *manager, QWidget *parent)
     : QToolButton(parent)
@@ -47,8 +41,7 @@ qint64 SpeedLimitControl::savedLimit()
 
 void SpeedLimitControl::saveLimit(qint64 bytesPerSecond)
 {
-    QSettings settings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
-    settings.setValue(QLatin1String(SpeedLimitKey), qMax(qint64(0), bytesPerSecond));
+    ClientSettings::saveSpeedLimit(bytesPerSecond);
 }
 
 void SpeedLimitControl::applyAtStart(qint64 commandLineLimit)

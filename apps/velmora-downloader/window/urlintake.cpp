@@ -3,18 +3,17 @@
 
 #include "urlintake.h"
 
-#include "download.h"
-#include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "savedlist.h"
+#include "transferlist.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
-UrlIntake::UrlIntake(DownloadManager *manager, DownloadTableBinding *binding, QObject *parent)
+UrlIntake::UrlIntake(DownloadTableBinding *binding, QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
     , m_binding(binding)
+    , m_list(binding->list())
 {
     m_slice.setSingleShot(true);
     m_slice.setInterval(0);
@@ -39,40 +38,36 @@ int UrlIntake::rowOfUrl(const QUrl &url) const
     return m_binding->rowOfUrl(url);
 }
 
-void UrlIntake::addDownload(const QUrl &url, const Checksum &checksum)
+void UrlIntake::follow(Transfer *transfer)
 {
-    Download *download = m_manager->create(url);
-    download->setExpectedChecksum(checksum);
-    m_binding->add(download);
     if (m_savedList)
-        m_savedList->saveOnStateChanges(download);
+        m_savedList->saveOnStateChanges(transfer);
 }
 
 bool UrlIntake::addUrl(const QString &text, const Checksum &checksum)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    QString error;
-    UrlLine line;
-    QUrl url;
-    if (UrlLine::parse(trimmed, &line, &error))
-        url = DownloadManager::urlFromUserInput(line.url, &error);
-    if (url.isEmpty()) {
-        Q_EMIT message(tr("Cannot download %1: %2").arg(trimmed, error));
-        return false;
-    }
-    const int existing = rowOfUrl(url);
-    if (existing >= 0) {
-        Q_EMIT pointOut({ existing });
-        Q_EMIT message(tr("Already in the list: %1").arg(m_binding->transferAt(existing)->name()));
+    const TransferList::Intake intake =
+        m_list->offer(text, TransferList::LineKind::Alone, checksum);
+    switch (intake.outcome) {
+    case TransferList::Intake::Outcome::Added:
+        follow(intake.transfer);
+        if (m_savedList)
+            m_savedList->scheduleSave();
+        Q_EMIT added(intake.row);
         return true;
+    case TransferList::Intake::Outcome::Duplicate:
+        Q_EMIT pointOut({ intake.row });
+        Q_EMIT message(tr("Already in the list: %1").arg(intake.transfer->name()));
+        return true;
+    case TransferList::Intake::Outcome::BadLine:
+    case TransferList::Intake::Outcome::BadUrl:
+        Q_EMIT message(tr("Cannot download %1: %2").arg(text.trimmed(), intake.reason));
+        return false;
+    case TransferList::Intake::Outcome::Skipped:
+    case TransferList::Intake::Outcome::Valid:
+        break;
     }
-    addDownload(url, checksum.isNull() ? line.checksum : checksum);
-    if (m_savedList)
-        m_savedList->scheduleSave();
-    Q_EMIT added(m_binding->count() - 1);
-    return true;
+    return false;
 }
 
 int UrlIntake::addUrls(const QStringList &texts)
@@ -114,29 +109,19 @@ void UrlIntake::takeSlice(qint64 budgetMs)
         const QString &line = m_queue.at(m_next++);
         ++taken;
         // A pasted input file: its comments are no URLs.
-        if (UrlLine::isSkipped(line))
-            continue;
-        QString error;
-        UrlLine parsed;
-        QUrl url;
-        if (UrlLine::parse(line, &parsed, &error))
-            url = DownloadManager::urlFromUserInput(parsed.url, &error);
-        if (url.isEmpty()) {
+        const TransferList::Intake intake = m_list->offer(line);
+        if (intake.isInvalid()) {
             if (m_invalid.isEmpty())
-                m_firstError = error;
+                m_firstError = intake.reason;
             m_invalid << line;
-            continue;
-        }
-        const int existing = rowOfUrl(url);
-        if (existing >= 0) {
-            Transfer *transfer = m_binding->transferAt(existing);
-            if (!m_knownSet.contains(transfer)) {
-                m_knownSet.insert(transfer);
-                m_known << transfer;
+        } else if (intake.outcome == TransferList::Intake::Outcome::Duplicate) {
+            if (!m_knownSet.contains(intake.transfer)) {
+                m_knownSet.insert(intake.transfer);
+                m_known << intake.transfer;
             }
-            continue;
+        } else if (intake.outcome == TransferList::Intake::Outcome::Added) {
+            follow(intake.transfer);
         }
-        addDownload(url, parsed.checksum);
     }
     m_added += m_binding->count() - countBefore;
     if (m_binding->count() > countBefore && m_savedList)
@@ -195,19 +180,15 @@ int UrlIntake::addEntries(const QList<Entry> &entries, const QString &folder)
     QList<int> known;
     QSet<int> knownSet;
     for (const Entry &entry : entries) {
-        const int existing = rowOfUrl(entry.url);
-        if (existing >= 0) {
-            if (!knownSet.contains(existing)) {
-                knownSet.insert(existing);
-                known << existing;
+        const TransferList::Intake intake = m_list->offerUrl(entry.url, entry.checksum, folder);
+        if (intake.outcome == TransferList::Intake::Outcome::Duplicate) {
+            if (!knownSet.contains(intake.row)) {
+                knownSet.insert(intake.row);
+                known << intake.row;
             }
-            continue;
+        } else if (intake.outcome == TransferList::Intake::Outcome::Added) {
+            follow(intake.transfer);
         }
-        Download *download = m_manager->create(entry.url, folder);
-        download->setExpectedChecksum(entry.checksum);
-        m_binding->add(download);
-        if (m_savedList)
-            m_savedList->saveOnStateChanges(download);
     }
     const int added = m_binding->count() - before;
     QStringList parts;

@@ -16,19 +16,18 @@
 #include <QTimer>
 #include <QUrl>
 
-class DownloadManager;
 class DownloadTableBinding;
 class SavedList;
 class Transfer;
+class TransferList;
 
 /*
- * Turns what the user typed, pasted or dropped into rows: each line a URL
- * (DownloadManager::urlFromUserInput()), perhaps followed by the checksum
- * the file must match ("URL  sha256=HEX", see UrlLine; "#" lines of a
- * pasted input file are skipped), each new one a download of the
- * manager in a row of the binding, kept in the saved list if there is one.
- * A URL already in the list (Transfer::isSameUrl()) is pointed out instead
- * of fetched twice. What became of the input is said in one message.
+ * Turns what the user typed, pasted or dropped into rows: each line goes to
+ * the download list (TransferList::offer(), which reads it, compares it
+ * with the list and makes the download), each new download is kept in the
+ * saved list if there is one, and a URL already in the list is pointed out
+ * instead of fetched twice. What became of the input is said in one
+ * message.
  *
  * A long paste goes in over several turns of the event loop, a slice of
  * some milliseconds each, so that the window repaints and takes keys while
@@ -41,9 +40,10 @@ class UrlIntake : public QObject
     Q_OBJECT
 
 public:
-    UrlIntake(DownloadManager *manager, DownloadTableBinding *binding, QObject *parent = nullptr);
+    // Adds to the binding's list, whose manager makes the downloads.
+    explicit UrlIntake(DownloadTableBinding *binding, QObject *parent = nullptr);
 
-    // A URL checked by DownloadManager::urlFromUserInput(), and the
+    // A URL checked by TransferList::read(), and the
     // checksum its file must have (none when null), as the add dialog
     // gives them.
     struct Entry
@@ -93,12 +93,13 @@ private:
     static const int SliceMaxLines = 1000;
     static const int SliceMs = 12;
 
-    void addDownload(const QUrl &url, const Checksum &checksum);
+    // Follows an added download in the saved list.
+    void follow(Transfer *transfer);
     void takeSlice(qint64 budgetMs);
     void report();
 
-    DownloadManager *m_manager;
     DownloadTableBinding *m_binding;
+    TransferList *m_list;
     SavedList *m_savedList = nullptr;
 
     // The paste under way, and what became of it so far.

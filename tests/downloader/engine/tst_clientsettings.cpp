@@ -24,6 +24,7 @@ private Q_SLOTS:
     void badValuesAreDefaults_data();
     void badValuesAreDefaults();
     void appliedToTheManager();
+    void theSpeedLimitAndTheWindowInTheSameFile();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -149,6 +150,36 @@ void tst_ClientSettings::appliedToTheManager()
     QCOMPARE(manager.rateLimit(), qint64(300 * 1024));
     QVERIFY(manager.verifyPublishedChecksums());
     QVERIFY(ClientSettings::of(&manager) == chosen);
+}
+
+void tst_ClientSettings::theSpeedLimitAndTheWindowInTheSameFile()
+{
+    QCOMPARE(ClientSettings::fileName(), m_settings->fileName());
+    ClientSettings chosen;
+    chosen.parallel = 7;
+    QVERIFY(chosen.save());
+
+    // The status bar's limit alone: the other settings stay.
+    ClientSettings::saveSpeedLimit(2048);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/speedLimit")).toLongLong(), qint64(2048));
+    QCOMPARE(ClientSettings::load().speedLimit, qint64(2048));
+    QCOMPARE(ClientSettings::load().parallel, 7);
+    ClientSettings::saveSpeedLimit(-5);
+    QCOMPARE(ClientSettings::load().speedLimit, qint64(0));
+
+    // Nothing kept yet, then what the window kept, in its own group.
+    QVERIFY(ClientSettings::loadWindow().geometry.isEmpty());
+    QVERIFY(ClientSettings::loadWindow().columnWidths.isEmpty());
+    ClientSettings::WindowState window;
+    window.geometry = QByteArray("\x01\xd9\xd0\xcb\0\x03", 6);
+    window.columnWidths = { 300, 80, 0, 120 };
+    ClientSettings::saveWindow(window);
+    QCOMPARE(m_settings->saved(QStringLiteral("window/geometry")).toByteArray(), window.geometry);
+    QCOMPARE(m_settings->saved(QStringLiteral("window/columnWidths")).toList().size(), 4);
+    const ClientSettings::WindowState back = ClientSettings::loadWindow();
+    QCOMPARE(back.geometry, window.geometry);
+    QCOMPARE(back.columnWidths, window.columnWidths);
+    QCOMPARE(ClientSettings::load().parallel, 7);
 }
 
 QTEST_GUILESS_MAIN(tst_ClientSettings)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "MyQDownloadTable.h"
+#include "application.h"
 #include "clientsettings.h"
 #include "commandline.h"
 #include "download.h"
@@ -448,7 +449,7 @@ void tst_WindowDialogs::commandLineValuesAreNotSaved()
                                 QStringLiteral("9"), QStringLiteral("--output-dir"),
                                 path(QStringLiteral("given")) }));
     ClientSettings::load().applyTo(m_manager.get());
-    commandLine.configure(m_manager.get());
+    Application::configure(commandLine.options(), m_manager.get());
     QCOMPARE(m_manager->maxActive(), 9);
     QCOMPARE(m_manager->maxRetries(), 2);
     QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("given")));

@@ -19,6 +19,19 @@ QString simulated(const QString &text)
 }
 } // namespace
 
+QVector<SimulatedTransfer::Plan> SimulatedTransfer::demo()
+{
+    const qint64 MiB = 1024 * 1024;
+    return {
+        { QStringLiteral("debian-12.4.0-amd64-netinst.iso"), 628 * MiB, 38 * MiB, true, 0, -1 },
+        { QStringLiteral("qt-everywhere-src-6.4.2.tar.xz"), 780 * MiB, 11 * MiB, true, 300, -1 },
+        { QStringLiteral("release-notes.pdf"), 3 * MiB, 3 * MiB, true, 0, -1 },
+        { QStringLiteral("nightly-build.zip"), 96 * MiB, 6 * MiB, false, 600, -1 },
+        { QStringLiteral("dataset-part-07.bin"), 240 * MiB, 24 * MiB, true, 200, 18 },
+        { QStringLiteral("backup-2026-12-21.tar.gz"), 1536 * MiB, 4 * MiB, true, 4000, -1 },
+    };
+}
+
 SimulatedTransfer::SimulatedTransfer(const Plan &plan, QObject *parent)
     : Transfer(parent)
     , m_plan(plan)

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QVector>
 
 /*
  * A transfer that only pretends: it advances on a timer at a wobbling speed,
@@ -29,6 +30,9 @@ public:
     };
 
     explicit SimulatedTransfer(const Plan &plan, QObject *parent = nullptr);
+
+    // The rows of the demo, shown when there is nothing else to show.
+    static QVector<Plan> demo();
 
     void start() override;
     void pause() override;
