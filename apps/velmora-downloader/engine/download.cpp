@@ -3,36 +3,29 @@
 
 #include "download.h"
 
-#include "downloadmanager.h"
+#include "downloadcontext.h"
 #include "filenames.h"
 #include "partattributes.h"
 #include "ratelimiter.h"
-#include "segmentedfetch.h"
 #include "resumedecision.h"
 #include "retryschedule.h"
+#include "segmentedfetch.h"
 #include "statefile.h"
 #include "tls.h"
+#include "transferrequest.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <memory>
 
 namespace {
-const int RateSampleMs = 250;
-const int RateWindowMs = 1000;
 const QString PartSuffix = QStringLiteral(".part");
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
-// How often a download waiting for another one's .part looks again.
-const int OwnerPollMs = 500;
 
 bool isHttp(const QUrl &url)
 {
@@ -75,13 +68,13 @@ QString seconds(qint64 ms)
 }
 } // namespace
 
-Download::Download(const QUrl &url, DownloadManager *manager, const QString &directory)
-    : m_manager(manager)
+Download::Download(const QUrl &url, DownloadContext *context, const QString &directory)
+    : m_context(context)
     , m_url(url)
-    , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
+    , m_dir(directory)
     , m_limiter(std::make_shared<RateLimiter>())
 {
-    m_throttle.setLimiters({ m_limiter, manager ? manager->m_rateLimiter : nullptr });
+    m_throttle.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
     connect(&m_throttle, &ReadThrottle::ready, this, &Download::onThrottleReady);
     const QString fromUrl = FileNames::fromUrl(url);
     // Until the server names the file, the row shows where it comes from,
@@ -92,28 +85,59 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
 
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
-    m_rateTimer.setInterval(RateSampleMs);
-    connect(&m_rateTimer, &QTimer::timeout, this, &Download::sampleRate);
-    m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        m_retryTick.stop();
-        setState(
-            State::Waiting,
-            tr("Retrying (%1 of %2): %3").arg(m_retriesUsed).arg(maxRetries()).arg(m_retryReason));
-        if (m_manager)
-            m_manager->schedule();
+    connect(&m_rate, &RateMeter::due, this, [this] {
+        setRate(m_rate.sample(m_bytes));
+        setReceived(m_bytes);
     });
-    connect(&m_retryTick, &QTimer::timeout, this, &Download::onRetryTick);
-    m_ownerWait.setSingleShot(true);
-    connect(&m_ownerWait, &QTimer::timeout, this, &Download::onOwnerWait);
+    connect(&m_retry, &RetryPause::over, this, [this] {
+        setState(State::Waiting,
+                 tr("Retrying (%1 of %2): %3")
+                     .arg(m_retry.used())
+                     .arg(maxRetries())
+                     .arg(m_retry.reason()));
+        if (m_context)
+            m_context->schedule();
+    });
+    connect(&m_retry, &RetryPause::tick, this, &Download::onRetryTick);
+    connect(&m_claim, &PartClaim::released, this, [this] {
+        if (state() != State::Waiting)
+            m_claim.stop();
+        else if (m_context)
+            m_context->schedule();
+    });
+    connect(&m_claim, &PartClaim::holderChanged, this, [this](const PartFile::Owner &owner) {
+        if (state() != State::Waiting)
+            m_claim.stop();
+        else
+            waitForOwner(owner);
+    });
+    if (!context)
+        return;
+    connect(context, &DownloadContext::limitsChanged, this, &Download::limitsChanged);
+    connect(context, &DownloadContext::closing, this, &Download::detach);
+    connect(context, &DownloadContext::promptStarted, this, [this] {
+        m_inactivityHeld = m_inactivity.isActive();
+        m_inactivity.stop();
+    });
+    connect(context, &DownloadContext::promptEnded, this, [this] {
+        if (std::exchange(m_inactivityHeld, false) && m_reply)
+            m_inactivity.start();
+    });
 }
 
 Download::~Download()
 {
     dropReply();
     m_part.close();
-    if (m_manager)
-        m_manager->forget(this);
+    if (m_context)
+        m_context->forget(this);
+}
+
+void Download::detach()
+{
+    stopSegments();
+    m_context->disconnect(this);
+    m_context = nullptr;
 }
 
 QString Download::filePath() const
@@ -133,16 +157,12 @@ QString Download::partName() const
 
 int Download::maxRetries() const
 {
-    return m_manager ? m_manager->maxRetries() : 0;
+    return m_context ? m_context->settings().maxRetries : 0;
 }
 
 qint64 Download::retryRemainingMs() const
 {
-    if (!m_retryTimer.isActive())
-        return -1;
-    const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
-    const qint64 elapsed = scale > 0 ? qint64(double(m_retryClock.elapsed()) / scale) : 0;
-    return qMax(qint64(0), m_retryDelayMs - elapsed);
+    return m_retry.remainingMs(m_context ? m_context->settings().retryTimeScale : 1.0);
 }
 
 void Download::restore(const QString &fileName, State state, const QString &statusText,
@@ -195,23 +215,22 @@ Checksum Download::effectiveChecksum() const
 {
     if (!m_checksum.isNull())
         return m_checksum;
-    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed
-        ? m_published.checksum
-        : Checksum();
+    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed ? m_published.checksum
+                                                                              : Checksum();
 }
 
 bool Download::needsPublishedLookup() const
 {
-    return m_manager && m_manager->verifyPublishedChecksums() && m_checksum.isNull()
+    return m_context && m_context->settings().verifyPublishedChecksums && m_checksum.isNull()
         && !m_publishedLooked && (isHttp(m_url) || m_url.isLocalFile());
 }
 
 void Download::lookUpPublished()
 {
-    setState(State::Connecting, tr("Connecting (looking for %1)")
-                                    .arg(PublishedChecksums::listNames().constFirst()));
+    setState(State::Connecting,
+             tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
     const quint64 generation = ++m_lookupGeneration;
-    m_manager->publishedChecksums()->lookUp(
+    m_context->publishedChecksums()->lookUp(
         m_url, this, [this, generation](const PublishedChecksums::Lookup &lookup) {
             // Paused, removed or started again meanwhile.
             if (generation != m_lookupGeneration || state() != State::Connecting)
@@ -263,12 +282,11 @@ void Download::startDigest(PartFile::Mode mode)
     // A few MiB are read at once; more on a disk thread, as the sync is,
     // while other downloads go on.
     const qint64 SmallPart = 8 * 1024 * 1024;
-    auto copy = std::make_shared<PartFile>(m_offset > SmallPart && m_manager ? m_part.duplicate()
-                                                                              : PartFile());
+    auto copy = std::make_shared<PartFile>(m_offset > SmallPart && m_context ? m_part.duplicate()
+                                                                             : PartFile());
     if (!copy->isOpen()) {
         QString error;
-        std::unique_ptr<Digester> hash =
-            PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
+        std::unique_ptr<Digester> hash = PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
         // Unreadable now: the digest is made from the whole file at the end.
         m_digest.adopt(std::move(hash), m_offset);
         return;
@@ -278,15 +296,15 @@ void Download::startDigest(PartFile::Mode mode)
     setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
     const quint64 generation = ++m_digestGeneration;
     const qint64 length = m_offset;
-    DownloadManager *manager = m_manager;
+    DownloadContext *context = m_context;
     // Only the main thread reads or copies the pointer.
     auto self = std::make_shared<QPointer<Download>>(this);
     auto result = std::make_shared<std::unique_ptr<Digester>>();
-    manager->m_diskThreads.start([manager, self, copy, result, algorithm, length, generation] {
+    context->runOnDisk([context, self, copy, result, algorithm, length, generation] {
         *result = PartDigest::ofFile(copy.get(), algorithm, length);
         copy->close();
         QMetaObject::invokeMethod(
-            manager,
+            context,
             [self, result, length, generation] {
                 if (Download *download = *self)
                     download->digestCaughtUp(generation, std::move(*result), length);
@@ -295,8 +313,7 @@ void Download::startDigest(PartFile::Mode mode)
     });
 }
 
-void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
-                              qint64 length)
+void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash, qint64 length)
 {
     if (generation != m_digestGeneration || !m_digestCatchingUp)
         return;
@@ -311,7 +328,8 @@ void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash
         return;
     if (state() == State::Downloading)
         setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_inactivity.start(m_manager ? m_manager->inactivityTimeoutMs() : m_inactivity.interval());
+    m_inactivity.start(m_context ? m_context->settings().inactivityTimeoutMs
+                                 : m_inactivity.interval());
     if (!writeAvailable())
         return;
     if (m_reply && m_reply->isFinished())
@@ -322,32 +340,28 @@ bool Download::checkPartOwner()
 {
     if (m_fileName.isEmpty() || m_part.isOpen())
         return true;
-    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
-    if (owner.locked) {
-        waitForOwner(owner);
+    switch (m_claim.check(partFilePath(), filePath())) {
+    case PartClaim::Check::Free:
+        return true;
+    case PartClaim::Check::Held:
+        waitForOwner(m_claim.holder());
+        return false;
+    case PartClaim::Check::CompletedElsewhere: {
+        const QString by = m_claim.completedBy();
+        m_recorded = false;
+        m_adopted = false;
+        m_bytes = QFileInfo(filePath()).size();
+        setTotalSize(m_bytes);
+        setReceived(m_bytes);
+        const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
+        setConfirmed(confirmed);
+        if (confirmed)
+            setState(State::Finished, tr("Finished (completed by %1)").arg(by));
+        else
+            setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
         return false;
     }
-    if (!owner.exists && m_owner.locked) {
-        // The .part that was being written elsewhere is gone. If its file now
-        // has the final name, the one that held it completed it: it renames
-        // only a .part whose size matched what the server stated.
-        const QPair<quint64, quint64> named = PartFile::identity(filePath());
-        if (named.second != 0 && named == qMakePair(m_owner.device, m_owner.inode)) {
-            const QString by = ownerText();
-            m_owner = PartFile::Owner();
-            m_recorded = false;
-            m_adopted = false;
-            m_bytes = QFileInfo(filePath()).size();
-            setTotalSize(m_bytes);
-            setReceived(m_bytes);
-            const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
-            setConfirmed(confirmed);
-            if (confirmed)
-                setState(State::Finished, tr("Finished (completed by %1)").arg(by));
-            else
-                setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
-            return false;
-        }
+    case PartClaim::Check::Gone:
         // Deleted, or finished under some other name: start afresh.
         m_fileName.clear();
         m_recorded = false;
@@ -355,17 +369,9 @@ bool Download::checkPartOwner()
         m_validator.clear();
         m_expected = -1;
         m_segments.clear();
+        return true;
     }
-    m_owner = PartFile::Owner();
     return true;
-}
-
-QString Download::ownerText() const
-{
-    // Named while it runs: a process that has ended has no name left.
-    if (!m_ownerName.isEmpty())
-        return m_ownerName;
-    return m_owner.isThisProcess() ? tr("another row of this window") : m_owner.describe();
 }
 
 void Download::waitForOwner(const PartFile::Owner &owner)
@@ -373,35 +379,15 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     stopActivity();
     dropReply();
     m_part.close();
-    m_owner = owner;
-    m_ownerName.clear();
-    m_ownerName = ownerText();
-    const QString text = tr("Waiting: already being downloaded by %1").arg(ownerText());
+    m_claim.wait(owner, partFilePath());
+    const QString text = tr("Waiting: already being downloaded by %1").arg(m_claim.holderText());
     setState(State::Waiting, text);
-    m_ownerWait.start(OwnerPollMs);
     Q_EMIT heldElsewhere(text);
-}
-
-void Download::onOwnerWait()
-{
-    if (state() != State::Waiting)
-        return;
-    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
-    if (owner.locked) {
-        // Perhaps another holder by now; say who.
-        if (owner.pid != m_owner.pid)
-            waitForOwner(owner);
-        else
-            m_ownerWait.start(OwnerPollMs);
-        return;
-    }
-    if (m_manager)
-        m_manager->schedule();
 }
 
 void Download::adoptSavedPart()
 {
-    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
+    StateFile *state = m_context ? m_context->stateFile() : nullptr;
     // Only once, and not for a .part this run wrote itself.
     if (m_adopted || m_recorded)
         return;
@@ -512,55 +498,27 @@ void Download::sendRequest()
     m_bytes = m_offset;
     m_headersHandled = false;
 
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_manager->maxRedirects());
-    // The bytes of the file as the server stores them: left to itself Qt
-    // asks for gzip and unpacks it, which would turn a .tar.gz served with
-    // Content-Encoding: gzip into a .tar, and break sizes and ranges.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("velmora-downloader/1.0"));
+    RequestOptions request;
+    request.url = m_url;
     if (m_offset > 0) {
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
+        request.headers.append({ "Range", "bytes=" + QByteArray::number(m_offset) + '-' });
         // Only the same version of the file may be continued.
         if (!m_validator.isEmpty())
-            request.setRawHeader("If-Range", m_validator);
+            request.headers.append({ "If-Range", m_validator });
     }
+    const DownloadSettings &settings = m_context->settings();
+    request.maxRedirects = settings.maxRedirects;
+    request.readBufferSize = settings.readBufferSize;
+    m_reply = m_context->transport()->get(request);
+    connect(m_reply.data(), &TransferRequest::headersReceived, this, &Download::onHeadersReceived);
+    connect(m_reply.data(), &TransferRequest::readyRead, this, &Download::onReadyRead);
+    connect(m_reply.data(), &TransferRequest::finished, this, &Download::onFinished);
 
-    if (m_manager->hasTlsConfiguration())
-        request.setSslConfiguration(m_manager->tlsConfiguration());
-    m_tlsErrors.clear();
-    m_tlsPeer.clear();
-    m_encrypted = false;
-
-    m_reply = m_manager->get(request);
-    connect(m_reply.data(), &QNetworkReply::encrypted, this, [this] { m_encrypted = true; });
-    // Never ignored: the reply fails with SslHandshakeFailedError, and the
-    // row names each cause.
-    connect(m_reply.data(), &QNetworkReply::sslErrors, this,
-            [this](const QList<QSslError> &errors) {
-                m_tlsErrors = errors;
-                if (m_reply)
-                    m_tlsPeer = { m_reply->sslConfiguration().peerCertificate() };
-            });
-    // Without a bound Qt's network thread hands everything it can read to
-    // this thread at once: memory then grows with the gap between network
-    // and disk speed. With it, a slow disk stops the reading, and TCP's own
-    // flow control slows the sender.
-    m_reply->setReadBufferSize(m_manager->readBufferSize());
-    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Download::onMetaDataChanged);
-    connect(m_reply.data(), &QIODevice::readyRead, this, &Download::onReadyRead);
-    connect(m_reply.data(), &QNetworkReply::finished, this, &Download::onFinished);
-
-    // The request's start is the first sample, so bytes that arrive before
-    // the first tick count towards the rate.
-    m_samples = { qMakePair(qint64(0), m_bytes) };
-    m_clock.start();
-    m_inactivity.start(m_manager->inactivityTimeoutMs());
+    m_rate.restart(m_bytes);
+    m_inactivity.start(settings.inactivityTimeoutMs);
 }
 
-void Download::onMetaDataChanged()
+void Download::onHeadersReceived()
 {
     m_inactivity.start();
     handleHeaders();
@@ -571,18 +529,16 @@ bool Download::handleHeaders()
     if (m_headersHandled)
         return true;
 
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A redirect that Qt is following: its headers and body are not the file's.
-    if (status >= 300 && status < 400 && !m_reply->isFinished())
+    const int status = m_reply->status();
+    // A redirect that the transport follows: its headers and body are not
+    // the file's.
+    if (m_reply->isFollowingRedirect())
         return true;
     m_headersHandled = true;
     if (status >= 300 && !(status == 416 && m_offset > 0)) {
         const QString text =
-            HttpResponse::statusText(
-                status,
-                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
-            + authenticationHint(status);
-        const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
+            HttpResponse::statusText(status, m_reply->reasonPhrase()) + authenticationHint(status);
+        const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->header("Retry-After"),
                                                              QDateTime::currentDateTimeUtc());
         failOrRetry(text,
                     status < 400 ? HttpResponse::Outcome::Permanent
@@ -597,10 +553,10 @@ bool Download::handleHeaders()
     asked.expected = m_expected;
     ResumeDecision::Response answer;
     answer.status = status;
-    answer.contentRange = m_reply->rawHeader("Content-Range");
+    answer.contentRange = m_reply->header("Content-Range");
     answer.validator =
-        HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
-    answer.contentLength = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
+        HttpResponse::validator(m_reply->header("ETag"), m_reply->header("Last-Modified"));
+    answer.contentLength = HttpResponse::contentLength(m_reply->header("Content-Length"));
     if (answer.contentLength < 0 && m_url.isLocalFile())
         answer.contentLength = QFileInfo(m_url.toLocalFile()).size();
     const ResumeDecision::Decision decision = ResumeDecision::decide(asked, answer);
@@ -639,7 +595,7 @@ bool Download::handleHeaders()
 
     if (m_fileName.isEmpty()) {
         QString candidate =
-            FileNames::fromContentDisposition(m_reply->rawHeader("Content-Disposition"));
+            FileNames::fromContentDisposition(m_reply->header("Content-Disposition"));
         if (candidate.isEmpty())
             candidate = FileNames::fromUrl(m_reply->url());
         if (candidate.isEmpty())
@@ -671,7 +627,7 @@ bool Download::handleHeaders()
     setTotalSize(total);
     setReceived(m_bytes);
     setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_rateTimer.start();
+    m_rate.start();
     // Where the server takes ranges, the rest of the file may come over
     // several connections; this reply goes on as the first of them.
     if (startSegments(status)) {
@@ -741,7 +697,7 @@ void Download::onReadyRead()
     if (!handleHeaders())
         return;
     if (!m_headersHandled) {
-        m_reply->readAll(); // a redirect's body
+        m_reply->skipAvailable(); // a redirect's body
         return;
     }
     writeAvailable();
@@ -751,7 +707,7 @@ bool Download::writeAvailable(bool paced)
 {
     // Reads happen on this thread one at a time: all downloads share the
     // manager's block.
-    QByteArray &block = m_manager ? m_manager->readBlock() : m_buffer;
+    QByteArray &block = m_context ? m_context->readBlock() : m_buffer;
     if (block.isEmpty())
         block.resize(1024 * 1024);
     // Until the digest of what was on disk is in, the reply keeps its bytes
@@ -787,8 +743,8 @@ void Download::onFinished()
     // Taken up again once the digest of the resumed .part is in.
     if (m_digestCatchingUp)
         return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::NoError && !handleHeaders())
+    const TransferError error = m_reply->error();
+    if (!error.isError() && !handleHeaders())
         return;
     if (!writeAvailable())
         return;
@@ -796,44 +752,39 @@ void Download::onFinished()
     // the end is handled once it has all been read (onThrottleReady()).
     if (m_throttle.isHolding())
         return;
-    if (error != QNetworkReply::NoError) {
-        // An HTTP error status tells more than the reply's own text.
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (error.isError()) {
+        // An HTTP error status tells more than the transport's own text.
+        const int status = m_reply->status();
         if (status >= 400 && !m_headersHandled) {
             handleHeaders();
             return;
         }
-        // Qt reports a redirect it will not follow (no Location, or a
-        // scheme other than http and https) as an unknown protocol.
-        if (error == QNetworkReply::ProtocolUnknownError && isHttp(m_url)) {
-            fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
+        if (error.kind == TransferError::Kind::UnfollowableRedirect && isHttp(m_url)) {
+            fail(HttpResponse::redirectFailureText(status, m_reply->header("Location")));
             return;
         }
+        const QList<QSslError> tlsErrors = m_reply->tlsErrors();
         // A server that offers only an old protocol may end the handshake
         // with an alert, which some TLS libraries (Debian 13's OpenSSL) hand
         // on as the server closing the connection: ask again as for a
         // failed handshake.
-        const bool closedInHandshake = error == QNetworkReply::RemoteHostClosedError
-            && m_reply->url().scheme() == QLatin1String("https") && !m_encrypted
-            && !m_headersHandled && m_tlsErrors.isEmpty();
-        if (error == QNetworkReply::SslHandshakeFailedError || closedInHandshake) {
+        const bool closedInHandshake = error.kind == TransferError::Kind::ClosedByPeer
+            && m_reply->url().scheme() == QLatin1String("https") && !m_reply->isEncrypted()
+            && !m_headersHandled && tlsErrors.isEmpty();
+        if (error.kind == TransferError::Kind::TlsHandshake || closedInHandshake) {
             // The host of the request that failed, which after a redirect
             // is not the one the user gave.
             const QUrl url = m_reply->url();
-            const QString text = m_reply->errorString();
             // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
             // failed"): only asking again tells an old server.
-            if (m_tlsErrors.isEmpty()) {
-                probeOldProtocol(url, text, closedInHandshake);
+            if (tlsErrors.isEmpty()) {
+                probeOldProtocol(url, error, closedInHandshake);
                 return;
             }
-            fail(m_tlsErrors.isEmpty()
-                     ? Tls::describeHandshakeFailure(text, url.host())
-                     : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer.value(0)));
+            fail(Tls::describe(tlsErrors, url.host(), m_reply->peerCertificate()));
             return;
         }
-        failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
-                    HttpResponse::classifyError(error));
+        failOrRetry(error.text, error.outcome);
         return;
     }
     if (m_expected >= 0 && m_bytes < m_expected) {
@@ -850,26 +801,22 @@ void Download::onFinished()
     complete();
 }
 
-void Download::probeOldProtocol(const QUrl &url, const QString &text, bool closedEarly)
+void Download::probeOldProtocol(const QUrl &url, const TransferError &error, bool closedEarly)
 {
     stopActivity();
     dropReply();
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    if (QNetworkProxyFactory *factory = m_manager ? m_manager->network()->proxyFactory() : nullptr)
-        proxy = factory->queryProxy(QNetworkProxyQuery(url)).value(0, proxy);
-    auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
-    m_tlsProbe = probe;
-    connect(probe, &Tls::OldProtocolProbe::finished, this,
-            [this, probe, url, text, closedEarly](const QString &protocol) {
-                probe->deleteLater();
-                if (closedEarly && protocol.isEmpty()) {
-                    const auto error = QNetworkReply::RemoteHostClosedError;
-                    failOrRetry(HttpResponse::errorText(error, text),
-                                HttpResponse::classifyError(error));
-                    return;
-                }
-                fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
-            });
+    if (!m_context) {
+        fail(Tls::describeHandshakeFailure(error.libraryText, url.host()));
+        return;
+    }
+    m_tlsProbe = m_context->transport()->probeOldProtocol(
+        url, this, [this, url, error, closedEarly](const QString &protocol) {
+            if (closedEarly && protocol.isEmpty()) {
+                failOrRetry(error.text, error.outcome);
+                return;
+            }
+            fail(Tls::describeHandshakeFailure(error.libraryText, url.host(), protocol));
+        });
 }
 
 void Download::complete(const QString &note)
@@ -897,76 +844,39 @@ void Download::complete(const QString &note)
         return;
     }
 
-    // The bytes are on the disk before the name says the file is whole: a
-    // crash or a power cut just after the rename must not leave a final
-    // name over a file of zeros or of nothing. One sync per finished file,
-    // never one per write. That and the attributes (each a write of the
-    // inode, which can take a millisecond) run on one of the manager's disk
-    // threads, through a second descriptor, while other downloads go on.
-    m_completeNote = note;
-    // The digest streamed in, or else made from the file here, on the disk
-    // thread with the sync: where several connections wrote the .part at
-    // offsets (isSegmented()), whose bytes never passed by in order, or a
-    // resumed .part whose start could not be read. Either way before the
-    // final name.
-    std::shared_ptr<DigestCheck> check;
+    // The bytes are on the disk before the name says the file is whole,
+    // and match their checksum (Completion).
     const Checksum expected = effectiveChecksum();
-    if (!expected.isNull()) {
-        check = std::make_shared<DigestCheck>();
-        check->expected = expected;
-        check->bytes = m_bytes;
-        if (m_digest.algorithm() == expected.algorithm() && !isSegmented())
-            check->digest = m_digest.result(m_bytes);
-    }
-    m_completeCheck = check;
-    const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
-    const auto prepare = [origin, check](PartFile *file) {
-        if (check && check->digest.isEmpty()) {
-            const std::unique_ptr<Digester> hash = PartDigest::ofFile(
-                file, check->expected.algorithm(), check->bytes, &check->error);
-            if (!hash)
-                return QString();
-            check->digest = hash->result();
-        }
-        // A file that does not match stays a .part as it is.
-        if (check && check->digest != check->expected.digest())
-            return QString();
-        file->removeAttribute(PartAttributes::ResumeName);
-        if (!origin.isEmpty())
-            file->setAttribute(PartAttributes::OriginName, origin);
-        return file->sync() ? QString() : file->errorString();
-    };
-    auto copy = std::make_shared<PartFile>(m_part.duplicate());
-    if (m_manager && copy->isOpen()) {
-        m_manager->sync(this, [copy, prepare] {
-            const QString error = prepare(copy.get());
-            copy->close();
-            return error;
+    const QByteArray streamed =
+        !expected.isNull() && m_digest.algorithm() == expected.algorithm() && !isSegmented()
+        ? m_digest.result(m_bytes)
+        : QByteArray();
+    m_completion.setNote(note);
+    m_completion.start(
+        m_context, &m_part, expected, m_bytes, streamed,
+        isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray(),
+        [this](const QString &syncError, const std::shared_ptr<Completion::Check> &check) {
+            finishComplete(syncError, check);
         });
-        return;
-    }
-    finishComplete(prepare(&m_part));
 }
 
-void Download::finishComplete(const QString &syncError)
+void Download::finishComplete(const QString &syncError,
+                              const std::shared_ptr<Completion::Check> &check)
 {
     // Removed, paused or failed meanwhile: nothing more to do here.
     if (state() != State::Finishing || !m_part.isOpen())
         return;
-    const QString note = m_completeNote;
-    m_completeNote.clear();
+    const QString note = m_completion.takeNote();
     if (!syncError.isEmpty()) {
         fail(tr("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
-    const std::shared_ptr<DigestCheck> check = std::move(m_completeCheck);
-    m_completeCheck.reset();
     m_checksumNote.clear();
     if (check && !check->error.isEmpty()) {
         fail(tr("cannot read %1 for its checksum: %2").arg(partName(), check->error));
         return;
     }
-    if (check && check->digest != check->expected.digest()) {
+    if (check && !check->matched()) {
         failChecksum(check->expected, check->digest);
         return;
     }
@@ -974,21 +884,16 @@ void Download::finishComplete(const QString &syncError)
     // Never replaces an existing file; if the name was taken meanwhile,
     // take the next free one.
     QString finalName;
-    for (int attempt = 0;; ++attempt) {
-        finalName = FileNames::unique(m_dir, m_fileName);
-        const PartFile::Rename renamed = m_part.renameTo(m_dir.filePath(finalName));
-        if (renamed == PartFile::Rename::Done)
-            break;
-        if (renamed == PartFile::Rename::Moved) {
-            m_part.close();
-            fail(PartFile::isLink(partFilePath()) ? tr("%1 was replaced by a link").arg(partName())
-                                                  : tr("the file %1 vanished").arg(partName()));
-            return;
-        }
-        if (renamed == PartFile::Rename::Failed || attempt >= 100) {
-            fail(tr("cannot rename %1: %2").arg(partName(), m_part.errorString()));
-            return;
-        }
+    const PartFile::Rename renamed = Completion::rename(&m_part, m_dir, m_fileName, &finalName);
+    if (renamed == PartFile::Rename::Moved) {
+        m_part.close();
+        fail(PartFile::isLink(partFilePath()) ? tr("%1 was replaced by a link").arg(partName())
+                                              : tr("the file %1 vanished").arg(partName()));
+        return;
+    }
+    if (renamed != PartFile::Rename::Done) {
+        fail(tr("cannot rename %1: %2").arg(partName(), m_part.errorString()));
+        return;
     }
     if (!m_part.close()) {
         // The bytes may not all have reached the disk: not a file to keep
@@ -1007,10 +912,9 @@ void Download::finishComplete(const QString &syncError)
     // a normal end) cannot be told from a whole one.
     // A matching checksum confirms the file whole, stated size or not.
     m_checksumNote = checksumOutcomeNote();
-    const QString checked =
-        m_checksumNote.isEmpty() ? QString()
-                                 : tr(" (%1)", "what the checksum check found, after Finished")
-                                       .arg(m_checksumNote);
+    const QString checked = m_checksumNote.isEmpty()
+        ? QString()
+        : tr(" (%1)", "what the checksum check found, after Finished").arg(m_checksumNote);
     const bool confirmed = m_expected >= 0 || bool(check);
     setConfirmed(confirmed);
     if (confirmed)
@@ -1031,8 +935,8 @@ void Download::failChecksum(const Checksum &expected, const QByteArray &digest)
         source = tr(" (as %1 lists it)").arg(m_published.source);
         // The list may have been fixed by the time of the retry.
         m_publishedLooked = false;
-        if (m_manager)
-            m_manager->publishedChecksums()->forget(m_url);
+        if (m_context)
+            m_context->publishedChecksums()->forget(m_url);
     }
     fail(tr("checksum mismatch: expected %1 %2%3, got %4")
              .arg(Checksum::algorithmName(expected.algorithm()), expected.hex(), source,
@@ -1079,25 +983,20 @@ void Download::restart(const QString &why)
 void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                            qint64 retryAfterMs)
 {
-    if (!RetrySchedule::mayRetry(outcome, m_retriesUsed, maxRetries())) {
+    if (!RetrySchedule::mayRetry(outcome, m_retry.used(), maxRetries())) {
         fail(outcome == HttpResponse::Outcome::Permanent
                  ? reason
-                 : RetrySchedule::failureText(reason, m_retriesUsed));
+                 : RetrySchedule::failureText(reason, m_retry.used()));
         return;
     }
     // The .part stays open, and locked, through the pause: no other
     // download takes it over meanwhile.
     stopActivity();
     dropReply();
-    ++m_retriesUsed;
-    m_retryReason = reason;
     m_restarts = 0;
-    const qint64 base = m_manager ? m_manager->retryDelayMs() : 1000;
-    m_retryDelayMs = RetrySchedule::pauseMs(m_retriesUsed, base, retryAfterMs);
-    const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
-    m_retryClock.start();
-    m_retryTimer.start(RetrySchedule::timerMs(m_retryDelayMs, scale));
-    m_retryTick.start(qMax(10, int(qMin(1000.0 * scale, 1000.0))));
+    const qint64 base = m_context ? m_context->settings().retryDelayMs : 1000;
+    const double scale = m_context ? m_context->settings().retryTimeScale : 1.0;
+    m_retry.start(reason, RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs), scale);
     setReceived(m_bytes);
     onRetryTick();
 }
@@ -1108,16 +1007,15 @@ void Download::onRetryTick()
     if (left < 0)
         return;
     setState(State::Waiting,
-             RetrySchedule::waitingText(left, m_retriesUsed, maxRetries(), m_retryReason));
+             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(), m_retry.reason()));
 }
 
 void Download::pause()
 {
     delete m_tlsProbe;
     if (state() == State::Waiting) {
-        m_retryTimer.stop();
-        m_retryTick.stop();
-        m_ownerWait.stop();
+        m_retry.stop();
+        m_claim.stop();
         // Paused rows let others have the .part.
         if (!m_part.close()) {
             fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
@@ -1150,21 +1048,20 @@ void Download::resume()
     if (state() == State::Failed)
         m_publishedLooked = false;
     m_note.clear();
-    m_retriesUsed = 0;
+    m_retry.resetCount();
     m_restarts = 0;
     setState(State::Waiting);
     // On the next turn, with every other row resumed in this one.
-    if (m_manager)
-        m_manager->scheduleSoon();
+    if (m_context)
+        m_context->scheduleSoon();
 }
 
 bool Download::discardPartial(QString *error)
 {
     delete m_tlsProbe;
     stopActivity();
-    m_retryTimer.stop();
-    m_retryTick.stop();
-    m_ownerWait.stop();
+    m_retry.stop();
+    m_claim.stop();
     dropReply();
     bool ok = true;
     if (state() != State::Finished && !m_fileName.isEmpty()) {
@@ -1180,10 +1077,10 @@ bool Download::discardPartial(QString *error)
                    && (result = m_part.open(path, PartFile::Mode::Append))
                        == PartFile::Result::Locked) {
             ok = false;
-            m_owner = m_part.owner();
+            m_claim.noteHolder(m_part.owner());
             if (error)
-                *error =
-                    tr("%1 is being downloaded by %2; left alone").arg(partName(), ownerText());
+                *error = tr("%1 is being downloaded by %2; left alone")
+                             .arg(partName(), m_claim.holderText());
         } else if (result == PartFile::Result::IsLink) {
             ok = false;
             if (error)
@@ -1260,19 +1157,6 @@ void Download::onInactivity()
                 HttpResponse::Outcome::Transient);
 }
 
-void Download::sampleRate()
-{
-    const qint64 now = m_clock.elapsed();
-    m_samples.append(qMakePair(now, m_bytes));
-    // Keep one sample at least a window old as the baseline.
-    while (m_samples.size() > 2 && now - m_samples.at(1).first >= RateWindowMs)
-        m_samples.removeFirst();
-    const auto &base = m_samples.first();
-    const qint64 span = now - base.first;
-    setRate(span > 0 ? (m_bytes - base.second) * 1000 / span : 0);
-    setReceived(m_bytes);
-}
-
 void Download::fail(const QString &reason)
 {
     stopActivity();
@@ -1288,7 +1172,7 @@ void Download::fail(const QString &reason)
 void Download::stopActivity()
 {
     m_inactivity.stop();
-    m_rateTimer.stop();
+    m_rate.stop();
 }
 
 void Download::dropReply()
@@ -1296,19 +1180,11 @@ void Download::dropReply()
     stopSegments();
     if (!m_reply)
         return;
-    QNetworkReply *reply = m_reply;
+    TransferRequest *reply = m_reply;
     m_reply = nullptr;
     m_throttle.stop();
     reply->disconnect(this);
-    // A reply that carries an error status fails on its own a moment later;
-    // aborting it first makes Qt report two errors for it.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isRunning() && (status >= 400 || reply->error() != QNetworkReply::NoError)) {
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        return;
-    }
-    reply->abort();
-    reply->deleteLater();
+    reply->release();
 }
 
 void Download::recordPart()
@@ -1318,7 +1194,7 @@ void Download::recordPart()
     recordAttribute();
     // This run's own .part from now on, recorded or not.
     m_recorded = true;
-    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
+    StateFile *state = m_context ? m_context->stateFile() : nullptr;
     if (!state || !isHttp(m_url))
         return;
     StateFile::Part part;
@@ -1342,7 +1218,7 @@ void Download::recordAttribute()
 
 void Download::forgetPart()
 {
-    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
+    StateFile *state = m_context ? m_context->stateFile() : nullptr;
     if (!state || !m_recorded || m_fileName.isEmpty())
         return;
     state->removePart(QFileInfo(partFilePath()).absoluteFilePath());

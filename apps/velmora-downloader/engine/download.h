@@ -5,29 +5,31 @@
 #define DOWNLOAD_H
 
 #include "checksum.h"
+#include "completion.h"
 #include "httpresponse.h"
+#include "partclaim.h"
 #include "partdigest.h"
 #include "partfile.h"
-#include "readthrottle.h"
 #include "publishedchecksums.h"
+#include "ratemeter.h"
+#include "readthrottle.h"
+#include "retrypause.h"
 #include "segmentplan.h"
 #include "transfer.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QSslError>
 #include <QTimer>
 #include <QUrl>
-#include <QVector>
 
 #include <memory>
 
-class DownloadManager;
+class DownloadContext;
 class RateLimiter;
-class QNetworkReply;
 class SegmentedFetch;
+class TransferRequest;
+struct TransferError;
 
 /*
  * One real transfer of a URL into the manager's output folder. The bytes go
@@ -46,8 +48,9 @@ class Download : public Transfer
     Q_OBJECT
 
 public:
-    // Into directory, or the manager's output folder when it is empty.
-    Download(const QUrl &url, DownloadManager *manager, const QString &directory = QString());
+    // Into directory; the manager (DownloadManager::create()) makes each
+    // download with its context.
+    Download(const QUrl &url, DownloadContext *context, const QString &directory);
     ~Download() override;
 
     QUrl url() const override { return m_url; }
@@ -59,15 +62,15 @@ public:
 
     // Retries used since the user last started the download, and the most
     // it may use (the manager's setting).
-    int retriesUsed() const { return m_retriesUsed; }
+    int retriesUsed() const { return m_retry.used(); }
     int maxRetries() const;
     // Waiting for the pause before the next retry to end.
-    bool isRetryPending() const { return m_retryTimer.isActive(); }
+    bool isRetryPending() const { return m_retry.isActive(); }
     // Milliseconds left of that pause, or -1.
     qint64 retryRemainingMs() const;
     // Not to be started now: a retry's pause runs, or another download
     // (of this or another process) holds the .part.
-    bool isOnHold() const { return m_retryTimer.isActive() || m_ownerWait.isActive(); }
+    bool isOnHold() const { return m_retry.isActive() || m_claim.isWaiting(); }
 
     // Begins (or continues) the transfer now; the manager calls this when a
     // slot is free. Users call resume().
@@ -112,18 +115,19 @@ public:
     // The connections fetching now (0 when none runs).
     int connectionCount() const;
 
+    // A row brought back from the saved list, as it was.
+    void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
+                 qint64 received, bool unconfirmed);
+    // A row of the saved list whose URL had a user name or password, which
+    // the state file does not keep.
+    void setCredentialsForgotten(bool forgotten) { m_credentialsForgotten = forgotten; }
+
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
     // the text says by whom. The download waits for it to let go.
     void heldElsewhere(const QString &text);
 
 private:
-    friend class DownloadManager;
-
-    // A row brought back from the saved list.
-    void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
-                 qint64 received, bool unconfirmed);
-
     void adoptSavedPart();
     // Takes over "<name>.part" if its extended attribute says that it holds
     // this URL.
@@ -132,10 +136,8 @@ private:
     // or was finished by it.
     bool checkPartOwner();
     void waitForOwner(const PartFile::Owner &owner);
-    void onOwnerWait();
-    QString ownerText() const;
     void sendRequest();
-    void onMetaDataChanged();
+    void onHeadersReceived();
     void onReadyRead();
     void onFinished();
     void onInactivity();
@@ -143,7 +145,8 @@ private:
     // A limit changed: every reply kept back asks again.
     void limitsChanged();
     void onRetryTick();
-    void sampleRate();
+    // The manager goes: the download ends its connections and lets go.
+    void detach();
 
     // The explicit checksum, else the one the folder's list gave.
     Checksum effectiveChecksum() const;
@@ -156,8 +159,7 @@ private:
     // for an append (on a disk thread when that is large; reading from the
     // reply waits meanwhile).
     void startDigest(PartFile::Mode mode);
-    void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
-                        qint64 length);
+    void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash, qint64 length);
     // The text a finished row adds for its checksum.
     QString checksumOutcomeNote() const;
     void failChecksum(const Checksum &expected, const QByteArray &digest);
@@ -173,14 +175,14 @@ private:
     void complete(const QString &note = QString());
     // The rest of complete(), once the .part is on the disk; syncError is
     // empty when it is.
-    void finishComplete(const QString &syncError);
+    void finishComplete(const QString &syncError, const std::shared_ptr<Completion::Check> &check);
     // Fails the row for a handshake that failed before any certificate was
     // looked at, once a probe has asked whether the server speaks only an
     // old protocol.
     // Asks the server once more, allowing old protocols, which one it
     // offers. A connection closed in the handshake (closedEarly) that no
     // old protocol explains is the transient failure it looked like.
-    void probeOldProtocol(const QUrl &url, const QString &libraryText, bool closedEarly = false);
+    void probeOldProtocol(const QUrl &url, const TransferError &error, bool closedEarly);
     // Starts again from byte 0 with a fresh request, saying why.
     void restart(const QString &why);
     // Retries a transient failure while retries are left, else fails.
@@ -202,16 +204,16 @@ private:
     // A .part with a plan continues every range at once; true when it
     // took over (or failed) the request.
     bool resumeSegments();
-    void runSegments(QNetworkReply *first);
+    void runSegments(TransferRequest *first);
     // Ends the connections, recording how far each range got.
     void stopSegments();
 
-    DownloadManager *m_manager;
+    DownloadContext *m_context; // null once the manager went
     QUrl m_url;
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
     PartFile m_part;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<TransferRequest> m_reply;
     QByteArray m_buffer; // the read block when there is no manager
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
@@ -222,29 +224,13 @@ private:
     bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
     QString m_note; // added to "Downloading", e.g. when a resume restarted
-    QString m_completeNote; // added to "Finished" once the file is synced
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
-    // A row of the saved list whose URL had a user name or password, which
-    // the state file does not keep.
     bool m_credentialsForgotten = false;
-    QList<QSslError> m_tlsErrors; // of the current request
-    bool m_encrypted = false; // the current request's handshake completed
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
-    // Empty or one: a QSslCertificate, even a null one, loads the TLS
-    // library, some megabytes that a plain http download does not need.
-    QList<QSslCertificate> m_tlsPeer;
 
-    int m_retriesUsed = 0;
-    QString m_retryReason;
-    QTimer m_retryTimer; // single-shot: the end of the pause
-    QTimer m_retryTick; // updates "Retrying in N s"
-    QElapsedTimer m_retryClock;
-    qint64 m_retryDelayMs = 0;
-
-    // While another download holds the .part: who, and when to look again.
-    PartFile::Owner m_owner;
-    QString m_ownerName;
-    QTimer m_ownerWait;
+    RetryPause m_retry;
+    // While another download holds the .part.
+    PartClaim m_claim;
 
     // The download's own limit, and the reads of its reply under it and
     // under the manager's.
@@ -252,9 +238,9 @@ private:
     ReadThrottle m_throttle;
 
     QTimer m_inactivity;
-    QTimer m_rateTimer;
-    QElapsedTimer m_clock;
-    QVector<QPair<qint64, qint64>> m_samples; // (ms, bytes) over the last second
+    // Stopped while the user is asked for credentials.
+    bool m_inactivityHeld = false;
+    RateMeter m_rate;
 
     Checksum m_checksum; // given by the user
     PartDigest m_digest;
@@ -269,15 +255,7 @@ private:
     // The .part did not match: the next request starts from byte 0.
     bool m_restartFromZero = false;
     QString m_checksumNote;
-    // What complete() hands to the disk thread and back.
-    struct DigestCheck
-    {
-        Checksum expected;
-        qint64 bytes = 0;
-        QByteArray digest; // empty until known
-        QString error; // the .part could not be read
-    };
-    std::shared_ptr<DigestCheck> m_completeCheck;
+    Completion m_completion;
     SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
     QPointer<SegmentedFetch> m_fetch;
     // The server's ranges were unusable: one connection for this download.
