@@ -197,8 +197,14 @@ void Download::start()
                  .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
-    if (needsPublishedLookup()) {
-        lookUpPublished();
+    if (m_context
+        && m_checksum.needsLookup(m_url, m_context->settings().verifyPublishedChecksums)) {
+        setState(
+            State::Connecting,
+            tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
+        m_checksum.lookUp(
+            m_context->publishedChecksums(), m_url, this,
+            [this] { return state() == State::Connecting; }, [this] { startRequest(); });
         return;
     }
     startRequest();
@@ -211,62 +217,9 @@ void Download::startRequest()
         sendRequest();
 }
 
-Checksum Download::effectiveChecksum() const
-{
-    if (!m_checksum.isNull())
-        return m_checksum;
-    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed ? m_published.checksum
-                                                                              : Checksum();
-}
-
-bool Download::needsPublishedLookup() const
-{
-    return m_context && m_context->settings().verifyPublishedChecksums && m_checksum.isNull()
-        && !m_publishedLooked && (isHttp(m_url) || m_url.isLocalFile());
-}
-
-void Download::lookUpPublished()
-{
-    setState(State::Connecting,
-             tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
-    const quint64 generation = ++m_lookupGeneration;
-    m_context->publishedChecksums()->lookUp(
-        m_url, this, [this, generation](const PublishedChecksums::Lookup &lookup) {
-            // Paused, removed or started again meanwhile.
-            if (generation != m_lookupGeneration || state() != State::Connecting)
-                return;
-            m_published = lookup;
-            m_publishedLooked = true;
-            startRequest();
-        });
-}
-
-QString Download::checksumOutcomeNote() const
-{
-    if (!m_checksum.isNull())
-        return tr("%1 ok").arg(Checksum::algorithmName(m_checksum.algorithm()));
-    if (!m_publishedLooked)
-        return QString();
-    using Outcome = PublishedChecksums::Lookup::Outcome;
-    switch (m_published.outcome) {
-    case Outcome::Listed:
-        return tr("%1 ok per %2")
-            .arg(Checksum::algorithmName(m_published.checksum.algorithm()), m_published.source);
-    case Outcome::NotListed:
-        return tr("not checked: %1 does not list %2")
-            .arg(m_published.source, PublishedChecksums::fileNameOf(m_url));
-    case Outcome::NotPublished:
-        return tr("not checked: no %1 in the folder")
-            .arg(PublishedChecksums::listNames().join(tr(" or ")));
-    case Outcome::Unavailable:
-        return tr("not checked: %1").arg(m_published.reason);
-    }
-    return QString();
-}
-
 void Download::startDigest(PartFile::Mode mode)
 {
-    const Checksum::Algorithm algorithm = effectiveChecksum().algorithm();
+    const Checksum::Algorithm algorithm = m_checksum.effective().algorithm();
     if (algorithm == Checksum::Algorithm::None) {
         m_digest.reset();
         return;
@@ -414,8 +367,8 @@ void Download::adoptSavedPart()
         SegmentPlan::decode(saved.segments, saved.total, &m_segments);
         m_adopted = true;
         m_recorded = true;
-        if (m_checksum.isNull())
-            m_checksum = Checksum::parse(saved.checksum);
+        if (m_checksum.given().isNull())
+            m_checksum.setGiven(Checksum::parse(saved.checksum));
         setName(m_fileName);
         return;
     }
@@ -846,7 +799,7 @@ void Download::complete(const QString &note)
 
     // The bytes are on the disk before the name says the file is whole,
     // and match their checksum (Completion).
-    const Checksum expected = effectiveChecksum();
+    const Checksum expected = m_checksum.effective();
     const QByteArray streamed =
         !expected.isNull() && m_digest.algorithm() == expected.algorithm() && !isSegmented()
         ? m_digest.result(m_bytes)
@@ -871,7 +824,7 @@ void Download::finishComplete(const QString &syncError,
         fail(tr("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
-    m_checksumNote.clear();
+    m_checksum.clearNote();
     if (check && !check->error.isEmpty()) {
         fail(tr("cannot read %1 for its checksum: %2").arg(partName(), check->error));
         return;
@@ -911,10 +864,10 @@ void Download::finishComplete(const QString &syncError,
     // short (a chunked body whose framing breaks off, which Qt reports as
     // a normal end) cannot be told from a whole one.
     // A matching checksum confirms the file whole, stated size or not.
-    m_checksumNote = checksumOutcomeNote();
-    const QString checked = m_checksumNote.isEmpty()
+    m_checksum.settle(m_url);
+    const QString checked = m_checksum.note().isEmpty()
         ? QString()
-        : tr(" (%1)", "what the checksum check found, after Finished").arg(m_checksumNote);
+        : tr(" (%1)", "what the checksum check found, after Finished").arg(m_checksum.note());
     const bool confirmed = m_expected >= 0 || bool(check);
     setConfirmed(confirmed);
     if (confirmed)
@@ -930,17 +883,8 @@ void Download::failChecksum(const Checksum &expected, const QByteArray &digest)
     m_restartFromZero = true;
     m_validator.clear();
     recordPart();
-    QString source;
-    if (m_checksum.isNull()) {
-        source = tr(" (as %1 lists it)").arg(m_published.source);
-        // The list may have been fixed by the time of the retry.
-        m_publishedLooked = false;
-        if (m_context)
-            m_context->publishedChecksums()->forget(m_url);
-    }
-    fail(tr("checksum mismatch: expected %1 %2%3, got %4")
-             .arg(Checksum::algorithmName(expected.algorithm()), expected.hex(), source,
-                  QString::fromLatin1(digest.toHex())));
+    fail(m_checksum.mismatch(m_context ? m_context->publishedChecksums() : nullptr, m_url, expected,
+                             digest));
 }
 
 void Download::restart(const QString &why)
@@ -1046,7 +990,7 @@ void Download::resume()
     if (state() != State::Paused && state() != State::Failed)
         return;
     if (state() == State::Failed)
-        m_publishedLooked = false;
+        m_checksum.lookAgain();
     m_note.clear();
     m_retry.resetCount();
     m_restarts = 0;
@@ -1203,7 +1147,7 @@ void Download::recordPart()
     part.validator = m_validator;
     part.total = m_expected;
     part.segments = SegmentPlan::encode(m_segments);
-    part.checksum = m_checksum.toString();
+    part.checksum = m_checksum.given().toString();
     state->putPart(part);
     m_recorded = true;
 }

@@ -6,6 +6,7 @@
 
 #include "checksum.h"
 #include "completion.h"
+#include "expectedchecksum.h"
 #include "httpresponse.h"
 #include "partclaim.h"
 #include "partdigest.h"
@@ -95,17 +96,17 @@ public:
     // it again from byte 0. The digest is taken while the data streams; a
     // .part of an earlier run is read once first. A null checksum checks
     // nothing, unless the manager verifies published checksums.
-    void setExpectedChecksum(const Checksum &checksum) { m_checksum = checksum; }
-    Checksum expectedChecksum() const { return m_checksum; }
+    void setExpectedChecksum(const Checksum &checksum) { m_checksum.setGiven(checksum); }
+    Checksum expectedChecksum() const { return m_checksum.given(); }
     // What the check of a finished file found, for a summary: "sha256 ok",
     // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
     // folder"; empty when nothing was to be checked.
-    QString checksumNote() const { return m_checksumNote; }
+    QString checksumNote() const { return m_checksum.note(); }
     // Finished, and checked against a checksum (its own or the folder's
     // list) that it matched.
     bool checksumMatched() const
     {
-        return state() == State::Finished && !effectiveChecksum().isNull();
+        return state() == State::Finished && !m_checksum.effective().isNull();
     }
     // Several connections fill the .part, each its own range, written at
     // its offset (see SegmentedFetch): the .part is no prefix of the file,
@@ -148,10 +149,6 @@ private:
     // The manager goes: the download ends its connections and lets go.
     void detach();
 
-    // The explicit checksum, else the one the folder's list gave.
-    Checksum effectiveChecksum() const;
-    bool needsPublishedLookup() const;
-    void lookUpPublished();
     // The rest of start(), once any published list is in.
     void startRequest();
     // Readies the digest for the bytes this response writes: kept when it
@@ -160,8 +157,6 @@ private:
     // reply waits meanwhile).
     void startDigest(PartFile::Mode mode);
     void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash, qint64 length);
-    // The text a finished row adds for its checksum.
-    QString checksumOutcomeNote() const;
     void failChecksum(const Checksum &expected, const QByteArray &digest);
 
     // Applies the final response's headers once; false when the request
@@ -242,19 +237,14 @@ private:
     bool m_inactivityHeld = false;
     RateMeter m_rate;
 
-    Checksum m_checksum; // given by the user
+    ExpectedChecksum m_checksum;
     PartDigest m_digest;
     // The digest of a resumed .part is being read from the disk: the reply
     // is not read meanwhile.
     bool m_digestCatchingUp = false;
     quint64 m_digestGeneration = 0;
-    // What the folder publishes for the file, when asked for.
-    PublishedChecksums::Lookup m_published;
-    bool m_publishedLooked = false;
-    quint64 m_lookupGeneration = 0;
     // The .part did not match: the next request starts from byte 0.
     bool m_restartFromZero = false;
-    QString m_checksumNote;
     Completion m_completion;
     SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
     QPointer<SegmentedFetch> m_fetch;
