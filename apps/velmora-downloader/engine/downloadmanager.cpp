@@ -38,11 +38,6 @@ DownloadManager::DownloadManager(QObject *parent)
     connectionsChanged();
 }
 
-QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
-{
-    return m_transport->get(request);
-}
-
 DownloadManager::~DownloadManager()
 {
     // Downloads may outlive the manager (their list owns them); they end
@@ -192,7 +187,7 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
 PublishedChecksums *DownloadManager::publishedChecksums()
 {
     if (!m_publishedChecksums)
-        m_publishedChecksums = new PublishedChecksums(this);
+        m_publishedChecksums = new PublishedChecksums(m_context.get(), this);
     return m_publishedChecksums;
 }
 

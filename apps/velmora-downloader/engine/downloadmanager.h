@@ -24,8 +24,6 @@
 class Download;
 class PublishedChecksums;
 class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
 /*
  * Owns the network access and the settings every download shares, and runs
@@ -44,13 +42,8 @@ public:
     // The first of the manager's network access managers; the one whose
     // settings (the proxy) every other repeats.
     QNetworkAccessManager *network() const { return m_transport->network(); }
-    // Sends a GET through the least busy of them. Qt's HTTP stack opens at
-    // most six connections to a host for each manager and queues the rest,
-    // so the manager keeps one per six connections its maxActive() slots
-    // may use (connectionsPerFile() each): 50 downloads at once from one
-    // host run 50 connections, not six.
-    QNetworkReply *get(const QNetworkRequest &request);
-    // How many it keeps now.
+    // How many it keeps now: one per six connections its maxActive() slots
+    // may use (connectionsPerFile() each); see QtTransport.
     int networkCount() const { return m_transport->networkCount(); }
 
     QString outputDirectory() const { return m_outputDirectory; }

@@ -52,9 +52,6 @@ public:
     QObject *probeOldProtocol(const QUrl &url, QObject *parent,
                               std::function<void(const QString &protocol)> done) override;
 
-    // A plain GET through the least busy manager, for the engine's own
-    // small fetches (the folders' checksum lists).
-    QNetworkReply *get(const QNetworkRequest &request);
     // The first manager; the one whose settings (the proxy) every other
     // repeats.
     QNetworkAccessManager *network() const { return m_networks.constFirst(); }
@@ -76,6 +73,8 @@ public:
     void setCredentials(Credentials credentials) { m_credentials = std::move(credentials); }
 
 private:
+    // A GET through the least busy manager.
+    QNetworkReply *get(const QNetworkRequest &request);
     QNetworkAccessManager *addNetwork();
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onProxyAuthenticationRequired(const QNetworkProxy &proxy, QAuthenticator *authenticator);
