@@ -85,6 +85,7 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
 
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
+    connect(&m_digest, &StreamDigest::caughtUp, this, &Download::digestCaughtUp);
     connect(&m_rate, &RateMeter::due, this, [this] {
         setRate(m_rate.sample(m_bytes));
         setReceived(m_bytes);
@@ -219,64 +220,15 @@ void Download::startRequest()
 
 void Download::startDigest(PartFile::Mode mode)
 {
-    const Checksum::Algorithm algorithm = m_checksum.effective().algorithm();
-    if (algorithm == Checksum::Algorithm::None) {
-        m_digest.reset();
+    if (!m_digest.prepare(m_checksum.effective().algorithm(), mode == PartFile::Mode::Append,
+                          m_offset, &m_part, m_context, [this] { return m_bytes; }))
         return;
-    }
-    if (mode != PartFile::Mode::Append || m_offset == 0) {
-        m_digest.reset(algorithm);
-        return;
-    }
-    // A retry of this run goes on from the digest it has.
-    if (m_digest.algorithm() == algorithm && !m_digest.isBehind() && m_digest.taken() == m_offset)
-        return;
-    m_digest.reset(algorithm);
-    // A few MiB are read at once; more on a disk thread, as the sync is,
-    // while other downloads go on.
-    const qint64 SmallPart = 8 * 1024 * 1024;
-    auto copy = std::make_shared<PartFile>(m_offset > SmallPart && m_context ? m_part.duplicate()
-                                                                             : PartFile());
-    if (!copy->isOpen()) {
-        QString error;
-        std::unique_ptr<Digester> hash = PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
-        // Unreadable now: the digest is made from the whole file at the end.
-        m_digest.adopt(std::move(hash), m_offset);
-        return;
-    }
-    m_digestCatchingUp = true;
     m_inactivity.stop();
     setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
-    const quint64 generation = ++m_digestGeneration;
-    const qint64 length = m_offset;
-    DownloadContext *context = m_context;
-    // Only the main thread reads or copies the pointer.
-    auto self = std::make_shared<QPointer<Download>>(this);
-    auto result = std::make_shared<std::unique_ptr<Digester>>();
-    context->runOnDisk([context, self, copy, result, algorithm, length, generation] {
-        *result = PartDigest::ofFile(copy.get(), algorithm, length);
-        copy->close();
-        QMetaObject::invokeMethod(
-            context,
-            [self, result, length, generation] {
-                if (Download *download = *self)
-                    download->digestCaughtUp(generation, std::move(*result), length);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
-void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash, qint64 length)
+void Download::digestCaughtUp()
 {
-    if (generation != m_digestGeneration || !m_digestCatchingUp)
-        return;
-    m_digestCatchingUp = false;
-    // Nothing was written meanwhile (the reply waited): the digest goes on
-    // from here. Else, or unreadable, it is made from the file at the end.
-    if (m_bytes == length)
-        m_digest.adopt(std::move(hash), length);
-    else
-        m_digest.adopt(nullptr, length);
     if (!m_reply)
         return;
     if (state() == State::Downloading)
@@ -423,8 +375,7 @@ void Download::sendRequest()
             kept = info.isFile() ? info.size() : 0;
         }
     }
-    m_digestCatchingUp = false;
-    ++m_digestGeneration;
+    m_digest.cancel();
     if (m_restartFromZero && kept > 0) {
         // Kept until the .part is emptied: a retry of a failed request
         // must not append to bytes that did not match, nor go on with the
@@ -585,7 +536,7 @@ bool Download::handleHeaders()
     // several connections; this reply goes on as the first of them.
     if (startSegments(status)) {
         // Written at offsets: its digest is read from the disk once whole.
-        m_digest.reset();
+        m_digest.off();
         return false;
     }
     startDigest(mode);
@@ -665,7 +616,7 @@ bool Download::writeAvailable(bool paced)
         block.resize(1024 * 1024);
     // Until the digest of what was on disk is in, the reply keeps its bytes
     // (and, its buffer full, TCP slows the sender).
-    if (m_digestCatchingUp)
+    if (m_digest.isCatchingUp())
         return true;
     while (m_reply && m_part.isOpen()) {
         qint64 size = block.size();
@@ -694,7 +645,7 @@ void Download::onFinished()
     if (!m_reply)
         return;
     // Taken up again once the digest of the resumed .part is in.
-    if (m_digestCatchingUp)
+    if (m_digest.isCatchingUp())
         return;
     const TransferError error = m_reply->error();
     if (!error.isError() && !handleHeaders())
@@ -1091,7 +1042,7 @@ void Download::onInactivity()
         return;
     }
     // Not reading is this download's own doing; the timer starts again after.
-    if (m_digestCatchingUp)
+    if (m_digest.isCatchingUp())
         return;
     const QString limit = seconds(m_inactivity.interval());
     // Qt says nothing until the whole header is in, so a server that sends

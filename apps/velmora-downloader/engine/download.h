@@ -9,13 +9,13 @@
 #include "expectedchecksum.h"
 #include "httpresponse.h"
 #include "partclaim.h"
-#include "partdigest.h"
 #include "partfile.h"
 #include "publishedchecksums.h"
 #include "ratemeter.h"
 #include "readthrottle.h"
 #include "retrypause.h"
 #include "segmentplan.h"
+#include "streamdigest.h"
 #include "transfer.h"
 
 #include <QByteArray>
@@ -156,7 +156,7 @@ private:
     // for an append (on a disk thread when that is large; reading from the
     // reply waits meanwhile).
     void startDigest(PartFile::Mode mode);
-    void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash, qint64 length);
+    void digestCaughtUp();
     void failChecksum(const Checksum &expected, const QByteArray &digest);
 
     // Applies the final response's headers once; false when the request
@@ -238,11 +238,7 @@ private:
     RateMeter m_rate;
 
     ExpectedChecksum m_checksum;
-    PartDigest m_digest;
-    // The digest of a resumed .part is being read from the disk: the reply
-    // is not read meanwhile.
-    bool m_digestCatchingUp = false;
-    quint64 m_digestGeneration = 0;
+    StreamDigest m_digest;
     // The .part did not match: the next request starts from byte 0.
     bool m_restartFromZero = false;
     Completion m_completion;
