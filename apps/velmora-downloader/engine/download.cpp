@@ -74,8 +74,12 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
     , m_dir(directory)
     , m_limiter(std::make_shared<RateLimiter>())
 {
-    m_throttle.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
-    connect(&m_throttle, &ReadThrottle::ready, this, &Download::onThrottleReady);
+    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
+    connect(&m_single, &SingleRequest::throttleReady, this, &Download::onThrottleReady);
+    connect(&m_single, &SingleRequest::silent, this, &Download::onInactivity);
+    connect(&m_single, &SingleRequest::headersReceived, this, &Download::onHeadersReceived);
+    connect(&m_single, &SingleRequest::readyRead, this, &Download::onReadyRead);
+    connect(&m_single, &SingleRequest::finished, this, &Download::onFinished);
     const QString fromUrl = FileNames::fromUrl(url);
     // Until the server names the file, the row shows where it comes from,
     // without what may be secret: user name, password, a signed query.
@@ -83,8 +87,6 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
                                                     | QUrl::RemoveFragment)
                               : FileNames::sanitize(fromUrl));
 
-    m_inactivity.setSingleShot(true);
-    connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
     connect(&m_digest, &StreamDigest::caughtUp, this, &Download::digestCaughtUp);
     connect(&m_rate, &RateMeter::due, this, [this] {
         setRate(m_rate.sample(m_bytes));
@@ -116,14 +118,8 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
         return;
     connect(context, &DownloadContext::limitsChanged, this, &Download::limitsChanged);
     connect(context, &DownloadContext::closing, this, &Download::detach);
-    connect(context, &DownloadContext::promptStarted, this, [this] {
-        m_inactivityHeld = m_inactivity.isActive();
-        m_inactivity.stop();
-    });
-    connect(context, &DownloadContext::promptEnded, this, [this] {
-        if (std::exchange(m_inactivityHeld, false) && m_reply)
-            m_inactivity.start();
-    });
+    connect(context, &DownloadContext::promptStarted, &m_single, &SingleRequest::holdWatch);
+    connect(context, &DownloadContext::promptEnded, &m_single, &SingleRequest::releaseWatch);
 }
 
 Download::~Download()
@@ -223,21 +219,20 @@ void Download::startDigest(PartFile::Mode mode)
     if (!m_digest.prepare(m_checksum.effective().algorithm(), mode == PartFile::Mode::Append,
                           m_offset, &m_part, m_context, [this] { return m_bytes; }))
         return;
-    m_inactivity.stop();
+    m_single.unwatch();
     setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
 }
 
 void Download::digestCaughtUp()
 {
-    if (!m_reply)
+    if (!m_single.request())
         return;
     if (state() == State::Downloading)
         setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_inactivity.start(m_context ? m_context->settings().inactivityTimeoutMs
-                                 : m_inactivity.interval());
+    m_single.watch(m_context ? m_context->settings().inactivityTimeoutMs : -1);
     if (!writeAvailable())
         return;
-    if (m_reply && m_reply->isFinished())
+    if (m_single.request() && m_single.request()->isFinished())
         onFinished();
 }
 
@@ -402,29 +397,13 @@ void Download::sendRequest()
     m_bytes = m_offset;
     m_headersHandled = false;
 
-    RequestOptions request;
-    request.url = m_url;
-    if (m_offset > 0) {
-        request.headers.append({ "Range", "bytes=" + QByteArray::number(m_offset) + '-' });
-        // Only the same version of the file may be continued.
-        if (!m_validator.isEmpty())
-            request.headers.append({ "If-Range", m_validator });
-    }
-    const DownloadSettings &settings = m_context->settings();
-    request.maxRedirects = settings.maxRedirects;
-    request.readBufferSize = settings.readBufferSize;
-    m_reply = m_context->transport()->get(request);
-    connect(m_reply.data(), &TransferRequest::headersReceived, this, &Download::onHeadersReceived);
-    connect(m_reply.data(), &TransferRequest::readyRead, this, &Download::onReadyRead);
-    connect(m_reply.data(), &TransferRequest::finished, this, &Download::onFinished);
-
+    m_single.start(m_context, m_url, m_offset, m_validator);
     m_rate.restart(m_bytes);
-    m_inactivity.start(settings.inactivityTimeoutMs);
 }
 
 void Download::onHeadersReceived()
 {
-    m_inactivity.start();
+    m_single.watch();
     handleHeaders();
 }
 
@@ -433,17 +412,17 @@ bool Download::handleHeaders()
     if (m_headersHandled)
         return true;
 
-    const int status = m_reply->status();
+    const int status = m_single.request()->status();
     // A redirect that the transport follows: its headers and body are not
     // the file's.
-    if (m_reply->isFollowingRedirect())
+    if (m_single.request()->isFollowingRedirect())
         return true;
     m_headersHandled = true;
     if (status >= 300 && !(status == 416 && m_offset > 0)) {
-        const QString text =
-            HttpResponse::statusText(status, m_reply->reasonPhrase()) + authenticationHint(status);
-        const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->header("Retry-After"),
-                                                             QDateTime::currentDateTimeUtc());
+        const QString text = HttpResponse::statusText(status, m_single.request()->reasonPhrase())
+            + authenticationHint(status);
+        const qint64 retryAfter = HttpResponse::retryAfterMs(
+            m_single.request()->header("Retry-After"), QDateTime::currentDateTimeUtc());
         failOrRetry(text,
                     status < 400 ? HttpResponse::Outcome::Permanent
                                  : HttpResponse::classifyStatus(status),
@@ -457,10 +436,11 @@ bool Download::handleHeaders()
     asked.expected = m_expected;
     ResumeDecision::Response answer;
     answer.status = status;
-    answer.contentRange = m_reply->header("Content-Range");
-    answer.validator =
-        HttpResponse::validator(m_reply->header("ETag"), m_reply->header("Last-Modified"));
-    answer.contentLength = HttpResponse::contentLength(m_reply->header("Content-Length"));
+    answer.contentRange = m_single.request()->header("Content-Range");
+    answer.validator = HttpResponse::validator(m_single.request()->header("ETag"),
+                                               m_single.request()->header("Last-Modified"));
+    answer.contentLength =
+        HttpResponse::contentLength(m_single.request()->header("Content-Length"));
     if (answer.contentLength < 0 && m_url.isLocalFile())
         answer.contentLength = QFileInfo(m_url.toLocalFile()).size();
     const ResumeDecision::Decision decision = ResumeDecision::decide(asked, answer);
@@ -499,9 +479,9 @@ bool Download::handleHeaders()
 
     if (m_fileName.isEmpty()) {
         QString candidate =
-            FileNames::fromContentDisposition(m_reply->header("Content-Disposition"));
+            FileNames::fromContentDisposition(m_single.request()->header("Content-Disposition"));
         if (candidate.isEmpty())
-            candidate = FileNames::fromUrl(m_reply->url());
+            candidate = FileNames::fromUrl(m_single.request()->url());
         if (candidate.isEmpty())
             candidate = FileNames::fromUrl(m_url);
         // A .part of this URL under the name the server gives, left by a
@@ -597,11 +577,11 @@ bool Download::openPartFile(PartFile::Mode mode)
 
 void Download::onReadyRead()
 {
-    m_inactivity.start();
+    m_single.watch();
     if (!handleHeaders())
         return;
     if (!m_headersHandled) {
-        m_reply->skipAvailable(); // a redirect's body
+        m_single.request()->skipAvailable(); // a redirect's body
         return;
     }
     writeAvailable();
@@ -618,16 +598,8 @@ bool Download::writeAvailable(bool paced)
     // (and, its buffer full, TCP slows the sender).
     if (m_digest.isCatchingUp())
         return true;
-    while (m_reply && m_part.isOpen()) {
-        qint64 size = block.size();
-        if (paced && m_throttle.isLimited()) {
-            // What the limits keep back stays in the reply; the throttle
-            // says when to come back for it.
-            size = m_throttle.take(qMin(size, m_reply->bytesAvailable()));
-            if (size <= 0)
-                return true;
-        }
-        const qint64 read = m_reply->read(block.data(), size);
+    while (m_single.request() && m_part.isOpen()) {
+        const qint64 read = m_single.read(block.data(), block.size(), paced);
         if (read <= 0)
             return true;
         if (!m_part.write(block.constData(), read)) {
@@ -642,50 +614,50 @@ bool Download::writeAvailable(bool paced)
 
 void Download::onFinished()
 {
-    if (!m_reply)
+    if (!m_single.request())
         return;
     // Taken up again once the digest of the resumed .part is in.
     if (m_digest.isCatchingUp())
         return;
-    const TransferError error = m_reply->error();
+    const TransferError error = m_single.request()->error();
     if (!error.isError() && !handleHeaders())
         return;
     if (!writeAvailable())
         return;
     // Under a speed limit the end of the body may still wait in the reply:
     // the end is handled once it has all been read (onThrottleReady()).
-    if (m_throttle.isHolding())
+    if (m_single.isHolding())
         return;
     if (error.isError()) {
         // An HTTP error status tells more than the transport's own text.
-        const int status = m_reply->status();
+        const int status = m_single.request()->status();
         if (status >= 400 && !m_headersHandled) {
             handleHeaders();
             return;
         }
         if (error.kind == TransferError::Kind::UnfollowableRedirect && isHttp(m_url)) {
-            fail(HttpResponse::redirectFailureText(status, m_reply->header("Location")));
+            fail(HttpResponse::redirectFailureText(status, m_single.request()->header("Location")));
             return;
         }
-        const QList<QSslError> tlsErrors = m_reply->tlsErrors();
+        const QList<QSslError> tlsErrors = m_single.request()->tlsErrors();
         // A server that offers only an old protocol may end the handshake
         // with an alert, which some TLS libraries (Debian 13's OpenSSL) hand
         // on as the server closing the connection: ask again as for a
         // failed handshake.
         const bool closedInHandshake = error.kind == TransferError::Kind::ClosedByPeer
-            && m_reply->url().scheme() == QLatin1String("https") && !m_reply->isEncrypted()
-            && !m_headersHandled && tlsErrors.isEmpty();
+            && m_single.request()->url().scheme() == QLatin1String("https")
+            && !m_single.request()->isEncrypted() && !m_headersHandled && tlsErrors.isEmpty();
         if (error.kind == TransferError::Kind::TlsHandshake || closedInHandshake) {
             // The host of the request that failed, which after a redirect
             // is not the one the user gave.
-            const QUrl url = m_reply->url();
+            const QUrl url = m_single.request()->url();
             // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
             // failed"): only asking again tells an old server.
             if (tlsErrors.isEmpty()) {
                 probeOldProtocol(url, error, closedInHandshake);
                 return;
             }
-            fail(Tls::describe(tlsErrors, url.host(), m_reply->peerCertificate()));
+            fail(Tls::describe(tlsErrors, url.host(), m_single.request()->peerCertificate()));
             return;
         }
         failOrRetry(error.text, error.outcome);
@@ -1003,9 +975,9 @@ bool Download::discardPartial(QString *error)
 
 void Download::onThrottleReady()
 {
-    if (!m_reply)
+    if (!m_single.request())
         return;
-    if (m_reply->isFinished())
+    if (m_single.request()->isFinished())
         onFinished();
     else
         writeAvailable();
@@ -1028,23 +1000,17 @@ void Download::setRateLimit(qint64 bytesPerSecond)
 
 void Download::limitsChanged()
 {
-    m_throttle.limitsChanged();
+    m_single.limitsChanged();
     if (m_fetch)
         m_fetch->limitsChanged();
 }
 
 void Download::onInactivity()
 {
-    // Data that the speed limits keep back in the reply is no silence of
-    // the server's: the reply has more than the limits let through.
-    if (m_throttle.isHolding()) {
-        m_inactivity.start();
-        return;
-    }
     // Not reading is this download's own doing; the timer starts again after.
     if (m_digest.isCatchingUp())
         return;
-    const QString limit = seconds(m_inactivity.interval());
+    const QString limit = seconds(m_single.timeoutMs());
     // Qt says nothing until the whole header is in, so a server that sends
     // an endless header looks the same as one that is silent.
     failOrRetry(m_headersHandled ? tr("timed out: no data for %1 s").arg(limit)
@@ -1066,20 +1032,14 @@ void Download::fail(const QString &reason)
 
 void Download::stopActivity()
 {
-    m_inactivity.stop();
+    m_single.unwatch();
     m_rate.stop();
 }
 
 void Download::dropReply()
 {
     stopSegments();
-    if (!m_reply)
-        return;
-    TransferRequest *reply = m_reply;
-    m_reply = nullptr;
-    m_throttle.stop();
-    reply->disconnect(this);
-    reply->release();
+    m_single.drop();
 }
 
 void Download::recordPart()

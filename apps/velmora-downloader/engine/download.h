@@ -12,16 +12,15 @@
 #include "partfile.h"
 #include "publishedchecksums.h"
 #include "ratemeter.h"
-#include "readthrottle.h"
 #include "retrypause.h"
 #include "segmentplan.h"
+#include "singlerequest.h"
 #include "streamdigest.h"
 #include "transfer.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -208,7 +207,6 @@ private:
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
     PartFile m_part;
-    QPointer<TransferRequest> m_reply;
     QByteArray m_buffer; // the read block when there is no manager
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
@@ -227,14 +225,10 @@ private:
     // While another download holds the .part.
     PartClaim m_claim;
 
-    // The download's own limit, and the reads of its reply under it and
+    // The download's own limit; its one connection reads under it and
     // under the manager's.
     std::shared_ptr<RateLimiter> m_limiter;
-    ReadThrottle m_throttle;
-
-    QTimer m_inactivity;
-    // Stopped while the user is asked for credentials.
-    bool m_inactivityHeld = false;
+    SingleRequest m_single;
     RateMeter m_rate;
 
     ExpectedChecksum m_checksum;
