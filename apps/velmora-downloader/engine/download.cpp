@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace {
-const QString PartSuffix = QStringLiteral(".part");
+const QString PartSuffix = PartRecord::suffix();
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
@@ -248,8 +248,7 @@ bool Download::checkPartOwner()
         return false;
     case PartClaim::Check::CompletedElsewhere: {
         const QString by = m_claim.completedBy();
-        m_recorded = false;
-        m_adopted = false;
+        m_record.disown();
         m_bytes = QFileInfo(filePath()).size();
         setTotalSize(m_bytes);
         setReceived(m_bytes);
@@ -264,8 +263,7 @@ bool Download::checkPartOwner()
     case PartClaim::Check::Gone:
         // Deleted, or finished under some other name: start afresh.
         m_fileName.clear();
-        m_recorded = false;
-        m_adopted = false;
+        m_record.disown();
         m_validator.clear();
         m_expected = -1;
         m_segments.clear();
@@ -285,66 +283,35 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     Q_EMIT heldElsewhere(text);
 }
 
+StateFile *Download::stateFile() const
+{
+    return m_context ? m_context->stateFile() : nullptr;
+}
+
+void Download::takeResume(const PartRecord::Resume &resume)
+{
+    m_fileName = resume.fileName;
+    m_validator = resume.validator;
+    m_expected = resume.total;
+    m_segments = resume.segments;
+    if (m_checksum.given().isNull() && !resume.checksum.isEmpty())
+        m_checksum.setGiven(Checksum::parse(resume.checksum));
+    setName(m_fileName);
+}
+
 void Download::adoptSavedPart()
 {
-    StateFile *state = m_context ? m_context->stateFile() : nullptr;
-    // Only once, and not for a .part this run wrote itself.
-    if (m_adopted || m_recorded)
-        return;
-    const QString ownPart =
-        m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
-    const QList<StateFile::Part> records =
-        state ? state->partsFor(m_url, m_dir.absolutePath()) : QList<StateFile::Part>();
-    for (const StateFile::Part &saved : records) {
-        // A row brought back from the saved list knows its file already.
-        if (!ownPart.isEmpty() && saved.partPath != ownPart)
-            continue;
-        const QFileInfo info(saved.partPath);
-        if (PartFile::isLink(saved.partPath) || !info.isFile()) {
-            // Gone, or replaced by something that is not ours.
-            state->removePart(saved.partPath);
-            continue;
-        }
-        QString name = info.fileName();
-        name.chop(PartSuffix.size());
-        m_fileName = name;
-        m_validator = saved.validator;
-        m_expected = saved.total;
-        m_segments.clear();
-        SegmentPlan::decode(saved.segments, saved.total, &m_segments);
-        m_adopted = true;
-        m_recorded = true;
-        if (m_checksum.given().isNull())
-            m_checksum.setGiven(Checksum::parse(saved.checksum));
-        setName(m_fileName);
-        return;
-    }
-    // No record, or a lost state file: the .part may still say what it is.
-    const QString fromUrl = FileNames::fromUrl(m_url);
-    if (!m_fileName.isEmpty())
-        adoptByAttribute(m_fileName);
-    else if (!fromUrl.isEmpty())
-        adoptByAttribute(FileNames::sanitize(fromUrl));
+    PartRecord::Resume found;
+    if (m_record.adoptSaved(stateFile(), m_url, m_dir, m_fileName, &found))
+        takeResume(found);
 }
 
 bool Download::adoptByAttribute(const QString &name)
 {
-    if (!isHttp(m_url))
+    PartRecord::Resume found;
+    if (!m_record.adoptByAttribute(m_url, m_dir, name, &found))
         return false;
-    const QString path = m_dir.filePath(name + PartSuffix);
-    PartAttributes::Resume resume;
-    if (PartFile::isLink(path) || !QFileInfo(path).isFile()
-        || !PartAttributes::decodeResume(PartFile::attribute(path, PartAttributes::ResumeName),
-                                         &resume)
-        || !PartAttributes::matches(resume, m_url))
-        return false;
-    m_fileName = name;
-    m_validator = resume.validator;
-    m_expected = resume.total;
-    m_segments.clear();
-    SegmentPlan::decode(resume.segments, resume.total, &m_segments);
-    m_adopted = true;
-    setName(m_fileName);
+    takeResume(found);
     return true;
 }
 
@@ -360,7 +327,7 @@ void Download::sendRequest()
                 + QLatin1Char(')');
             forgetPart();
             m_fileName.clear();
-            m_adopted = false;
+            m_record.setAdopted(false);
         } else if (m_part.isOpen()) {
             kept = qMax(qint64(0), m_part.size());
         } else {
@@ -388,7 +355,7 @@ void Download::sendRequest()
         m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
     // A part from an earlier run may only be continued if the server can
     // tell whether it is still the same file.
-    if (m_offset > 0 && m_adopted && m_validator.isEmpty()) {
+    if (m_offset > 0 && m_record.isAdopted() && m_validator.isEmpty()) {
         m_note = QLatin1String(" (")
             + tr("restarted: the saved part cannot be checked against the server")
             + QLatin1Char(')');
@@ -835,11 +802,11 @@ void Download::restart(const QString &why)
     }
     m_validator.clear();
     m_expected = -1;
-    m_adopted = false;
+    m_record.setAdopted(false);
     if (!m_segments.isEmpty()) {
         // The emptied .part must not be read by its old ranges later.
         m_segments.clear();
-        if (m_recorded && m_part.isOpen())
+        if (m_record.isRecorded() && m_part.isOpen())
             recordPart();
     }
     m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
@@ -1044,38 +1011,12 @@ void Download::dropReply()
 
 void Download::recordPart()
 {
-    // With the file itself too, where the file system keeps attributes: a
-    // lost state file then does not orphan it.
-    recordAttribute();
-    // This run's own .part from now on, recorded or not.
-    m_recorded = true;
-    StateFile *state = m_context ? m_context->stateFile() : nullptr;
-    if (!state || !isHttp(m_url))
-        return;
-    StateFile::Part part;
-    part.partPath = QFileInfo(partFilePath()).absoluteFilePath();
-    part.url = m_url;
-    part.validator = m_validator;
-    part.total = m_expected;
-    part.segments = SegmentPlan::encode(m_segments);
-    part.checksum = m_checksum.given().toString();
-    state->putPart(part);
-    m_recorded = true;
-}
-
-void Download::recordAttribute()
-{
-    if (isHttp(m_url))
-        m_part.setAttribute(PartAttributes::ResumeName,
-                            PartAttributes::encodeResume(m_url, m_validator, m_expected,
-                                                         SegmentPlan::encode(m_segments)));
+    m_record.record(
+        stateFile(), &m_part, m_url, partFilePath(),
+        { m_fileName, m_validator, m_expected, m_segments, m_checksum.given().toString() });
 }
 
 void Download::forgetPart()
 {
-    StateFile *state = m_context ? m_context->stateFile() : nullptr;
-    if (!state || !m_recorded || m_fileName.isEmpty())
-        return;
-    state->removePart(QFileInfo(partFilePath()).absoluteFilePath());
-    m_recorded = false;
+    m_record.forget(stateFile(), partFilePath());
 }

@@ -10,6 +10,7 @@
 #include "httpresponse.h"
 #include "partclaim.h"
 #include "partfile.h"
+#include "partrecord.h"
 #include "publishedchecksums.h"
 #include "ratemeter.h"
 #include "retrypause.h"
@@ -28,6 +29,7 @@
 class DownloadContext;
 class RateLimiter;
 class SegmentedFetch;
+class StateFile;
 class TransferRequest;
 struct TransferError;
 
@@ -128,6 +130,8 @@ Q_SIGNALS:
     void heldElsewhere(const QString &text);
 
 private:
+    StateFile *stateFile() const;
+    void takeResume(const PartRecord::Resume &resume);
     void adoptSavedPart();
     // Takes over "<name>.part" if its extended attribute says that it holds
     // this URL.
@@ -186,7 +190,6 @@ private:
     void stopActivity();
     void dropReply();
     void recordPart();
-    void recordAttribute();
     void forgetPart();
     QString partName() const;
 
@@ -213,9 +216,8 @@ private:
     qint64 m_offset = 0; // bytes the current request asked to skip
     qint64 m_expected = -1; // the total the server stated for this file
     bool m_headersHandled = false;
-    bool m_adopted = false; // the .part came from an earlier run
-    bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
+    PartRecord m_record;
     QString m_note; // added to "Downloading", e.g. when a resume restarted
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
     bool m_credentialsForgotten = false;
