@@ -7,17 +7,11 @@
 #include "partattributes.h"
 #include "partfile.h"
 #include "statefile.h"
+#include "transferrequest.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-
-namespace {
-bool isHttp(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-} // namespace
 
 bool PartRecord::adoptSaved(StateFile *state, const QUrl &url, const QDir &dir,
                             const QString &fileName, Resume *found)
@@ -64,7 +58,7 @@ bool PartRecord::adoptSaved(StateFile *state, const QUrl &url, const QDir &dir,
 bool PartRecord::adoptByAttribute(const QUrl &url, const QDir &dir, const QString &name,
                                   Resume *found)
 {
-    if (!isHttp(url))
+    if (!isHttpUrl(url))
         return false;
     const QString path = dir.filePath(name + suffix());
     PartAttributes::Resume resume;
@@ -87,13 +81,13 @@ void PartRecord::record(StateFile *state, PartFile *part, const QUrl &url, const
                         const Resume &resume)
 {
     const QByteArray segments = SegmentPlan::encode(resume.segments);
-    if (isHttp(url))
+    if (isHttpUrl(url))
         part->setAttribute(
             PartAttributes::ResumeName,
             PartAttributes::encodeResume(url, resume.validator, resume.total, segments));
     // This run's own .part from now on, recorded or not.
     m_recorded = true;
-    if (!state || !isHttp(url))
+    if (!state || !isHttpUrl(url))
         return;
     StateFile::Part saved;
     saved.partPath = QFileInfo(partPath).absoluteFilePath();
