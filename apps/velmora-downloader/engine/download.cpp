@@ -551,38 +551,18 @@ bool Download::discardPartial(QString *error)
     dropReply();
     bool ok = true;
     if (state() != State::Finished && !m_fileName.isEmpty()) {
-        const QString path = partFilePath();
-        // A link there is not ours to delete, nor is what it points to; one
-        // that another download holds is not ours either.
-        PartFile::Result result = PartFile::Result::Opened;
-        if (PartFile::isLink(path)) {
-            ok = false;
-            if (error)
-                *error = tr("%1 is a link; left alone").arg(partName());
-        } else if (QFileInfo::exists(path)
-                   && (result = m_part.open(path, PartFile::Mode::Append))
-                       == PartFile::Result::Locked) {
-            ok = false;
-            m_claim.noteHolder(m_part.owner());
-            if (error)
-                *error = tr("%1 is being downloaded by %2; left alone")
-                             .arg(partName(), m_claim.holderText());
-        } else if (result == PartFile::Result::IsLink) {
-            ok = false;
-            if (error)
-                *error = tr("%1 is a link; left alone").arg(partName());
-        } else if (m_part.isOpen() && !m_part.remove()) {
-            ok = false;
-            if (error)
-                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
-        } else if (result == PartFile::Result::Failed) {
-            ok = false;
-            if (error)
-                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
-        }
+        const PartClaim::Discard discarded = m_claim.discard(&m_part, partFilePath());
+        ok = discarded == PartClaim::Discard::Deleted;
+        if (error && discarded == PartClaim::Discard::Link)
+            *error = tr("%1 is a link; left alone").arg(partName());
+        else if (error && discarded == PartClaim::Discard::Held)
+            *error = tr("%1 is being downloaded by %2; left alone")
+                         .arg(partName(), m_claim.holderText());
+        else if (error && discarded == PartClaim::Discard::Failed)
+            *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         m_part.close();
         // The record belongs to whoever holds the .part now.
-        if (result != PartFile::Result::Locked)
+        if (discarded != PartClaim::Discard::Held)
             forgetPart();
         m_bytes = 0;
         m_segments.clear();
