@@ -747,6 +747,29 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>Preferences saved.</source>
         <translation>Einstellungen gespeichert.</translation>
     </message>
+    <message>
+        <source>Close the window and end the downloader; it asks first while downloads are not done</source>
+        <translation>Schließt das Fenster und beendet den Downloader; solange Downloads nicht fertig sind, fragt er vorher</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads are waiting to run.</source>
+        <translation>
+            <numerusform>Ein Download wartet auf den Start.</numerusform>
+            <numerusform>%Ln Downloads warten auf den Start.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 running and %2 waiting.</source>
+        <extracomment>The quit prompt&apos;s counts: &quot;2 downloads running and 1 download waiting.&quot;</extracomment>
+        <translation>Laufend: %1, wartend: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads</source>
+        <translation>
+            <numerusform>%Ln Download</numerusform>
+            <numerusform>%Ln Downloads</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FolderField</name>

@@ -90,6 +90,20 @@
             <numerusform>%n downloads are still running.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n downloads are waiting to run.</source>
+        <translation>
+            <numerusform>A download is waiting to run.</numerusform>
+            <numerusform>%n downloads are waiting to run.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads</source>
+        <translation>
+            <numerusform>%n download</numerusform>
+            <numerusform>%n downloads</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RetrySchedule</name>

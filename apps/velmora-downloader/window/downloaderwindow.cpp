@@ -261,6 +261,20 @@ void DownloaderWindow::layOut()
     downloads->addAction(m_filter->findAction());
     downloads->addSeparator();
     downloads->addMenu(m_speedLimit->limitMenu());
+    downloads->addSeparator();
+    // Ctrl+Q where the platform names no key of its own for Quit (Windows).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    auto *quit = new QAction(tr("&Quit"), this);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcuts(quitKeys);
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setToolTip(tr("Close the window and end the downloader; it asks first while "
+                        "downloads are not done"));
+    // The way the window's close button goes, with the same question.
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    downloads->addAction(quit);
     // What applies now, not at the last update.
     connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
     // The menu's keys work wherever the focus is in the window.
@@ -640,16 +654,31 @@ void DownloaderWindow::saveSettings() const
 
 void DownloaderWindow::closeEvent(QCloseEvent *event)
 {
-    const int running = m_binding->summary().running;
+    const DownloadTableBinding::Summary summary = m_binding->summary();
+    const int running = summary.running;
     if (running > 0 && !m_quitConfirmed) {
         event->ignore();
         if (m_quitPrompt) {
             m_quitPrompt->raise();
             return;
         }
-        auto *box = new QMessageBox(QMessageBox::Question, tr("Quit"),
-                                    tr("%n downloads are still running.", nullptr, running),
-                                    QMessageBox::NoButton, this);
+        // Rows waiting for their turn or a retry are not running: a user
+        // who sees two rows move must not be told of five.
+        const int moving = summary.moving;
+        const int waiting = running - moving;
+        QString text;
+        if (waiting == 0) {
+            text = tr("%n downloads are still running.", nullptr, moving);
+        } else if (moving == 0) {
+            text = tr("%n downloads are waiting to run.", nullptr, waiting);
+        } else {
+            //: The quit prompt's counts: "2 downloads running and 1 download waiting."
+            text =
+                tr("%1 running and %2 waiting.")
+                    .arg(tr("%n downloads", nullptr, moving), tr("%n downloads", nullptr, waiting));
+        }
+        auto *box =
+            new QMessageBox(QMessageBox::Question, tr("Quit"), text, QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("quitPrompt"));
         box->setInformativeText(m_savedList
                                     ? tr("Quit all the same? What has arrived so far is kept, and "

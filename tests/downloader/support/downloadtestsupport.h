@@ -608,8 +608,27 @@ inline void whenMenuOpens(QObject *context, std::function<void(QMenu *)> act,
     timer->start(10);
 }
 
+// Whether menu opens from a menu bar (and shows every entry's key) rather
+// than as a context menu (which shows a key only where the entry says so).
+inline bool opensFromMenuBar(const QMenu *menu)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QList<QObject *> owners = menu->menuAction()->associatedObjects();
+#else
+    const QList<QWidget *> owners = menu->menuAction()->associatedWidgets();
+#endif
+    for (const QObject *owner : owners) {
+        if (owner->inherits("QMenuBar"))
+            return true;
+        if (const auto *parentMenu = qobject_cast<const QMenu *>(owner))
+            return opensFromMenuBar(parentMenu);
+    }
+    return false;
+}
+
 // A menu's entries as the user reads them: text without the mnemonic's "&",
-// the key hint after a tab as "[key]", and "(off)" for disabled entries.
+// the key hint as "[key]" (written after a tab, or the entry's shortcut as
+// QMenu draws it), and "(off)" for disabled entries.
 inline QStringList menuEntries(const QMenu *menu)
 {
     QStringList entries;
@@ -621,6 +640,10 @@ inline QStringList menuEntries(const QMenu *menu)
         const int tab = text.indexOf(QLatin1Char('\t'));
         if (tab >= 0)
             text = text.left(tab) + QStringLiteral(" [") + text.mid(tab + 1) + QLatin1Char(']');
+        else if (!action->shortcut().isEmpty()
+                 && (action->isShortcutVisibleInContextMenu() || opensFromMenuBar(menu)))
+            text += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::NativeText)
+                + QLatin1Char(']');
         if (!action->isEnabled())
             text += QStringLiteral(" (off)");
         entries << text;

@@ -84,6 +84,8 @@ private Q_SLOTS:
     // Window
     void titleShowsOverallProgressAndDone();
     void closingWhileRunningAsks();
+    void quitKeyAsksAsClosingDoes_data();
+    void quitKeyAsksAsClosingDoes();
     void settingsKeepGeometryAndColumns();
     void restoresTheSavedList_data();
     void restoresTheSavedList();
@@ -550,12 +552,14 @@ void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
     QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
     QTRY_VERIFY(openMenu());
     QMenu *menu = openMenu();
-    QCOMPARE(menuEntries(menu),
-             QStringList({ QStringLiteral("Add URLs\u2026"), QStringLiteral("Pause All"),
-                           QStringLiteral("Resume All (off)"),
-                           QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
-                           QStringLiteral("Undo Remove (off)"), QStringLiteral("Find\u2026"),
-                           QStringLiteral("Speed Limit for All") }));
+    QCOMPARE(
+        menuEntries(menu),
+        QStringList(
+            { QStringLiteral("Add URLs\u2026 [Ctrl+N]"), QStringLiteral("Pause All [Ctrl+Shift+P]"),
+              QStringLiteral("Resume All [Ctrl+Shift+R] (off)"), QStringLiteral("Remove finished"),
+              QStringLiteral("Clear Failed"), QStringLiteral("Undo Remove [Ctrl+Z] (off)"),
+              QStringLiteral("Find\u2026 [Ctrl+F]"), QStringLiteral("Speed Limit for All"),
+              QStringLiteral("Quit [Ctrl+Q]") }));
     QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     QTest::keyClick(menu, Qt::Key_C);
@@ -942,6 +946,76 @@ void tst_DownloaderWindow::closingWhileRunningAsks()
     addFake(QStringLiteral("done.bin"), 1000, Transfer::State::Finished, 1000);
     QVERIFY(m_window->close());
     QVERIFY(!m_window->findChild<QMessageBox *>());
+}
+
+void tst_DownloaderWindow::quitKeyAsksAsClosingDoes_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<QString>("question");
+
+    const int paused = int(Transfer::State::Paused);
+    const int finished = int(Transfer::State::Finished);
+    const int failed = int(Transfer::State::Failed);
+    const int waiting = int(Transfer::State::Waiting);
+    const int connecting = int(Transfer::State::Connecting);
+    const int downloading = int(Transfer::State::Downloading);
+    QTest::newRow("nothing to do") << QList<int> { paused, finished, failed } << QString();
+    QTest::newRow("one running") << QList<int> { downloading, paused }
+                                 << QStringLiteral("A download is still running.");
+    QTest::newRow("waiting only") << QList<int> { waiting, waiting, finished }
+                                  << QStringLiteral("2 downloads are waiting to run.");
+    QTest::newRow("running and waiting")
+        << QList<int> { downloading, connecting, waiting, paused }
+        << QStringLiteral("2 downloads running and 1 download waiting.");
+}
+
+void tst_DownloaderWindow::quitKeyAsksAsClosingDoes()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(QString, question);
+    for (int i = 0; i < states.size(); ++i)
+        addFake(QStringLiteral("file%1.bin").arg(i), 1000, Transfer::State(states.at(i)), 10);
+
+    // Where the menu has it, by the platform's own key, which is Ctrl+Q
+    // also where the platform names none (the offscreen one, Windows).
+    QAction *quit = m_window->findChild<QAction *>(QStringLiteral("quitAction"));
+    QVERIFY(quit);
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Quit))
+        QVERIFY(quit->shortcuts().contains(key));
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(menuEntries(openMenu()).constLast(), QStringLiteral("Quit [Ctrl+Q]"));
+    QTest::keyClick(openMenu(), Qt::Key_Escape);
+    QTRY_VERIFY(!openMenu());
+
+    leftClick(m_table, 0);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Q, Qt::ControlModifier);
+    if (question.isEmpty()) {
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!m_window->findChild<QMessageBox *>());
+        return;
+    }
+    QMessageBox *box = waitForPrompt("quitPrompt");
+    QVERIFY(box);
+    QCOMPARE(box->text(), question);
+    // Cancel is the default: Return, like Escape, keeps the window.
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("quitPrompt")));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(reactivate(m_window.get()));
+
+    // From the URL field as from the table; the prompt's own key quits.
+    m_field->setFocus();
+    QTest::keyClick(m_field, Qt::Key_Q, Qt::ControlModifier);
+    box = waitForActiveWindow<QMessageBox>("quitPrompt");
+    QVERIFY(box);
+    QCOMPARE(box->text(), question);
+    QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(!m_window->isVisible());
+    for (int i = 0; i < states.size(); ++i)
+        QCOMPARE(int(m_window->binding()->transferAt(i)->state()), states.at(i));
 }
 
 void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
