@@ -608,10 +608,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>Die URL im Feld hinzufügen (Eingabetaste)</translation>
     </message>
     <message>
-        <source>Ticked while the download runs: click the box, double-click the row or press Space to pause or resume it</source>
-        <translation>Angekreuzt, solange der Download läuft: zum Pausieren oder Fortsetzen das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
-    </message>
-    <message>
         <source>&amp;Resume</source>
         <translation>&amp;Fortsetzen</translation>
     </message>
@@ -769,6 +765,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
             <numerusform>%Ln Download</numerusform>
             <numerusform>%Ln Downloads</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Ticked while the download runs or waits to, and once it has finished; clear while it is paused or has failed. Click the box, double-click the row or press Space to pause or resume it, or to try a failed one again</source>
+        <translation>Angekreuzt, solange der Download läuft oder darauf wartet, und wenn er fertig ist; leer, solange er pausiert oder fehlgeschlagen ist. Zum Pausieren oder Fortsetzen, oder um einen fehlgeschlagenen erneut zu versuchen, das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
     </message>
 </context>
 <context>

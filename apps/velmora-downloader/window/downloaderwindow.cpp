@@ -12,6 +12,7 @@
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
 #include "hintlabel.h"
+#include "operationbox.h"
 #include "rowactions.h"
 #include "rowdrag.h"
 #include "rowfilter.h"
@@ -129,6 +130,7 @@ void DownloaderWindow::setUpTable()
     m_table->viewport()->installEventFilter(this);
     // After the window's own filters, so that they see the table's events
     // first: a finished row opens instead of toggling.
+    new OperationBox(m_table, m_binding, this);
     m_opener = new RowOpener(m_table, m_binding, this);
     m_drag = new RowDrag(m_table, m_binding, this);
     m_filter = new RowFilter(m_table, m_binding, statusBar(), this);
@@ -151,9 +153,10 @@ void DownloaderWindow::fitColumns()
     // its label needs, and the label's tooltip says what the boxes do.
     const int operationWidth = qMax(checkWidth, header->sectionSizeHint(TableColumn::Operation));
     if (QTableWidgetItem *operation = m_table->horizontalHeaderItem(TableColumn::Operation))
-        operation->setToolTip(tr("Ticked while the download runs: click the box, "
-                                 "double-click the row or press Space to pause or "
-                                 "resume it"));
+        operation->setToolTip(tr("Ticked while the download runs or waits to, and once it "
+                                 "has finished; clear while it is paused or has failed. Click "
+                                 "the box, double-click the row or press Space to pause or "
+                                 "resume it, or to try a failed one again"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(16 * x);
     // A long name wants room before the others have all of theirs.

@@ -74,6 +74,11 @@ private Q_SLOTS:
     void undoBringsRowsAndPartBack();
     void shortcuts();
 
+    // Mouse
+    void clickOnTheBoxTogglesTheRow_data();
+    void clickOnTheBoxTogglesTheRow();
+    void boxClicksShareTheDoubleClickGuard();
+
     // Context menu
     void contextMenuOffersWhatApplies_data();
     void contextMenuOffersWhatApplies();
@@ -368,6 +373,95 @@ void tst_DownloaderWindow::lockedAndFinishedRowsIgnoreKeys()
     QCOMPARE(checkState(m_table, 1), int(Qt::Checked));
     QTRY_VERIFY(!button("toggleButton")->isEnabled());
     QVERIFY(!button("retryButton")->isEnabled());
+}
+
+void tst_DownloaderWindow::clickOnTheBoxTogglesTheRow_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("box");
+
+    const Qt::KeyboardModifiers none;
+    const int checked = int(Qt::Checked);
+    const int unchecked = int(Qt::Unchecked);
+    const int downloading = int(Transfer::State::Downloading);
+    const int paused = int(Transfer::State::Paused);
+    QTest::newRow("running pauses") << downloading << none << paused << unchecked;
+    QTest::newRow("waiting pauses") << int(Transfer::State::Waiting) << none << paused << unchecked;
+    QTest::newRow("paused resumes") << paused << none << downloading << checked;
+    QTest::newRow("failed is tried again")
+        << int(Transfer::State::Failed) << none << downloading << checked;
+    // Finishing locks the row.
+    QTest::newRow("locked stays") << int(Transfer::State::Finishing) << none
+                                  << int(Transfer::State::Finishing) << checked;
+    QTest::newRow("finished stays")
+        << int(Transfer::State::Finished) << none << int(Transfer::State::Finished) << checked;
+    QTest::newRow("Ctrl selects") << downloading << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                  << downloading << checked;
+    QTest::newRow("Shift selects")
+        << downloading << Qt::KeyboardModifiers(Qt::ShiftModifier) << downloading << checked;
+}
+
+void tst_DownloaderWindow::clickOnTheBoxTogglesTheRow()
+{
+    QFETCH(int, state);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, after);
+    QFETCH(int, box);
+    FakeTransfer *other =
+        addFake(QStringLiteral("other.bin"), 1000, Transfer::State::Downloading, 10);
+    FakeTransfer *transfer = addFake(QStringLiteral("a.bin"), 1000, Transfer::State(state), 100);
+    if (state == int(Transfer::State::Finished))
+        transfer->progress(1000);
+
+    leftClick(m_table, 1, OperationColumn, modifiers);
+    QCOMPARE(int(transfer->state()), after);
+    QCOMPARE(checkState(m_table, 1), box);
+    QCOMPARE(transfer->pauses + transfer->resumes, after == state ? 0 : 1);
+    QCOMPARE(other->pauses + other->resumes, 0);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Checked));
+    // The click selects as a click anywhere on the row does.
+    QVERIFY(selectedRows(m_table).contains(1));
+
+    // What the header says of the box holds for every row.
+    const QString tip = m_table->horizontalHeaderItem(OperationColumn)->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("Click the box")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("once it has finished")), qPrintable(tip));
+}
+
+void tst_DownloaderWindow::boxClicksShareTheDoubleClickGuard()
+{
+    FakeTransfer *a = addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Downloading, 100);
+    FakeTransfer *b = addFake(QStringLiteral("b.bin"), 1000, Transfer::State::Downloading, 100);
+
+    // A double-click on the box is one request, not a pause and a resume.
+    realDoubleClick(*m_table, 0, OperationColumn);
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+    QCOMPARE(a->pauses + a->resumes, 1);
+
+    // Within the second, neither a click on a box nor a double-click on a
+    // row is taken.
+    leftClick(m_table, 1, OperationColumn);
+    realDoubleClick(*m_table, 1, NameColumn);
+    QCOMPARE(b->state(), Transfer::State::Downloading);
+    QCOMPARE(checkState(m_table, 1), int(Qt::Checked));
+    QCOMPARE(b->pauses, 0);
+
+    // Each try a real double-click; the first one after the second is
+    // taken by the table, and closes the box too.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (realDoubleClick(*m_table, 1, NameColumn), b->state() == Transfer::State::Paused), 5000);
+    leftClick(m_table, 0, OperationColumn);
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    QCOMPARE(a->resumes, 0);
+    // The table's own refusal is still its own.
+    m_debug->messages.clear();
+    realDoubleClick(*m_table, 0, StatusColumn);
+    QVERIFY(m_debug->messages.contains(RefusedMessage));
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    QCOMPARE(b->pauses, 1);
 }
 
 void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile_data()
