@@ -125,6 +125,11 @@ void DownloaderWindow::setUpTable()
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setObjectName(QStringLiteral("downloadTable"));
+    // The table names its columns in English; the window speaks the user's
+    // language, in the header as in the cells.
+    m_table->ModifyHeaderLabel({ tr("Operation", "column"), tr("Name", "column"),
+                                 tr("Size", "column"), tr("Progress", "column"),
+                                 tr("Rate", "column"), tr("Status", "column") });
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
