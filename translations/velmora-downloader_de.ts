@@ -710,13 +710,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>&amp;Beenden</translation>
     </message>
     <message numerus="yes">
-        <source>%n saved downloads restored.</source>
-        <translation>
-            <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
-            <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n downloads are still running.</source>
         <translation>
             <numerusform>Ein Download läuft noch.</numerusform>
@@ -799,6 +792,13 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>Status</source>
         <comment>column</comment>
         <translation>Status</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln saved downloads restored.</source>
+        <translation>
+            <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
+            <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

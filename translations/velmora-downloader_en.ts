@@ -41,13 +41,6 @@
 <context>
     <name>DownloaderWindow</name>
     <message numerus="yes">
-        <source>%n saved downloads restored.</source>
-        <translation>
-            <numerusform>%n saved download restored.</numerusform>
-            <numerusform>%n saved downloads restored.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%Ln done</source>
         <extracomment>The window title&apos;s counts of rows, e.g. &quot;29 done, 2 running&quot;.</extracomment>
         <translation>
@@ -102,6 +95,13 @@
         <translation>
             <numerusform>%n download</numerusform>
             <numerusform>%n downloads</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln saved downloads restored.</source>
+        <translation>
+            <numerusform>%Ln saved download restored.</numerusform>
+            <numerusform>%Ln saved downloads restored.</numerusform>
         </translation>
     </message>
 </context>

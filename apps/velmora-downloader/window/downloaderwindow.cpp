@@ -379,7 +379,7 @@ QString DownloaderWindow::restoreList(const QString &stateError)
         return message;
     }
     if (restored > 0)
-        statusBar()->showMessage(tr("%n saved downloads restored.", nullptr, restored));
+        statusBar()->showMessage(tr("%Ln saved downloads restored.", nullptr, restored));
     return QString();
 }
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void settingsKeepGeometryAndColumns();
     void restoresTheSavedList_data();
     void restoresTheSavedList();
+    void restoredCountInTheUsersNumbers();
 
     // Adding
     void emptyAndBadInput();
@@ -1214,6 +1215,35 @@ void tst_DownloaderWindow::restoresTheSavedList()
     QTest::qWait(200);
     QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
     QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+}
+
+void tst_DownloaderWindow::restoredCountInTheUsersNumbers()
+{
+    // A count of thousands reads as the user's locale writes numbers; the
+    // tests run in C, which writes none.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("state.json"));
+    QList<StateFile::Row> rows;
+    for (int i = 0; i < 1234; ++i)
+        rows.append({ QUrl(QStringLiteral("http://127.0.0.1:1/f%1.bin").arg(i)), tmp.path(),
+                      QString(), QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 });
+    QVERIFY(StateFile(path).setRows(rows));
+
+    DownloadManager manager;
+    QString error;
+    manager.setStateFile(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
+    QCOMPARE(window.restoreList(), QString());
+    QCOMPARE(window.table()->rowCount(), 1234);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("1,234 saved downloads restored."));
 }
 
 void tst_DownloaderWindow::emptyAndBadInput()
