@@ -148,8 +148,10 @@ void DownloaderWindow::fitColumns()
     const QFontMetrics metrics = m_table->fontMetrics();
     const int x = metrics.horizontalAdvance(QLatin1Char('x'));
     const int padding = 3 * x;
-    const int sizeWidth = metrics.horizontalAdvance(QStringLiteral("1023.99 M")) + padding;
-    const int rateWidth = metrics.horizontalAdvance(QStringLiteral("1023 K/s")) + padding;
+    const int sizeText = metrics.horizontalAdvance(QStringLiteral("1023.99 M"));
+    const int rateText = metrics.horizontalAdvance(QStringLiteral("1023 K/s"));
+    const int sizeWidth = sizeText + padding;
+    const int rateWidth = rateText + padding;
     const int checkWidth =
         m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table) + padding;
     QHeaderView *header = m_table->horizontalHeader();
@@ -164,9 +166,14 @@ void DownloaderWindow::fitColumns()
                                  "resume it, or to try a failed one again"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(16 * x);
-    // A long name wants room before the others have all of theirs.
+    // A long name wants room before the others have all of theirs, and
+    // keeps enough to be told from its neighbours until the others are
+    // down to their minimums.
     m_columns->setStretchWidth(28 * x);
-    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 18 * x });
+    m_columns->setReadableStretchWidth(22 * x);
+    // Size and Rate give up their padding, never their text (the margins
+    // the style draws it in fit in one x).
+    m_columns->setMinimumWidths({ operationWidth, 0, sizeText + x, 8 * x, rateText + x, 18 * x });
     // Size and Rate give way first, then Progress, then the Name; the
     // Status keeps room for a failure's reason (it shortens its wording
     // before that), and the Operation label stays readable to the last.

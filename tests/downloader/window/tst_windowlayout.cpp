@@ -192,6 +192,27 @@ void tst_WindowLayout::statusKeepsWhatMatters()
     drawn = drawnStatus(0);
     QVERIFY2(drawn.whole() && drawn.text.contains(QStringLiteral(" min")), qPrintable(drawn.text));
 
+    // The Name is not cut to a few letters while Size and Rate keep room to
+    // spare: wider than half a small screen (a 1280x800 one at 2x is), it
+    // shows enough to tell rows apart, or else those two have given up
+    // their padding (less than two x of room beyond their figures).
+    recorder->drawnCells.clear();
+    table->viewport()->repaint();
+    const ItemTextRecorder::Drawn name = recorder->drawnCells.value(qMakePair(0, 1));
+    const QString nameShown =
+        table->fontMetrics().elidedText(name.text, Qt::ElideMiddle, name.room);
+    const int x = table->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    if (size.width() > 480 && nameShown != name.text && nameShown.size() <= 20) {
+        for (const int column : { 2, 4 }) {
+            const ItemTextRecorder::Drawn figure = recorder->drawnCells.value(qMakePair(0, column));
+            QVERIFY2(!figure.text.isEmpty() && figure.room < figure.width + 2 * x,
+                     qPrintable(QStringLiteral("%1 shows \"%2\" in %3 px, %4 px to spare")
+                                    .arg(name.text, nameShown)
+                                    .arg(name.room)
+                                    .arg(figure.room - figure.width)));
+        }
+    }
+
     QHeaderView *header = table->horizontalHeader();
     QVERIFY2(header->sectionSize(1) >= header->sectionSize(2)
                  && header->sectionSize(1) >= header->sectionSize(4),
