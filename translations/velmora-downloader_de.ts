@@ -760,10 +760,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         </translation>
     </message>
     <message>
-        <source>Ticked while the download runs or waits to, and once it has finished; clear while it is paused or has failed. Click the box, double-click the row or press Space to pause or resume it, or to try a failed one again</source>
-        <translation>Angekreuzt, solange der Download läuft oder darauf wartet, und wenn er fertig ist; leer, solange er pausiert oder fehlgeschlagen ist. Zum Pausieren oder Fortsetzen, oder um einen fehlgeschlagenen erneut zu versuchen, das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
-    </message>
-    <message>
         <source>Operation</source>
         <comment>column</comment>
         <translation>Vorgang</translation>
@@ -798,6 +794,18 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>
             <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
             <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>Said to a screen reader after Space: a row&apos;s name or a count, and what its box says now.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln downloads: %1</source>
+        <translation>
+            <numerusform>%Ln Download: %1</numerusform>
+            <numerusform>%Ln Downloads: %1</numerusform>
         </translation>
     </message>
 </context>
@@ -970,6 +978,38 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OperationBox</name>
+    <message>
+        <source>Ticked while the download runs or waits to, and once it has finished; clear while it is paused or has failed. Click the box, double-click the row or press Space to pause or resume it, or to try a failed one again</source>
+        <translation>Angekreuzt, solange der Download läuft oder darauf wartet, und wenn er fertig ist; leer, solange er pausiert oder fehlgeschlagen ist. Zum Pausieren oder Fortsetzen, oder um einen fehlgeschlagenen erneut zu versuchen, das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
+    </message>
+    <message>
+        <source>Waiting — Space pauses</source>
+        <extracomment>What a row&apos;s Operation box says to a screen reader: its state, then what a key does to it.</extracomment>
+        <translation>Wartet — Leertaste pausiert</translation>
+    </message>
+    <message>
+        <source>Running — Space pauses</source>
+        <translation>Läuft — Leertaste pausiert</translation>
+    </message>
+    <message>
+        <source>Finishing — cannot be paused now</source>
+        <translation>Wird abgeschlossen — jetzt nicht pausierbar</translation>
+    </message>
+    <message>
+        <source>Paused — Space resumes</source>
+        <translation>Pausiert — Leertaste setzt fort</translation>
+    </message>
+    <message>
+        <source>Failed — Space tries again</source>
+        <translation>Fehlgeschlagen — Leertaste versucht es erneut</translation>
+    </message>
+    <message>
+        <source>Finished — Enter opens the file</source>
+        <translation>Fertig — Eingabetaste öffnet die Datei</translation>
     </message>
 </context>
 <context>

@@ -104,6 +104,13 @@
             <numerusform>%Ln saved downloads restored.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln downloads: %1</source>
+        <translation>
+            <numerusform>%Ln download: %1</numerusform>
+            <numerusform>%Ln downloads: %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RetrySchedule</name>

@@ -26,6 +26,7 @@
 #include "tablecolumns.h"
 #include "urlintake.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -157,13 +158,9 @@ void DownloaderWindow::fitColumns()
     QHeaderView *header = m_table->horizontalHeader();
     header->setTextElideMode(Qt::ElideRight);
     // The header's "Operation" stays readable: the column keeps the width
-    // its label needs, and the label's tooltip says what the boxes do.
+    // its label needs, and the label's tooltip says what the boxes do
+    // (OperationBox).
     const int operationWidth = qMax(checkWidth, header->sectionSizeHint(TableColumn::Operation));
-    if (QTableWidgetItem *operation = m_table->horizontalHeaderItem(TableColumn::Operation))
-        operation->setToolTip(tr("Ticked while the download runs or waits to, and once it "
-                                 "has finished; clear while it is paused or has failed. Click "
-                                 "the box, double-click the row or press Space to pause or "
-                                 "resume it, or to try a failed one again"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(16 * x);
     // A long name wants room before the others have all of theirs, and
@@ -526,14 +523,44 @@ bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
 
 void DownloaderWindow::showCurrentRow()
 {
-    if (!m_table->hasFocus() || m_table->selectionModel()->hasSelection())
+    if (!m_table->hasFocus())
         return;
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())
         return;
-    m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
-                                                   | QItemSelectionModel::Rows);
-    m_table->scrollTo(current);
+    if (!m_table->selectionModel()->hasSelection()) {
+        m_table->selectionModel()->select(
+            current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_table->scrollTo(current);
+    }
+    // The view tells a screen reader of its current cell when that changes,
+    // not when the focus comes back to it: tell it where the keys act now.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_table);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    if (QAccessibleInterface *cell =
+            cells ? cells->cellAt(current.row(), current.column()) : nullptr) {
+        QAccessibleEvent event(m_table, QAccessible::Focus);
+        event.setChild(table->indexOfChild(cell));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DownloaderWindow::announceSelected()
+{
+    const QList<Transfer *> transfers = m_actions->selectedTransfers();
+    if (transfers.isEmpty())
+        return;
+    const QString state = OperationBox::spokenState(transfers.first());
+    //: Said to a screen reader after Space: a row's name or a count, and
+    //: what its box says now.
+    const QString text = transfers.size() == 1
+        ? tr("%1: %2").arg(transfers.first()->name(), state)
+        : tr("%Ln downloads: %1", nullptr, int(transfers.size())).arg(state);
+    // Through the status bar's name, which a screen reader reads out when
+    // it changes; nothing shows.
+    statusBar()->setAccessibleName(text);
 }
 
 bool DownloaderWindow::tableKeyPressed(QKeyEvent *event)
@@ -556,8 +583,10 @@ bool DownloaderWindow::tableKeyPressed(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A held key would pause and resume over and over.
-        if (!event->isAutoRepeat())
+        if (!event->isAutoRepeat()) {
             m_actions->toggleSelected();
+            announceSelected();
+        }
         return true;
     case Qt::Key_Delete:
         if (!event->isAutoRepeat())

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTableWidgetItem>
 
 namespace {
 // The table's own guard: one double-click a second.
@@ -30,6 +31,39 @@ OperationBox::OperationBox(MyQDownloadTable *table, DownloadTableBinding *bindin
     // After the table's own receiver, which has taken or refused it by then.
     connect(table, &QTableWidget::itemDoubleClicked, this, &OperationBox::doubleClicked);
     table->viewport()->installEventFilter(this);
+
+    if (QTableWidgetItem *header = table->horizontalHeaderItem(TableColumn::Operation)) {
+        const QString what = tr("Ticked while the download runs or waits to, and once it has "
+                                "finished; clear while it is paused or has failed. Click the "
+                                "box, double-click the row or press Space to pause or resume "
+                                "it, or to try a failed one again");
+        header->setToolTip(what);
+        header->setData(Qt::AccessibleDescriptionRole, what);
+    }
+}
+
+QString OperationBox::spokenState(const Transfer *transfer)
+{
+    if (!transfer)
+        return QString();
+    //: What a row's Operation box says to a screen reader: its state, then
+    //: what a key does to it.
+    switch (transfer->state()) {
+    case Transfer::State::Waiting:
+        return tr("Waiting \u2014 Space pauses");
+    case Transfer::State::Connecting:
+    case Transfer::State::Downloading:
+        return tr("Running \u2014 Space pauses");
+    case Transfer::State::Finishing:
+        return tr("Finishing \u2014 cannot be paused now");
+    case Transfer::State::Paused:
+        return tr("Paused \u2014 Space resumes");
+    case Transfer::State::Failed:
+        return tr("Failed \u2014 Space tries again");
+    case Transfer::State::Finished:
+        return tr("Finished \u2014 Enter opens the file");
+    }
+    return QString();
 }
 
 void OperationBox::cellClicked(int row, int column)

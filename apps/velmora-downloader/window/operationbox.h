@@ -9,6 +9,7 @@
 
 class DownloadTableBinding;
 class MyQDownloadTable;
+class Transfer;
 
 /*
  * The Operation column's box as its user meets it: a click on a row's box
@@ -21,6 +22,10 @@ class MyQDownloadTable;
  * the table. A finished row has nothing to start or stop, and its
  * double-click opens its file (RowOpener), so its box takes no clicks.
  *
+ * A screen reader is told the same: the column's header describes the box
+ * (its tooltip), and each box is named by what its row is doing and what
+ * a key does to it (spokenState(), which the table binding writes).
+ *
  * Made before the window's RowOpener, whose filter must see a
  * double-click on a finished row first.
  */
@@ -30,6 +35,10 @@ class OperationBox : public QObject
 
 public:
     OperationBox(MyQDownloadTable *table, DownloadTableBinding *binding, QObject *parent = nullptr);
+
+    // The box of transfer's row as a screen reader names it: "Running —
+    // Space pauses", "Paused — Space resumes".
+    static QString spokenState(const Transfer *transfer);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
