@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QSettings>
@@ -676,6 +678,79 @@ inline void chooseMenuEntry(QMenu *menu, const QString &startOfText)
     QVERIFY2(menu->activeAction() == action, qPrintable(startOfText));
     QTest::keyClick(menu, Qt::Key_Return);
 }
+
+// The accessibility events the application sends while this lives, taken
+// where the bridge to a screen reader would take them: what happened, to
+// what, and the name and role of what it is about (for a table's focus,
+// the cell). Qt sends them only while a screen reader's bridge is active
+// (QAccessible::isActive(): a session with an AT-SPI bus), never on the
+// offscreen platform.
+class AccessibleEvents
+{
+public:
+    struct Event
+    {
+        QAccessible::Event type;
+        QPointer<QObject> object;
+        int child = -1;
+        QString name;
+        QAccessible::Role role = QAccessible::NoRole;
+    };
+
+    AccessibleEvents()
+    {
+        current() = this;
+        m_previous = QAccessible::installUpdateHandler(&AccessibleEvents::handle);
+    }
+    ~AccessibleEvents()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        current() = nullptr;
+    }
+    AccessibleEvents(const AccessibleEvents &) = delete;
+    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
+
+    // The events of one type about object, in order.
+    QList<Event> of(QAccessible::Event type, const QObject *object) const
+    {
+        QList<Event> found;
+        for (const Event &event : events) {
+            if (event.type == type && event.object == object)
+                found << event;
+        }
+        return found;
+    }
+
+    QList<Event> events;
+
+private:
+    static AccessibleEvents *&current()
+    {
+        static AccessibleEvents *recorder = nullptr;
+        return recorder;
+    }
+    static void handle(QAccessibleEvent *event)
+    {
+        AccessibleEvents *recorder = current();
+        if (!recorder)
+            return;
+        Event recorded;
+        recorded.type = event->type();
+        recorded.object = event->object();
+        recorded.child = event->child();
+        // Only for what a screen reader speaks of: an object on its way out
+        // has no interface to ask.
+        if (event->type() == QAccessible::Focus || event->type() == QAccessible::NameChanged) {
+            if (QAccessibleInterface *iface = event->accessibleInterface()) {
+                recorded.name = iface->text(QAccessible::Name);
+                recorded.role = iface->role();
+            }
+        }
+        recorder->events << recorded;
+    }
+
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
 
 // A rich-text tooltip as the user reads it.
 inline QString plainText(const QString &html)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void rowMenuEntriesReadWithoutKeys();
     void dialogsNameEveryField_data();
     void dialogsNameEveryField();
+    void screenReaderIsToldOfFocusAndSpace();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -308,6 +309,64 @@ void tst_WindowAccessible::dialogsNameEveryField()
     QVERIFY(folder);
     QCOMPARE(QAccessible::queryAccessibleInterface(folder)->text(QAccessible::Name), folderLabel);
     opened->reject();
+}
+
+void tst_WindowAccessible::screenReaderIsToldOfFocusAndSpace()
+{
+    // Qt sends events only to a screen reader's bridge: run where there is
+    // one (tst_windowaccessible_atspi, on an AT-SPI bus under Xvfb, which
+    // sets VELMORA_TEST_ATSPI).
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_ATSPI") && !QAccessible::isActive())
+        QSKIP("No screen reader's bridge is active here (an AT-SPI bus)");
+    // The bridge comes up once the bus is there.
+    QVERIFY2(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000),
+             "The screen reader's bridge did not come up on the AT-SPI bus");
+    MessageCapture quiet;
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
+    auto *a = new FakeTransfer(QStringLiteral("a.bin"), 1000);
+    window.binding()->add(a);
+    window.binding()->add(new FakeTransfer(QStringLiteral("b.bin"), 1000));
+    a->set(Transfer::State::Downloading);
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // No window manager makes it active.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    MyQDownloadTable *table = window.table();
+    QWidget *field = window.findChild<QWidget *>(QStringLiteral("urlField"));
+    QVERIFY(field);
+
+    // In by Tab, twice (the second time the view's current cell is the
+    // same): each time the reader hears which cell the keys act on.
+    for (int entry = 0; entry < 2; ++entry) {
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        AccessibleEvents events;
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), table);
+        const auto cellTold = [&events, table] {
+            for (const AccessibleEvents::Event &event : events.of(QAccessible::Focus, table)) {
+                if (event.role == QAccessible::Cell && event.child >= 0
+                    && (event.name == QStringLiteral("a.bin")
+                        || event.name.startsWith(QStringLiteral("Running"))))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2(cellTold(), qPrintable(QString::number(entry)));
+    }
+
+    // Space said through the status bar's name, as it changes.
+    AccessibleEvents events;
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    const QList<AccessibleEvents::Event> said =
+        events.of(QAccessible::NameChanged, window.statusBar());
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.last().name, QStringLiteral("a.bin: Paused \u2014 Space resumes"));
 }
 
 QTEST_MAIN(tst_WindowAccessible)
