@@ -608,10 +608,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>Die URL im Feld hinzufügen (Eingabetaste)</translation>
     </message>
     <message>
-        <source>Ticked while the download runs: click the box, double-click the row or press Space to pause or resume it</source>
-        <translation>Angekreuzt, solange der Download läuft: zum Pausieren oder Fortsetzen das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
-    </message>
-    <message>
         <source>&amp;Resume</source>
         <translation>&amp;Fortsetzen</translation>
     </message>
@@ -714,13 +710,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>&amp;Beenden</translation>
     </message>
     <message numerus="yes">
-        <source>%n saved downloads restored.</source>
-        <translation>
-            <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
-            <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n downloads are still running.</source>
         <translation>
             <numerusform>Ein Download läuft noch.</numerusform>
@@ -746,6 +735,78 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Preferences saved.</source>
         <translation>Einstellungen gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close the window and end the downloader; it asks first while downloads are not done</source>
+        <translation>Schließt das Fenster und beendet den Downloader; solange Downloads nicht fertig sind, fragt er vorher</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads are waiting to run.</source>
+        <translation>
+            <numerusform>Ein Download wartet auf den Start.</numerusform>
+            <numerusform>%Ln Downloads warten auf den Start.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 running and %2 waiting.</source>
+        <extracomment>The quit prompt&apos;s counts: &quot;2 downloads running and 1 download waiting.&quot;</extracomment>
+        <translation>Laufend: %1, wartend: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads</source>
+        <translation>
+            <numerusform>%Ln Download</numerusform>
+            <numerusform>%Ln Downloads</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <comment>column</comment>
+        <translation>Vorgang</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>column</comment>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <comment>column</comment>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <comment>column</comment>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <comment>column</comment>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>column</comment>
+        <translation>Status</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln saved downloads restored.</source>
+        <translation>
+            <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
+            <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>Said to a screen reader after Space: a row&apos;s name or a count, and what its box says now.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln downloads: %1</source>
+        <translation>
+            <numerusform>%Ln Download: %1</numerusform>
+            <numerusform>%Ln Downloads: %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -917,6 +978,38 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OperationBox</name>
+    <message>
+        <source>Ticked while the download runs or waits to, and once it has finished; clear while it is paused or has failed. Click the box, double-click the row or press Space to pause or resume it, or to try a failed one again</source>
+        <translation>Angekreuzt, solange der Download läuft oder darauf wartet, und wenn er fertig ist; leer, solange er pausiert oder fehlgeschlagen ist. Zum Pausieren oder Fortsetzen, oder um einen fehlgeschlagenen erneut zu versuchen, das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
+    </message>
+    <message>
+        <source>Waiting — Space pauses</source>
+        <extracomment>What a row&apos;s Operation box says to a screen reader: its state, then what a key does to it.</extracomment>
+        <translation>Wartet — Leertaste pausiert</translation>
+    </message>
+    <message>
+        <source>Running — Space pauses</source>
+        <translation>Läuft — Leertaste pausiert</translation>
+    </message>
+    <message>
+        <source>Finishing — cannot be paused now</source>
+        <translation>Wird abgeschlossen — jetzt nicht pausierbar</translation>
+    </message>
+    <message>
+        <source>Paused — Space resumes</source>
+        <translation>Pausiert — Leertaste setzt fort</translation>
+    </message>
+    <message>
+        <source>Failed — Space tries again</source>
+        <translation>Fehlgeschlagen — Leertaste versucht es erneut</translation>
+    </message>
+    <message>
+        <source>Finished — Enter opens the file</source>
+        <translation>Fertig — Eingabetaste öffnet die Datei</translation>
     </message>
 </context>
 <context>

@@ -151,6 +151,8 @@ private:
 
     bool tableKeyPressed(QKeyEvent *event);
     void showCurrentRow();
+    // Tells a screen reader what the keys did to the selected rows.
+    void announceSelected();
     void selectRows(const QList<int> &rows);
     void scrollToRow(int row);
     void showContextMenu(const QPoint &globalPos);

@@ -82,6 +82,7 @@ SettingsDialog::SettingsDialog(DownloadManager *manager, QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(tr("Save downloads &to:"), m_folder);
+    m_folder->setLabel(qobject_cast<QLabel *>(form->labelForField(m_folder)));
     form->addRow(tr("&Parallel downloads:"), m_parallel);
     form->addRow(tr("&Retries:"), m_retries);
     form->addRow(tr("Co&nnections per file:"), m_connections);
