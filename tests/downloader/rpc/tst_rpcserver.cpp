@@ -17,6 +17,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -168,6 +170,7 @@ private Q_SLOTS:
     void refusedRequests();
     void batchesAndMulticall();
     void globalOptions();
+    void aria2ClientLibraryDrivesIt();
 
 private:
     // One call over HTTP POST; the whole answer.
@@ -652,6 +655,36 @@ void tst_RpcServer::globalOptions()
                  .toString(),
              QStringLiteral("OK"));
     QCOMPARE(m_manager->rateLimit(), qint64(0));
+}
+
+void tst_RpcServer::aria2ClientLibraryDrivesIt()
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        QSKIP("node is not installed: the npm client's test needs it");
+    const QDir here(QStringLiteral(VELMORA_RPC_TEST_DIR));
+    if (!QFileInfo::exists(here.filePath(QStringLiteral("npm/node_modules/aria2/package.json"))))
+        QSKIP("the npm package aria2 is not installed: run scripts/install-npm-deps.sh");
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::SeparateChannels);
+    QSignalSpy finished(&client, &QProcess::finished);
+    client.start(node,
+                 { here.filePath(QStringLiteral("aria2client.js")),
+                   QString::number(m_server->port()), QString::fromLatin1(secret),
+                   m_http->url(QStringLiteral("/file/npm.bin")).toString(),
+                   m_http->url(QStringLiteral("/gate/npm-held.bin")).toString() });
+    QVERIFY(finished.wait(60000));
+    const QByteArray errors = client.readAllStandardError();
+    QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0,
+             errors.constData());
+    // The file the client library saw complete, byte-exact where it was told.
+    const QString path = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    QCOMPARE(path, QDir(m_out).filePath(QStringLiteral("from-npm.bin")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == m_http->body);
+    m_http->releaseGate();
 }
 
 QTEST_GUILESS_MAIN(tst_RpcServer)
