@@ -71,8 +71,10 @@ private:
     void finish()
     {
         m_closing = true;
-        m_timer.stop();
         m_socket->disconnectFromHost(); // after what is still to write
+        // A peer that reads nothing of it is not waited for for ever.
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_timer.start(m_server->requestTimeoutMs());
     }
 
     void close()
@@ -84,6 +86,10 @@ private:
 
     void timedOut()
     {
+        if (m_closing) {
+            m_socket->abort();
+            return;
+        }
         if (!m_webSocket) {
             answerAndClose(408, "text/plain", "The request took too long.\n");
             return;

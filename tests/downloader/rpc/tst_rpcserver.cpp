@@ -168,6 +168,7 @@ private Q_SLOTS:
     void refusedCalls();
     void refusedRequests_data();
     void refusedRequests();
+    void aSlowClientIsAnsweredAndClosed();
     void batchesAndMulticall();
     void globalOptions();
     void aria2ClientLibraryDrivesIt();
@@ -554,6 +555,20 @@ void tst_RpcServer::refusedRequests()
     while (!answer.contains("\r\n") && readMore(&socket, &answer)) { }
     QCOMPARE(answer.left(answer.indexOf("\r\n")), statusLine);
     // And the connection is closed after it.
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+    QTRY_COMPARE(m_server->connectionCount(), 0);
+}
+
+void tst_RpcServer::aSlowClientIsAnsweredAndClosed()
+{
+    // Half a request, and then nothing: the server does not wait for ever.
+    m_server->setRequestTimeoutMs(100);
+    QTcpSocket socket;
+    QVERIFY(connectTo(&socket, m_server->port()));
+    socket.write("POST /jsonrpc HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"jsonrpc\"");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && readMore(&socket, &answer)) { }
+    QCOMPARE(answer.left(answer.indexOf("\r\n")), QByteArray("HTTP/1.1 408 Request Timeout"));
     QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
     QTRY_COMPARE(m_server->connectionCount(), 0);
 }
