@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "downloadmanager.h"
+#include "downloadtestsupport.h"
 #include "rpcserver.h"
 #include "rpcservice.h"
 #include "testhttpserver.h"
@@ -172,11 +173,14 @@ private Q_SLOTS:
     void batchesAndMulticall();
     void globalOptions();
     void aria2ClientLibraryDrivesIt();
+    void theProgramRunsAsADaemon();
 
 private:
     // One call over HTTP POST; the whole answer.
-    QJsonObject post(const QByteArray &body);
-    QJsonObject call(const QString &method, QJsonArray params = {}, bool withToken = true);
+    // To the test's server, or to the program's on port.
+    QJsonObject post(const QByteArray &body, quint16 port = 0);
+    QJsonObject call(const QString &method, QJsonArray params = {}, bool withToken = true,
+                     quint16 port = 0);
     QJsonValue result(const QString &method, const QJsonArray &params = {});
     QString statusOf(const QString &gid);
 
@@ -219,10 +223,10 @@ void tst_RpcServer::cleanup()
     m_tmp.reset();
 }
 
-QJsonObject tst_RpcServer::post(const QByteArray &body)
+QJsonObject tst_RpcServer::post(const QByteArray &body, quint16 port)
 {
     QNetworkRequest request(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/jsonrpc").arg(m_server->port())));
+        QUrl(QStringLiteral("http://127.0.0.1:%1/jsonrpc").arg(port ? port : m_server->port())));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -231,7 +235,8 @@ QJsonObject tst_RpcServer::post(const QByteArray &body)
     return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-QJsonObject tst_RpcServer::call(const QString &method, QJsonArray params, bool withToken)
+QJsonObject tst_RpcServer::call(const QString &method, QJsonArray params, bool withToken,
+                                quint16 port)
 {
     if (withToken)
         params.prepend(token());
@@ -239,7 +244,7 @@ QJsonObject tst_RpcServer::call(const QString &method, QJsonArray params, bool w
                                 { QStringLiteral("id"), QStringLiteral("t") },
                                 { QStringLiteral("method"), method },
                                 { QStringLiteral("params"), params } };
-    return post(QJsonDocument(request).toJson(QJsonDocument::Compact));
+    return post(QJsonDocument(request).toJson(QJsonDocument::Compact), port);
 }
 
 QJsonValue tst_RpcServer::result(const QString &method, const QJsonArray &params)
@@ -700,6 +705,61 @@ void tst_RpcServer::aria2ClientLibraryDrivesIt()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == m_http->body);
     m_http->releaseGate();
+}
+
+void tst_RpcServer::theProgramRunsAsADaemon()
+{
+    // The program itself, with a home of its own: the URL of its command
+    // line downloaded, driven over the port it names, stopped by a call.
+    const QString home = m_tmp->filePath(QStringLiteral("home"));
+    const QString out = m_tmp->filePath(QStringLiteral("daemon-out"));
+    QProcess daemon;
+    daemon.setProcessEnvironment(clientEnvironment(home));
+    daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    QSignalSpy finished(&daemon, &QProcess::finished);
+    daemon.start(QStringLiteral(VELMORA_DOWNLOADER_PATH),
+                 { QStringLiteral("--daemon"), QStringLiteral("--rpc-listen-port=0"),
+                   QStringLiteral("--rpc-secret"), QString::fromLatin1(secret),
+                   QStringLiteral("--output-dir"), out,
+                   m_http->url(QStringLiteral("/file/given.bin")).toString() });
+    QVERIFY(daemon.waitForStarted(30000));
+    QByteArray said;
+    const QRegularExpression where(QStringLiteral("on 127\\.0\\.0\\.1(, \\[::1\\])?, port (\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = where.match(QString::fromUtf8(said))).hasMatch()) {
+        QSignalSpy ready(&daemon, &QProcess::readyReadStandardOutput);
+        QVERIFY2(daemon.state() == QProcess::Running
+                     && (daemon.bytesAvailable() || ready.wait(30000)),
+                 daemon.readAllStandardError().constData());
+        said += daemon.readAllStandardOutput();
+    }
+    const auto port = quint16(match.captured(2).toUInt());
+
+    const auto stopped = [&] {
+        return call(QStringLiteral("aria2.tellStopped"), { 0, 10 }, true, port)
+            .value(QLatin1String("result"))
+            .toArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(stopped().size(), 1, 30000);
+    const QJsonObject status = stopped().first().toObject();
+    QCOMPARE(status.value(QLatin1String("status")).toString(), QStringLiteral("complete"));
+    QFile file(QDir(out).filePath(QStringLiteral("given.bin")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == m_http->body);
+    QCOMPARE(call(QStringLiteral("aria2.getVersion"), {}, false, port)
+                 .value(QLatin1String("error"))
+                 .toObject()
+                 .value(QLatin1String("code"))
+                 .toInt(),
+             1);
+
+    QCOMPARE(call(QStringLiteral("aria2.shutdown"), {}, true, port)
+                 .value(QLatin1String("result"))
+                 .toString(),
+             QStringLiteral("OK"));
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
+    QCOMPARE(daemon.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(daemon.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_RpcServer)
