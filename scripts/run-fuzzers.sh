@@ -74,7 +74,7 @@ declare -A repeatable_runs=(
     [command_line]=120000 [content_disposition]=500000 [content_length]=1400000
     [content_range]=1000000 [file_name]=200000 [retry_after]=550000
     [state_file]=280000 [user_url]=350000 [validator]=900000
-    [instance_frames]=200000
+    [instance_frames]=200000 [json_rpc]=250000
 )
 
 run_one() {

@@ -136,6 +136,35 @@ CommandLine::CommandLine()
               "fails (\"saved a.iso, 700 MiB in 12 s\", \"failed b.bin: HTTP 404 Not "
               "Found\") and a summary at the end, and on a terminal a progress line that is "
               "redrawn in place. --quiet writes none of that: errors alone, on stderr."))
+    , m_daemonOption(
+          QStringLiteral("daemon"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Run without a window, driven over aria2's JSON-RPC interface (HTTP POST and "
+              "WebSocket at /jsonrpc), so that aria2's front ends and client libraries can add, "
+              "pause and remove downloads. Needs --rpc-secret. Files go to the output folder "
+              "and folders inside it alone."))
+    , m_rpcPortOption(QStringLiteral("rpc-listen-port"),
+                      QCoreApplication::translate(
+                          "CommandLine",
+                          "With --daemon, listen on port <port> (default: 6800; 0 picks a free "
+                          "one, and the program says which)."),
+                      QCoreApplication::translate("CommandLine", "port"))
+    , m_rpcListenAllOption(
+          QStringLiteral("rpc-listen-all"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "With --daemon, listen on every network interface, not on loopback "
+              "(127.0.0.1 and ::1) alone. Calls are not encrypted: over a network, put a "
+              "TLS proxy in front."))
+    , m_rpcSecretOption(
+          QStringLiteral("rpc-secret"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "With --daemon, refuse every call that does not carry <token> (\"token:<token>\" "
+              "as its first parameter, as aria2's clients send it). Required: without it any "
+              "web page the user opens could drive the client."),
+          QCoreApplication::translate("CommandLine", "token"))
 {
     // Spelt out: lupdate loses the class after the brace-initialised list
     // above.
@@ -162,6 +191,10 @@ CommandLine::CommandLine()
     m_parser.addOption(m_newInstanceOption);
     m_parser.addOption(m_verboseOption);
     m_parser.addOption(m_quietOption);
+    m_parser.addOption(m_daemonOption);
+    m_parser.addOption(m_rpcPortOption);
+    m_parser.addOption(m_rpcListenAllOption);
+    m_parser.addOption(m_rpcSecretOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"),
                                    QCoreApplication::translate("CommandLine", "URLs to download."),
                                    QStringLiteral("[URL...]"));
@@ -207,6 +240,42 @@ bool CommandLine::asksForTerminal(const QStringList &arguments)
     return commandLine.m_parser.parse(arguments) && !commandLine.onlyPrints()
         && commandLine.m_parser.isSet(commandLine.m_quitOption)
         && !commandLine.m_parser.isSet(commandLine.m_screenshotOption);
+}
+
+bool CommandLine::asksForDaemon(const QStringList &arguments)
+{
+    CommandLine commandLine;
+    return commandLine.m_parser.parse(arguments) && !commandLine.onlyPrints()
+        && commandLine.m_parser.isSet(commandLine.m_daemonOption);
+}
+
+bool CommandLine::readDaemon()
+{
+    m_options.daemon = m_parser.isSet(m_daemonOption);
+    if (!m_options.daemon) {
+        for (const QCommandLineOption *option :
+             { &m_rpcPortOption, &m_rpcListenAllOption, &m_rpcSecretOption }) {
+            if (m_parser.isSet(*option)) {
+                m_errors << tr("--%1 needs --daemon").arg(option->names().constFirst());
+                return false;
+            }
+        }
+        return true;
+    }
+    if (m_parser.isSet(m_quitOption) || m_parser.isSet(m_screenshotOption)) {
+        m_errors << tr("--daemon runs until it is stopped: not with --quit-when-done or "
+                       "--screenshot");
+        return false;
+    }
+    if (!readCount(m_rpcPortOption, 0, 65535, &m_options.rpcPort))
+        return false;
+    m_options.rpcListenAll = m_parser.isSet(m_rpcListenAllOption);
+    m_options.rpcSecret = m_parser.value(m_rpcSecretOption);
+    if (m_options.rpcSecret.isEmpty()) {
+        m_errors << tr("--daemon needs --rpc-secret: a token every call must carry");
+        return false;
+    }
+    return true;
 }
 
 bool CommandLine::onlyPrints() const
@@ -262,6 +331,8 @@ bool CommandLine::check()
     m_options.verbose = m_parser.isSet(m_verboseOption);
     m_options.quiet = m_parser.isSet(m_quietOption);
     m_options.screenshot = m_parser.value(m_screenshotOption);
+    if (!readDaemon())
+        return false;
 
     // Every URL is checked before anything starts, and every bad one is
     // reported.

@@ -86,6 +86,13 @@ public:
         // --limit-rate: bytes per second for all downloads together, 0 for no
         // limit; -1 when not given (the saved setting applies).
         qint64 rateLimit = -1;
+        // --daemon: the engine alone, driven over the remote control (see
+        // rpc/), on port rpcPort, of loopback alone unless rpcListenAll;
+        // every call must carry rpcSecret, which --daemon requires.
+        bool daemon = false;
+        int rpcPort = 6800;
+        bool rpcListenAll = false;
+        QString rpcSecret;
         // The first option given that changes how files are fetched (as
         // "--retries"), for the message that says why this start does not go
         // to the window; empty if none is.
@@ -126,6 +133,9 @@ public:
     // without --screenshot), looked at as asksOnlyToPrint() does: such a
     // run needs no display, and the program starts no GUI for it.
     static bool asksForTerminal(const QStringList &arguments);
+    // Whether arguments ask for --daemon, looked at as asksForTerminal()
+    // does: no display either.
+    static bool asksForDaemon(const QStringList &arguments);
 
 private:
     // Where the Preferences hold a value of their own, --help names it as
@@ -135,6 +145,8 @@ private:
     bool check();
     QString optionOfOwnWindow() const;
     bool readCount(const QCommandLineOption &option, int min, int max, int *value);
+    // --daemon and the remote control's options, which need it.
+    bool readDaemon();
     // Gives each --checksum to the URL after it (see the option's help).
     bool readChecksums();
     // Appends the URLs of an input file ("-": standard input), naming each
@@ -156,6 +168,10 @@ private:
     QCommandLineOption m_newInstanceOption;
     QCommandLineOption m_verboseOption;
     QCommandLineOption m_quietOption;
+    QCommandLineOption m_daemonOption;
+    QCommandLineOption m_rpcPortOption;
+    QCommandLineOption m_rpcListenAllOption;
+    QCommandLineOption m_rpcSecretOption;
 
     QStringList m_errors;
     Options m_options;

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void onlyPrints();
     void asksForTerminal_data();
     void asksForTerminal();
+    void daemonOptions();
     void limitRate_data();
     void limitRate();
     void checksumsGoToTheirUrls_data();
@@ -216,6 +217,26 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("option without its value")
         << QStringList { QStringLiteral("--parallel") }
         << QStringList { QStringLiteral("Missing value after '--parallel'.") };
+    // The remote control: never without a secret, never beside the terminal.
+    QTest::newRow("daemon without a secret")
+        << QStringList { QStringLiteral("--daemon") }
+        << QStringList { QStringLiteral("--daemon needs --rpc-secret: a token every call must carry") };
+    QTest::newRow("daemon with an empty secret")
+        << QStringList { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=") }
+        << QStringList { QStringLiteral("--daemon needs --rpc-secret: a token every call must carry") };
+    QTest::newRow("rpc option without daemon")
+        << QStringList { QStringLiteral("--rpc-listen-all"), url }
+        << QStringList { QStringLiteral("--rpc-listen-all needs --daemon") };
+    QTest::newRow("daemon that quits")
+        << QStringList { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=x"),
+                         QStringLiteral("--quit-when-done") }
+        << QStringList { QStringLiteral(
+               "--daemon runs until it is stopped: not with --quit-when-done or --screenshot") };
+    QTest::newRow("rpc port out of range")
+        << QStringList { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=x"),
+                         QStringLiteral("--rpc-listen-port=65536") }
+        << QStringList { QStringLiteral(
+               "--rpc-listen-port takes a whole number from 0 to 65535, not \"65536\"") };
 }
 
 void tst_CommandLine::badInputIsNamed()
@@ -234,6 +255,8 @@ void tst_CommandLine::helpNamesEveryOption()
     for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
                                 "--parallel <n>", "--screenshot <file>", "--proxy <url>",
                                 "--ca-certificate <file>", "--help", "--version",
+                                "--daemon", "--rpc-listen-port <port>", "--rpc-listen-all",
+                                "--rpc-secret <token>",
                                 "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(
@@ -370,6 +393,32 @@ void tst_CommandLine::asksForTerminal()
         QVERIFY(options->quitWhenDone);
         QVERIFY(options->screenshot.isEmpty());
     }
+}
+
+void tst_CommandLine::daemonOptions()
+{
+    const QStringList defaults = program(
+        { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret"), QStringLiteral("t0k") });
+    QVERIFY(CommandLine::asksForDaemon(defaults));
+    QVERIFY(!CommandLine::asksForTerminal(defaults));
+    CommandLine commandLine;
+    std::optional<CommandLine::Options> options = commandLine.parse(defaults);
+    QVERIFY2(options, qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QVERIFY(options->daemon);
+    QCOMPARE(options->rpcPort, 6800);
+    QVERIFY(!options->rpcListenAll);
+    QCOMPARE(options->rpcSecret, QStringLiteral("t0k"));
+    // A daemon never hands its URLs to a window.
+    QVERIFY(!options->mayHandOver());
+
+    options = commandLine.parse(program({ QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=s"),
+                                          QStringLiteral("--rpc-listen-port=0"),
+                                          QStringLiteral("--rpc-listen-all") }));
+    QVERIFY(options);
+    QCOMPARE(options->rpcPort, 0);
+    QVERIFY(options->rpcListenAll);
+    QVERIFY(!CommandLine::asksForDaemon(program({ QStringLiteral("--daemon"),
+                                                  QStringLiteral("--help") })));
 }
 
 void tst_CommandLine::onlyPrints()

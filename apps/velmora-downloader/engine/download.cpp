@@ -149,6 +149,11 @@ qint64 Download::retryRemainingMs() const
     return m_retry.remainingMs(m_context ? m_context->settings().retryTimeScale : 1.0);
 }
 
+void Download::setChosenName(const QString &name)
+{
+    m_chosenName = name.isEmpty() ? QString() : FileNames::sanitize(name);
+}
+
 void Download::restore(const QString &fileName, State state, const QString &statusText,
                        qint64 total, qint64 received, bool unconfirmed)
 {

@@ -117,6 +117,12 @@ public:
     // The connections fetching now (0 when none runs).
     int connectionCount() const;
 
+    // The name the file is to have instead of the one the server or the
+    // URL gives (a remote control's "out"): sanitized, and made unique in
+    // the folder as any other. Before the first response; later, the name
+    // is chosen already.
+    void setChosenName(const QString &name);
+
     // A row brought back from the saved list, as it was.
     void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
                  qint64 received, bool unconfirmed);
@@ -209,6 +215,7 @@ private:
     QUrl m_url;
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
+    QString m_chosenName; // sanitized; empty: the server's or the URL's
     PartFile m_part;
     QByteArray m_buffer; // the read block when there is no manager
 

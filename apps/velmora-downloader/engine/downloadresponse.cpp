@@ -154,8 +154,10 @@ bool Download::handleHeaders()
     const qint64 total = decision.total;
 
     if (m_fileName.isEmpty()) {
-        QString candidate =
-            FileNames::fromContentDisposition(m_single.request()->header("Content-Disposition"));
+        QString candidate = m_chosenName;
+        if (candidate.isEmpty())
+            candidate = FileNames::fromContentDisposition(
+                m_single.request()->header("Content-Disposition"));
         if (candidate.isEmpty())
             candidate = FileNames::fromUrl(m_single.request()->url());
         if (candidate.isEmpty())
