@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
     void longPasteGoesInWhileTheWindowWorks();
+    void newRowsAreScrolledIntoView_data();
     void newRowsAreScrolledIntoView();
 
     // Passwords
@@ -1202,32 +1204,89 @@ void tst_DownloaderWindow::pasteAndDropAddSeveral()
     QCOMPARE(m_table->rowCount(), 8);
 }
 
+void tst_DownloaderWindow::newRowsAreScrolledIntoView_data()
+{
+    // How the URLs come: pasted with Ctrl+V in the table, dropped on the
+    // window, or handed over by a second start (in chunks, as the instance
+    // channel delivers them, all in one turn of the event loop).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("count");
+
+    for (const char *how : { "paste", "drop", "second start" }) {
+        QTest::addRow("%s, one URL", how) << QString::fromLatin1(how) << 1;
+        QTest::addRow("%s, 40 URLs", how) << QString::fromLatin1(how) << 40;
+    }
+    // Several slices of a long paste, each a turn of its own.
+    QTest::newRow("paste, 2500 URLs") << QStringLiteral("paste") << 2500;
+}
+
+// Below 30 rows, scrolled to the top: the new row, or the first of several,
+// ends up wholly inside the viewport; several are selected from their first,
+// for the keys to go on from. However many came, the view scrolls once.
 void tst_DownloaderWindow::newRowsAreScrolledIntoView()
 {
+    QFETCH(QString, how);
+    QFETCH(int, count);
+
     m_window->resize(600, 260);
     QTRY_COMPARE(m_window->height(), 260);
-    QStringList urls;
-    for (int i = 0; i < 30; ++i)
-        urls << m_server->url(QStringLiteral("/hang/%1.bin").arg(i)).toString();
-    m_field->setFocus();
-    QGuiApplication::clipboard()->setText(urls.join(QLatin1Char('\n')));
-    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    const auto urls = [this](const QString &prefix, int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << m_server->url(QStringLiteral("/hang/%1-%2.bin").arg(prefix).arg(i)).toString();
+        return list;
+    };
+    m_window->addUrls({ urls(QStringLiteral("old"), 30).join(QLatin1Char('\n')) });
     QCOMPARE(m_table->rowCount(), 30);
     const auto inView = [this](int row) {
-        return m_table->viewport()->rect().contains(m_table->visualItemRect(m_table->item(row, NameColumn)));
+        const QRect rect = m_table->visualItemRect(m_table->item(row, NameColumn));
+        return rect.isValid() && m_table->viewport()->rect().contains(rect);
     };
-    QTRY_VERIFY(inView(29));
-    QVERIFY(!inView(0));
-
-    // A single URL typed into the field, too, from the top of the list.
+    QTRY_VERIFY(inView(0));
+    QTest::qWait(0);
     m_table->scrollToTop();
+    leftClick(m_table, 0);
     QVERIFY(!inView(29));
-    QTest::keyClicks(m_field, m_server->url(QStringLiteral("/hang/last.bin")).toString());
-    QTest::keyClick(m_field, Qt::Key_Return);
-    QTRY_VERIFY(inView(30));
 
-    // A known URL scrolls to its row.
-    QTest::keyClicks(m_field, urls.first());
+    QSignalSpy scrolled(m_table->verticalScrollBar(), &QScrollBar::valueChanged);
+    const QStringList added = urls(QStringLiteral("new"), count);
+    if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(added.join(QLatin1Char('\n')));
+        QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("drop")) {
+        QMimeData data;
+        QList<QUrl> links;
+        for (const QString &url : added)
+            links << QUrl(url);
+        data.setUrls(links);
+        const QPoint centre = m_window->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        // The first chunk alone, then the rest in one.
+        m_window->addHandedUrls(added.mid(0, 1));
+        if (count > 1)
+            m_window->addHandedUrls(added.mid(1));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_table->rowCount(), 30 + count, 30000);
+    const int shown = 30;
+    QTRY_VERIFY(inView(shown));
+    if (count > 1 && how != QLatin1String("second start")) {
+        QTRY_COMPARE(m_table->currentIndex().row(), shown);
+        QCOMPARE(selectedRows(m_table), QList<int>({ shown }));
+    }
+    // Once for the paste, not once a row (nor a slice).
+    QTest::qWait(50);
+    QVERIFY2(scrolled.count() <= 2, qPrintable(QString::number(scrolled.count())));
+
+    // A known URL scrolls to its row, from the end of the list.
+    m_table->scrollToBottom();
+    m_field->setFocus();
+    QTest::keyClicks(m_field, urls(QStringLiteral("old"), 1).first());
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
