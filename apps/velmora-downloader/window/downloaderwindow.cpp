@@ -12,6 +12,7 @@
 #include "download.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
+#include "emptylisthint.h"
 #include "hintlabel.h"
 #include "rowactions.h"
 #include "rowdrag.h"
@@ -80,6 +81,8 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     setUpDialogs();
 
     showHint();
+    // An empty list says how to fill it: a first start has no rows.
+    new EmptyListHint(m_table);
     updateTitleAndActions();
 
     // A first size that suits the screen: wide enough for every column where

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void longPasteGoesInWhileTheWindowWorks();
     void newRowsAreScrolledIntoView_data();
     void newRowsAreScrolledIntoView();
+    void emptyListSaysHowToStart();
+    void demoIsAskedFor();
 
     // Passwords
     void passwordsAreAskedFor_data();
@@ -1290,6 +1292,55 @@ void tst_DownloaderWindow::newRowsAreScrolledIntoView()
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+// A first start has no rows and says how to add one; the first row added
+// takes the hint away, and an empty list again brings it back.
+void tst_DownloaderWindow::emptyListSaysHowToStart()
+{
+    QCOMPARE(m_table->rowCount(), 0);
+    QVERIFY(!m_window->windowTitle().contains(QStringLiteral("simulated")));
+    auto *hint = m_table->viewport()->findChild<QLabel *>(QStringLiteral("emptyListHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().startsWith(QStringLiteral("No downloads yet: press ")));
+    QVERIFY(hint->text().contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    QVERIFY(m_table->viewport()->rect().contains(hint->geometry()));
+
+    // What the hint says works: the add dialog comes up with its key.
+    QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
+    QDialog *dialog = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        return dialog != nullptr;
+    }, 5000));
+    dialog->reject();
+
+    // A drop on the hint reaches the window: it is no target of its own.
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    m_field->setFocus();
+    QGuiApplication::clipboard()->setText(m_server->url(QStringLiteral("/hang/a.bin")).toString()
+                                          + QLatin1Char('\n')
+                                          + m_server->url(QStringLiteral("/hang/b.bin")).toString());
+    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_table->rowCount(), 2);
+    QVERIFY(!hint->isVisible());
+
+    selectAll();
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QTRY_COMPARE(m_table->rowCount(), 0);
+    QVERIFY(hint->isVisible());
+}
+
+// The simulated rows come only when asked for (--demo), and say so.
+void tst_DownloaderWindow::demoIsAskedFor()
+{
+    m_window->addSimulatedDemo();
+    QCOMPARE(m_table->rowCount(), 6);
+    QVERIFY(m_window->windowTitle().contains(QStringLiteral("(simulated demo)")));
+    auto *hint = m_table->viewport()->findChild<QLabel *>(QStringLiteral("emptyListHint"));
+    QVERIFY(hint);
+    QVERIFY(!hint->isVisible());
 }
 
 void tst_DownloaderWindow::passwordsAreAskedFor_data()
