@@ -203,9 +203,8 @@ void tst_RateLimiter::sharesFairly_data()
                                 << QVector<int>();
     // Readers slower than their part keep their own speed; the rest is
     // shared by the others.
-    QTest::newRow("2 slow, 2 fast")
-        << QVector<qint64> { 100000, -1, 50000, -1 } << QVector<qint64> { 100000, -1, 50000, -1 }
-        << QVector<int>();
+    QTest::newRow("2 slow, 2 fast") << QVector<qint64> { 100000, -1, 50000, -1 }
+                                    << QVector<qint64> { 100000, -1, 50000, -1 } << QVector<int>();
     // A download over three connections beside one over one: half each,
     // the first's half split among its connections.
     QTest::newRow("3 connections beside 1")
@@ -218,8 +217,8 @@ void tst_RateLimiter::sharesFairly_data()
     // A connection that wants little leaves the rest of its owner's part to
     // the owner's other one.
     QTest::newRow("a slow connection of two")
-        << QVector<qint64> { 50000, -1, -1 } << QVector<qint64> { 50000, rate / 2 - 50000, rate / 2 }
-        << QVector<int> { 1, 1, 2 };
+        << QVector<qint64> { 50000, -1, -1 }
+        << QVector<qint64> { 50000, rate / 2 - 50000, rate / 2 } << QVector<int> { 1, 1, 2 };
 }
 
 void tst_RateLimiter::sharesFairly()

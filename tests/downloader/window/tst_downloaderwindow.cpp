@@ -17,8 +17,8 @@
 #include <QtTest>
 
 #include <QClipboard>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -1304,24 +1304,28 @@ void tst_DownloaderWindow::emptyListSaysHowToStart()
     QVERIFY(hint);
     QVERIFY(hint->isVisible());
     QVERIFY(hint->text().startsWith(QStringLiteral("No downloads yet: press ")));
-    QVERIFY(hint->text().contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    QVERIFY(
+        hint->text().contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
     QVERIFY(m_table->viewport()->rect().contains(hint->geometry()));
 
     // What the hint says works: the add dialog comes up with its key.
     QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
     QDialog *dialog = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
-        dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        return dialog != nullptr;
-    }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        },
+        5000));
     dialog->reject();
 
-    // A drop on the hint reaches the window: it is no target of its own.
+    // Clicks and drops on the hint go to the table and the window beneath;
+    // the first rows, here pasted, take it away.
     QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
     m_field->setFocus();
-    QGuiApplication::clipboard()->setText(m_server->url(QStringLiteral("/hang/a.bin")).toString()
-                                          + QLatin1Char('\n')
-                                          + m_server->url(QStringLiteral("/hang/b.bin")).toString());
+    QGuiApplication::clipboard()->setText(
+        m_server->url(QStringLiteral("/hang/a.bin")).toString() + QLatin1Char('\n')
+        + m_server->url(QStringLiteral("/hang/b.bin")).toString());
     QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_table->rowCount(), 2);
     QVERIFY(!hint->isVisible());

@@ -333,7 +333,8 @@ void tst_RowFilter::resultsOpenOnTheFirstMatch()
     QTRY_COMPARE(m_window->height(), 300);
     for (int i = 0; i < 200; ++i) {
         const bool match = i % 10 == 3 || (currentMatches && i == 199);
-        const QString name = (match ? QStringLiteral("match-%1.iso") : QStringLiteral("other-%1.bin")).arg(i);
+        const QString name =
+            (match ? QStringLiteral("match-%1.iso") : QStringLiteral("other-%1.bin")).arg(i);
         addFake(name, QStringLiteral("http://127.0.0.1:1/") + name);
     }
     m_table->scrollToBottom();
