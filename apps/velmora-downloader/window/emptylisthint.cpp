@@ -20,9 +20,12 @@ EmptyListHint::EmptyListHint(QAbstractItemView *view)
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Grey, as an empty field's placeholder.
+    // Grey, as an empty field's placeholder. Over the viewport's Base a
+    // label draws in Text, not WindowText.
     QPalette shade = palette();
-    shade.setColor(QPalette::WindowText, shade.color(QPalette::Disabled, QPalette::WindowText));
+    const QColor grey = shade.color(QPalette::Disabled, QPalette::Text);
+    shade.setColor(QPalette::Text, grey);
+    shade.setColor(QPalette::WindowText, grey);
     setPalette(shade);
     view->viewport()->installEventFilter(this);
     QAbstractItemModel *model = view->model();
