@@ -184,14 +184,6 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>Mit --quit-when-done bekommt stdout eine Zeile für jede Datei, sobald sie gespeichert ist oder fehlschlägt („a.iso gespeichert, 700 MiB in 12 s“, „b.bin fehlgeschlagen: HTTP 404 Not Found“), und am Ende eine Zusammenfassung, auf einem Terminal außerdem eine Fortschrittszeile, die an Ort und Stelle neu gezeichnet wird. --quiet schreibt nichts davon: nur Fehler, auf stderr.</translation>
     </message>
     <message>
-        <source>Downloads URLs (http, https, file) into a folder, one table row each.
-A URL without a scheme is taken as http, unless it names an existing local file.
-Without a URL it shows the saved list, or a simulated demo.</source>
-        <translation>Lädt URLs (http, https, file) in einen Ordner herunter, jede in einer eigenen Tabellenzeile.
-Eine URL ohne Schema gilt als http, sofern sie keine vorhandene lokale Datei nennt.
-Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</translation>
-    </message>
-    <message>
         <source>URLs to download.</source>
         <translation>Herunterzuladende URLs.</translation>
     </message>
@@ -258,6 +250,18 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Fetch each file over up to &lt;n&gt; connections at once (1 to 16; default: %1, as saved in Preferences), each a range of it, where the server sends ranges and names the file&apos;s version (ETag or Last-Modified), for files of 2 MiB or more. A range that fails is retried on its own; a server that refuses ranges gets one connection.</source>
         <translation>Jede Datei über bis zu &lt;n&gt; Verbindungen gleichzeitig holen (1 bis 16; Vorgabe: %1, wie in den Einstellungen gespeichert), jede für einen Bereich davon, wo der Server Bereiche sendet und die Version der Datei nennt (ETag oder Last-Modified), bei Dateien ab 2 MiB. Ein fehlgeschlagener Bereich wird für sich wiederholt; ein Server, der Bereiche ablehnt, bekommt eine Verbindung.</translation>
+    </message>
+    <message>
+        <source>Also show six simulated rows that transfer no data and advance on a timer, to see the window at work (they are not kept in the saved list).</source>
+        <translation>Außerdem sechs simulierte Zeilen zeigen, die keine Daten übertragen und nach einem Zeitgeber fortschreiten, um das Fenster bei der Arbeit zu sehen (sie werden nicht in der gespeicherten Liste behalten).</translation>
+    </message>
+    <message>
+        <source>Downloads URLs (http, https, file) into a folder, one table row each.
+A URL without a scheme is taken as http, unless it names an existing local file.
+Without a URL it shows the saved list, or an empty one.</source>
+        <translation>Lädt URLs (http, https, file) in einen Ordner herunter, jede in einer eigenen Tabellenzeile.
+Eine URL ohne Schema gilt als http, sofern sie keine vorhandene lokale Datei nennt.
+Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     </message>
 </context>
 <context>
@@ -810,6 +814,17 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
 </context>
 <context>
+    <name>EmptyListHint</name>
+    <message>
+        <source>No downloads yet: press %1 or paste a link (%2) to add one, or drop it here.</source>
+        <translation>Noch keine Downloads: %1 drücken oder einen Link einfügen (%2), um einen hinzuzufügen, oder ihn hierher ziehen.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
     <name>FolderField</name>
     <message>
         <source>&amp;Browse…</source>
@@ -1044,18 +1059,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>the file is not open</source>
         <translation>die Datei ist nicht geöffnet</translation>
-    </message>
-    <message>
-        <source>the file cannot be shared with another thread here</source>
-        <translation>die Datei kann hier nicht mit einem anderen Thread geteilt werden</translation>
-    </message>
-    <message>
-        <source>cannot write</source>
-        <translation>Schreiben nicht möglich</translation>
-    </message>
-    <message>
-        <source>cannot rename</source>
-        <translation>Umbenennen nicht möglich</translation>
     </message>
 </context>
 <context>

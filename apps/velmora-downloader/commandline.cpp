@@ -74,6 +74,11 @@ CommandLine::CommandLine()
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
+    , m_demoOption(QStringLiteral("demo"),
+                   QCoreApplication::translate(
+                       "CommandLine",
+                       "Also show six simulated rows that transfer no data and advance on a "
+                       "timer, to see the window at work (they are not kept in the saved list)."))
     , m_proxyOption(QStringLiteral("proxy"),
                     tr("Send every request through the proxy <url> (http://, socks5:// or "
                        "socks5h://; port 1080 unless given) instead of the one http_proxy, "
@@ -173,7 +178,7 @@ CommandLine::CommandLine()
         "Downloads URLs (http, https, file) into a folder, one table row each.\n"
         "A URL without a scheme is taken as http, unless it names an existing "
         "local file.\n"
-        "Without a URL it shows the saved list, or a simulated demo."));
+        "Without a URL it shows the saved list, or an empty one."));
     describeSavedDefaults();
     m_parser.addHelpOption();
     m_parser.addVersionOption();
@@ -183,6 +188,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_connectionsOption);
     m_parser.addOption(m_screenshotOption);
+    m_parser.addOption(m_demoOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
     m_parser.addOption(m_limitRateOption);
@@ -331,6 +337,7 @@ bool CommandLine::check()
     m_options.verbose = m_parser.isSet(m_verboseOption);
     m_options.quiet = m_parser.isSet(m_quietOption);
     m_options.screenshot = m_parser.value(m_screenshotOption);
+    m_options.demo = m_parser.isSet(m_demoOption);
     if (!readDaemon())
         return false;
 

@@ -60,6 +60,8 @@ public:
         bool quitWhenDone = false;
         // Empty unless --screenshot was given.
         QString screenshot;
+        // --demo: simulated rows beside the real ones, to show the window.
+        bool demo = false;
         // The URLs as given, each checked by DownloadManager::urlFromUserInput():
         // those of the command line, then those of each --input-file.
         QStringList urls;
@@ -160,6 +162,7 @@ private:
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_connectionsOption;
     QCommandLineOption m_screenshotOption;
+    QCommandLineOption m_demoOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
     QCommandLineOption m_checksumOption;

@@ -57,6 +57,8 @@ void tst_CommandLine::defaults()
     QVERIFY(!commandLine.options().quitWhenDone);
     QVERIFY(commandLine.options().outputDirectory.isEmpty());
     QVERIFY(commandLine.options().screenshot.isEmpty());
+    // No simulated rows unless asked for.
+    QVERIFY(!commandLine.options().demo);
     QVERIFY(commandLine.options().urls.isEmpty());
 
     // Without --output-dir the manager keeps its own default folder.
@@ -81,13 +83,14 @@ void tst_CommandLine::valuesReachTheManager()
                  QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
                  QStringLiteral("--connections"), QStringLiteral("16"),
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
-                 QStringLiteral("shot.png") } + urls)),
+                 QStringLiteral("shot.png"), QStringLiteral("--demo") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
     QCOMPARE(commandLine.options().outputDirectory, dir.path());
     QCOMPARE(commandLine.options().retries, 0);
     QCOMPARE(commandLine.options().parallel, 100);
     QVERIFY(commandLine.options().quitWhenDone);
     QCOMPARE(commandLine.options().screenshot, QStringLiteral("shot.png"));
+    QVERIFY(commandLine.options().demo);
     // As given: the program parses each again where it adds the row.
     QCOMPARE(commandLine.options().urls, urls);
 
@@ -254,7 +257,7 @@ void tst_CommandLine::helpNamesEveryOption()
     const QString help = commandLine.helpText();
     for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
                                 "--parallel <n>", "--screenshot <file>", "--proxy <url>",
-                                "--ca-certificate <file>", "--help", "--version",
+                                "--ca-certificate <file>", "--demo", "--help", "--version",
                                 "--daemon", "--rpc-listen-port <port>", "--rpc-listen-all",
                                 "--rpc-secret <token>",
                                 "[URL...]" })

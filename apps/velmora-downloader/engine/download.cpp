@@ -61,7 +61,9 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
     , m_dir(directory)
     , m_limiter(std::make_shared<RateLimiter>())
 {
-    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
+    // Its connections share one part of the limit for all: the limit is
+    // shared evenly among downloads, however many connections each has.
+    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr }, this);
     connect(&m_single, &SingleRequest::throttleReady, this, &Download::onThrottleReady);
     connect(&m_single, &SingleRequest::silent, this, &Download::onInactivity);
     connect(&m_single, &SingleRequest::headersReceived, this, &Download::onHeadersReceived);

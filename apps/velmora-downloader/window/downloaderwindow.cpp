@@ -12,6 +12,7 @@
 #include "download.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
+#include "emptylisthint.h"
 #include "hintlabel.h"
 #include "operationbox.h"
 #include "rowactions.h"
@@ -82,6 +83,8 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     setUpDialogs();
 
     showHint();
+    // An empty list says how to fill it: a first start has no rows.
+    new EmptyListHint(m_table);
     updateTitleAndActions();
 
     // A first size that suits the screen: wide enough for every column where
@@ -310,6 +313,10 @@ void DownloaderWindow::connectParts()
     connect(m_actions, &RowActions::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
+    // Several new rows: the first of them is shown and selected, where the
+    // user reads on from.
+    connect(m_intake, &UrlIntake::addedSeveral, this,
+            [this](int firstRow) { selectRows({ firstRow }); });
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
     connect(m_opener, &RowOpener::message, this, &DownloaderWindow::showMessage);
     // A server or proxy that wants a password asks the user, who may be
@@ -432,13 +439,28 @@ void DownloaderWindow::addFromField()
 
 void DownloaderWindow::scrollToRow(int row)
 {
-    // The new row's place is known only once the view has laid out its rows
-    // again, which it does on its next turn.
-    QPointer<MyQDownloadTable> table(m_table);
-    QTimer::singleShot(0, this, [table, row] {
-        if (table && row < table->rowCount())
-            table->scrollToItem(table->item(row, TableColumn::Name));
-    });
+    // Each scroll costs the view a look at the pointer (an X round trip for
+    // a hover under it): one per turn, however many rows came.
+    m_rowToShow = row;
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, &DownloaderWindow::scrollToPendingRow);
+}
+
+void DownloaderWindow::scrollToPendingRow()
+{
+    m_scrollPending = false;
+    const int row = m_rowToShow;
+    m_rowToShow = -1;
+    if (row < 0 || row >= m_table->rowCount())
+        return;
+    // The view lays out rows added since its last turn later still, and
+    // until then its scroll bar ends where the list ended: a scroll now
+    // would stop short of the new rows. Laid out first, the row comes
+    // fully into view.
+    m_table->doItemsLayout();
+    m_table->scrollToItem(m_table->item(row, TableColumn::Name));
 }
 
 void DownloaderWindow::selectRows(const QList<int> &rows)

@@ -17,8 +17,8 @@
 #include <QtTest>
 
 #include <QClipboard>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -101,7 +102,10 @@ private Q_SLOTS:
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
     void longPasteGoesInWhileTheWindowWorks();
+    void newRowsAreScrolledIntoView_data();
     void newRowsAreScrolledIntoView();
+    void emptyListSaysHowToStart();
+    void demoIsAskedFor();
 
     // Passwords
     void passwordsAreAskedFor_data();
@@ -1400,35 +1404,145 @@ void tst_DownloaderWindow::pasteAndDropAddSeveral()
     QCOMPARE(m_table->rowCount(), 8);
 }
 
+void tst_DownloaderWindow::newRowsAreScrolledIntoView_data()
+{
+    // How the URLs come: pasted with Ctrl+V in the table, dropped on the
+    // window, or handed over by a second start (in chunks, as the instance
+    // channel delivers them, all in one turn of the event loop).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("count");
+
+    for (const char *how : { "paste", "drop", "second start" }) {
+        QTest::addRow("%s, one URL", how) << QString::fromLatin1(how) << 1;
+        QTest::addRow("%s, 40 URLs", how) << QString::fromLatin1(how) << 40;
+    }
+    // Several slices of a long paste, each a turn of its own.
+    QTest::newRow("paste, 2500 URLs") << QStringLiteral("paste") << 2500;
+}
+
+// Below 30 rows, scrolled to the top: the new row, or the first of several,
+// ends up wholly inside the viewport; several are selected from their first,
+// for the keys to go on from. However many came, the view scrolls once.
 void tst_DownloaderWindow::newRowsAreScrolledIntoView()
 {
+    QFETCH(QString, how);
+    QFETCH(int, count);
+
     m_window->resize(600, 260);
     QTRY_COMPARE(m_window->height(), 260);
-    QStringList urls;
-    for (int i = 0; i < 30; ++i)
-        urls << m_server->url(QStringLiteral("/hang/%1.bin").arg(i)).toString();
-    m_field->setFocus();
-    QGuiApplication::clipboard()->setText(urls.join(QLatin1Char('\n')));
-    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    const auto urls = [this](const QString &prefix, int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << m_server->url(QStringLiteral("/hang/%1-%2.bin").arg(prefix).arg(i)).toString();
+        return list;
+    };
+    m_window->addUrls({ urls(QStringLiteral("old"), 30).join(QLatin1Char('\n')) });
     QCOMPARE(m_table->rowCount(), 30);
     const auto inView = [this](int row) {
-        return m_table->viewport()->rect().contains(m_table->visualItemRect(m_table->item(row, NameColumn)));
+        const QRect rect = m_table->visualItemRect(m_table->item(row, NameColumn));
+        return rect.isValid() && m_table->viewport()->rect().contains(rect);
     };
-    QTRY_VERIFY(inView(29));
-    QVERIFY(!inView(0));
-
-    // A single URL typed into the field, too, from the top of the list.
+    QTRY_VERIFY(inView(0));
+    QTest::qWait(0);
     m_table->scrollToTop();
+    leftClick(m_table, 0);
     QVERIFY(!inView(29));
-    QTest::keyClicks(m_field, m_server->url(QStringLiteral("/hang/last.bin")).toString());
-    QTest::keyClick(m_field, Qt::Key_Return);
-    QTRY_VERIFY(inView(30));
 
-    // A known URL scrolls to its row.
-    QTest::keyClicks(m_field, urls.first());
+    QSignalSpy scrolled(m_table->verticalScrollBar(), &QScrollBar::valueChanged);
+    const QStringList added = urls(QStringLiteral("new"), count);
+    if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(added.join(QLatin1Char('\n')));
+        QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("drop")) {
+        QMimeData data;
+        QList<QUrl> links;
+        for (const QString &url : added)
+            links << QUrl(url);
+        data.setUrls(links);
+        const QPoint centre = m_window->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        // The first chunk alone, then the rest in one.
+        m_window->addHandedUrls(added.mid(0, 1));
+        if (count > 1)
+            m_window->addHandedUrls(added.mid(1));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_table->rowCount(), 30 + count, 30000);
+    const int shown = 30;
+    QTRY_VERIFY(inView(shown));
+    if (count > 1 && how != QLatin1String("second start")) {
+        QTRY_COMPARE(m_table->currentIndex().row(), shown);
+        QCOMPARE(selectedRows(m_table), QList<int>({ shown }));
+    }
+    // Once for the paste, not once a row (nor a slice).
+    QTest::qWait(50);
+    QVERIFY2(scrolled.count() <= 2, qPrintable(QString::number(scrolled.count())));
+
+    // A known URL scrolls to its row, from the end of the list.
+    m_table->scrollToBottom();
+    m_field->setFocus();
+    QTest::keyClicks(m_field, urls(QStringLiteral("old"), 1).first());
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+// A first start has no rows and says how to add one; the first row added
+// takes the hint away, and an empty list again brings it back.
+void tst_DownloaderWindow::emptyListSaysHowToStart()
+{
+    QCOMPARE(m_table->rowCount(), 0);
+    QVERIFY(!m_window->windowTitle().contains(QStringLiteral("simulated")));
+    auto *hint = m_table->viewport()->findChild<QLabel *>(QStringLiteral("emptyListHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().startsWith(QStringLiteral("No downloads yet: press ")));
+    QVERIFY(
+        hint->text().contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    QVERIFY(m_table->viewport()->rect().contains(hint->geometry()));
+
+    // What the hint says works: the add dialog comes up with its key.
+    QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
+    QDialog *dialog = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        },
+        5000));
+    dialog->reject();
+
+    // Clicks and drops on the hint go to the table and the window beneath;
+    // the first rows, here pasted, take it away.
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    m_field->setFocus();
+    QGuiApplication::clipboard()->setText(
+        m_server->url(QStringLiteral("/hang/a.bin")).toString() + QLatin1Char('\n')
+        + m_server->url(QStringLiteral("/hang/b.bin")).toString());
+    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_table->rowCount(), 2);
+    QVERIFY(!hint->isVisible());
+
+    selectAll();
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QTRY_COMPARE(m_table->rowCount(), 0);
+    QVERIFY(hint->isVisible());
+}
+
+// The simulated rows come only when asked for (--demo), and say so.
+void tst_DownloaderWindow::demoIsAskedFor()
+{
+    m_window->addSimulatedDemo();
+    QCOMPARE(m_table->rowCount(), 6);
+    QVERIFY(m_window->windowTitle().contains(QStringLiteral("(simulated demo)")));
+    auto *hint = m_table->viewport()->findChild<QLabel *>(QStringLiteral("emptyListHint"));
+    QVERIFY(hint);
+    QVERIFY(!hint->isVisible());
 }
 
 void tst_DownloaderWindow::passwordsAreAskedFor_data()
