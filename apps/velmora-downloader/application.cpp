@@ -193,6 +193,8 @@ int Application::exitStatus(const TransferList *list)
     for (const Transfer *transfer : list->transfers()) {
         if (transfer->state() != Transfer::State::Finished)
             status = CommandLine::ExitSomeFailed;
+        else if (transfer->isUnchecked() && status != CommandLine::ExitSomeFailed)
+            status = CommandLine::ExitSomeUnchecked;
         else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
             status = CommandLine::ExitSomeUnconfirmed;
     }

@@ -53,8 +53,10 @@ CommandLine::CommandLine()
     , m_quitOption(QStringLiteral("quit-when-done"),
                    tr("Exit once every download has finished or failed: 0 if all finished, 1 if "
                       "any failed, 3 if the server stated no size for some, so that their "
-                      "completeness cannot be known. With URLs, deals with those alone: the "
-                      "saved list is neither shown nor changed."))
+                      "completeness cannot be known, 4 if --checksum auto could not check some "
+                      "(their folder's list could not be read or does not name them). With "
+                      "URLs, deals with those alone: the saved list is neither shown nor "
+                      "changed."))
     , m_retriesOption(QStringLiteral("retries"),
                       tr("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
                          "502, 503 and 504 up to <n> times, continuing where the file ends "
@@ -94,7 +96,9 @@ CommandLine::CommandLine()
              "arrives. A file that does not match is not given its name: it stays "
              "<name>.part, its row fails, and Retry downloads it again. \"auto\" checks "
              "every other download against the SHA256SUMS (or SHA512SUMS) its folder "
-             "publishes, where there is one."),
+             "publishes, where there is one; a file the list names twice with two digests "
+             "fails, and one it cannot be checked against is saved and reported (exit "
+             "status 4)."),
           tr("sum"))
     , m_inputFileOption(
           { QStringLiteral("i"), QStringLiteral("input-file") },

@@ -40,6 +40,9 @@ public:
         ExitSomeFailed = 1, // some row failed (also QCommandLineParser's own failure)
         ExitUsage = 2, // a bad option value or URL; nothing was started
         ExitSomeUnconfirmed = 3, // all finished, but some without a stated size
+        // All finished, but --checksum auto could not check some against
+        // their folder's list (before 3: the check was asked for).
+        ExitSomeUnchecked = 4,
     };
 
     CommandLine();

@@ -188,7 +188,18 @@ void Download::start()
             tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
         m_checksum.lookUp(
             m_context->publishedChecksums(), m_url, this,
-            [this] { return state() == State::Connecting; }, [this] { startRequest(); });
+            [this] { return state() == State::Connecting; },
+            [this] {
+                // Whichever digest the file matched, the list's other one
+                // says it may be the wrong file: nothing is fetched. Retry
+                // asks for the list again, which may be fixed by then.
+                if (m_checksum.isConflicting()) {
+                    m_context->publishedChecksums()->forget(m_url);
+                    fail(m_checksum.lookupReason());
+                    return;
+                }
+                startRequest();
+            });
         return;
     }
     startRequest();

@@ -103,6 +103,10 @@ public:
     // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
     // folder"; empty when nothing was to be checked.
     QString checksumNote() const { return m_checksum.note(); }
+    bool isUnchecked() const override
+    {
+        return state() == State::Finished && m_checksum.isUnchecked();
+    }
     // Finished, and checked against a checksum (its own or the folder's
     // list) that it matched.
     bool checksumMatched() const
