@@ -83,6 +83,8 @@ void Application::configure(const CommandLine::Options &options, DownloadManager
     // Only when given: a setting of the user's stays otherwise.
     if (options.connectionsGiven)
         manager->setConnectionsPerFile(options.connections);
+    if (options.maxRetryWait >= 0)
+        manager->setMaxServerPauseMs(qint64(options.maxRetryWait) * 1000);
     manager->setProxyRules(options.proxies);
     if (options.rateLimit >= 0)
         manager->setRateLimit(options.rateLimit);

@@ -73,6 +73,16 @@ CommandLine::CommandLine()
               "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
               "retried on its own; a server that refuses ranges gets one connection."),
           tr("n"))
+    , m_maxRetryWaitOption(
+          QStringLiteral("max-retry-wait"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Wait at most <seconds> before a retry that the server asked to put off "
+              "(Retry-After; 0 to %1, default: %2), then retry, which counts as one of the "
+              "retries. The row, and stderr, say what is waited for and until when.")
+              .arg(ClientSettings::MaxRetryWait)
+              .arg(ClientSettings().maxRetryWait),
+          QCoreApplication::translate("CommandLine", "seconds"))
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
@@ -157,6 +167,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_connectionsOption);
+    m_parser.addOption(m_maxRetryWaitOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
@@ -227,7 +238,9 @@ bool CommandLine::check()
         return true;
     if (!readCount(m_retriesOption, 0, 100, &m_options.retries)
         || !readCount(m_parallelOption, 1, 100, &m_options.parallel)
-        || !readCount(m_connectionsOption, 1, 16, &m_options.connections))
+        || !readCount(m_connectionsOption, 1, 16, &m_options.connections)
+        || !readCount(m_maxRetryWaitOption, 0, ClientSettings::MaxRetryWait,
+                      &m_options.maxRetryWait))
         return false;
     m_options.connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
@@ -443,6 +456,16 @@ void CommandLine::describeSavedDefaults()
                "A range that fails is retried on its own; a server that refuses ranges gets "
                "one connection.")
                 .arg(locale.toString(saved.connections)));
+    if (saved.maxRetryWait != builtIn.maxRetryWait)
+        m_maxRetryWaitOption.setDescription(
+            QCoreApplication::translate(
+                "CommandLine",
+                "Wait at most <seconds> before a retry that the server asked to put off "
+                "(Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, "
+                "which counts as one of the retries. The row, and stderr, say what is waited "
+                "for and until when.")
+                .arg(ClientSettings::MaxRetryWait)
+                .arg(locale.toString(saved.maxRetryWait)));
 }
 
 bool CommandLine::Options::mayHandOver() const
@@ -464,7 +487,7 @@ QString CommandLine::optionOfOwnWindow() const
     const QList<const QCommandLineOption *> options = {
         &m_quitOption,     &m_retriesOption,       &m_parallelOption, &m_connectionsOption,
         &m_screenshotOption, &m_proxyOption,       &m_caCertificateOption, &m_checksumOption,
-        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption,
+        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption, &m_maxRetryWaitOption,
     };
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {

@@ -60,6 +60,9 @@ public:
         // Connections per file (--connections), 1 unless given.
         int connections = 1;
         bool connectionsGiven = false;
+        // --max-retry-wait: seconds of a server's Retry-After at most; -1
+        // when not given (the saved setting applies).
+        int maxRetryWait = -1;
         bool quitWhenDone = false;
         // Empty unless --screenshot was given.
         QString screenshot;
@@ -150,6 +153,7 @@ private:
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_connectionsOption;
+    QCommandLineOption m_maxRetryWaitOption;
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void longRetryAfterIsCutAndSaid();
     void savedPreferencesAreTheDefaults();
     void helpNamesTheSavedDefaults_data();
     void helpNamesTheSavedDefaults();
@@ -570,6 +571,30 @@ void tst_Client::https()
     QCOMPARE(client.errors, QStringLiteral("velmora-downloader: s.bin: Failed: %1\n").arg(error));
     QVERIFY(finalFilesIn(out()).isEmpty());
     QVERIFY(m_server->requests.isEmpty());
+}
+
+// A 503 with a Retry-After of a year ends the run, not after a year: each
+// pause is cut to --max-retry-wait, said on stderr, and counted.
+void tst_Client::longRetryAfterIsCutAndSaid()
+{
+    const ClientRun client =
+        run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"), out(),
+              QStringLiteral("--retries"), QStringLiteral("1"), QStringLiteral("--max-retry-wait"),
+              QStringLiteral("3"),
+              m_server->url(QStringLiteral("/retryafter/9/31536000/y.bin")).toString() });
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 1);
+    QVERIFY2(client.errors.contains(QRegularExpression(
+                 QStringLiteral("^velmora-downloader: y.bin: Retrying in 3 s \\(1 of 1\\): HTTP "
+                                "503 Service Unavailable; the server asked for 31536000 s "
+                                "\\(Retry-After\\), cut to the 3 s allowed, until "
+                                "\\d\\d:\\d\\d:\\d\\d$"),
+                 QRegularExpression::MultilineOption)),
+             qPrintable(client.errors));
+    QVERIFY2(client.errors.contains(QStringLiteral(
+                 "y.bin: Failed: HTTP 503 Service Unavailable (after 1 retry)")),
+             qPrintable(client.errors));
+    QCOMPARE(m_server->requests.size(), 2);
 }
 
 void tst_Client::credentials_data()

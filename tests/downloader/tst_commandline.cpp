@@ -79,6 +79,7 @@ void tst_CommandLine::valuesReachTheManager()
                  QStringLiteral("--output-dir"), dir.path(), QStringLiteral("--retries"),
                  QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
                  QStringLiteral("--connections"), QStringLiteral("16"),
+                 QStringLiteral("--max-retry-wait"), QStringLiteral("90"),
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
                  QStringLiteral("shot.png") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
@@ -96,6 +97,7 @@ void tst_CommandLine::valuesReachTheManager()
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
     QCOMPARE(manager.connectionsPerFile(), 16);
+    QCOMPARE(manager.maxServerPauseMs(), qint64(90 * 1000));
 }
 
 void tst_CommandLine::savedPreferencesStayUnlessGiven()
@@ -109,6 +111,7 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     manager.setConnectionsPerFile(6);
     manager.setRateLimit(5000);
     manager.setVerifyPublishedChecksums(true);
+    manager.setMaxServerPauseMs(7000);
     CommandLine none;
     QVERIFY(none.parse(program({})));
     Application::configure(none.options(), &manager);
@@ -118,6 +121,7 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     QCOMPARE(manager.connectionsPerFile(), 6);
     QCOMPARE(manager.rateLimit(), qint64(5000));
     QVERIFY(manager.verifyPublishedChecksums());
+    QCOMPARE(manager.maxServerPauseMs(), qint64(7000));
 
     // Given as the defaults are, they still count.
     CommandLine given;
@@ -165,6 +169,14 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("connections not a number")
         << QStringList { QStringLiteral("--connections"), QStringLiteral("max"), url }
         << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"max\"") };
+    QTest::newRow("max-retry-wait above a day")
+        << QStringList { QStringLiteral("--max-retry-wait"), QStringLiteral("86401"), url }
+        << QStringList { QStringLiteral(
+               "--max-retry-wait takes a whole number from 0 to 86400, not \"86401\"") };
+    QTest::newRow("max-retry-wait with a unit")
+        << QStringList { QStringLiteral("--max-retry-wait"), QStringLiteral("5m"), url }
+        << QStringList { QStringLiteral(
+               "--max-retry-wait takes a whole number from 0 to 86400, not \"5m\"") };
     // The first bad option ends the checks; the URLs are not looked at.
     QTest::newRow("first bad option only")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), QStringLiteral("--retries"),
@@ -233,7 +245,8 @@ void tst_CommandLine::helpNamesEveryOption()
     const QString help = commandLine.helpText();
     for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
                                 "--parallel <n>", "--screenshot <file>", "--proxy <url>",
-                                "--ca-certificate <file>", "--help", "--version",
+                                "--ca-certificate <file>", "--max-retry-wait <seconds>",
+                                "--help", "--version",
                                 "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(

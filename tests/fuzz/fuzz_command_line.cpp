@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(options->retries >= 0 && options->retries <= 100, what);
     FUZZ_CHECK(options->parallel >= 1 && options->parallel <= 100, what);
+    FUZZ_CHECK(options->maxRetryWait >= -1 && options->maxRetryWait <= 24 * 3600, what);
     FUZZ_CHECK(options->outputDirectory.isEmpty()
                    || !options->outputDirectory.trimmed().isEmpty(),
                what);

@@ -20,6 +20,7 @@ const char RetriesKey[] = "downloads/retries";
 const char ConnectionsKey[] = "downloads/connections";
 const char SpeedLimitKey[] = "downloads/speedLimit";
 const char VerifyChecksumsKey[] = "downloads/verifyChecksums";
+const char MaxRetryWaitKey[] = "downloads/maxRetryWait";
 // The window's own, in a group of their own.
 const char WindowGeometryKey[] = "window/geometry";
 const char WindowColumnWidthsKey[] = "window/columnWidths";
@@ -52,6 +53,7 @@ ClientSettings::ClientSettings()
     , connections(1)
     , speedLimit(0)
     , verifyChecksums(false)
+    , maxRetryWait(int(DownloadSettings().maxServerPauseMs / 1000))
 {
 }
 
@@ -72,6 +74,8 @@ ClientSettings ClientSettings::load()
     loaded.speedLimit =
         qMin(readNumber(settings, SpeedLimitKey, 0, std::numeric_limits<qint64>::max(), 0),
              RateLimiter::MaxRate);
+    loaded.maxRetryWait =
+        int(readNumber(settings, MaxRetryWaitKey, 0, MaxRetryWait, loaded.maxRetryWait));
     const QVariant verify = settings.value(QLatin1String(VerifyChecksumsKey));
     // QSettings gives "true" and "false" back as text from the file.
     if (verify.isValid())
@@ -89,6 +93,7 @@ bool ClientSettings::save() const
     settings.setValue(QLatin1String(ConnectionsKey), connections);
     settings.setValue(QLatin1String(SpeedLimitKey), speedLimit);
     settings.setValue(QLatin1String(VerifyChecksumsKey), verifyChecksums);
+    settings.setValue(QLatin1String(MaxRetryWaitKey), maxRetryWait);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
@@ -102,6 +107,7 @@ ClientSettings ClientSettings::of(const DownloadManager *manager)
     current.connections = manager->connectionsPerFile();
     current.speedLimit = manager->rateLimit();
     current.verifyChecksums = manager->verifyPublishedChecksums();
+    current.maxRetryWait = int(manager->maxServerPauseMs() / 1000);
     return current;
 }
 
@@ -113,6 +119,7 @@ void ClientSettings::applyTo(DownloadManager *manager) const
     manager->setConnectionsPerFile(connections);
     manager->setRateLimit(speedLimit);
     manager->setVerifyPublishedChecksums(verifyChecksums);
+    manager->setMaxServerPauseMs(qint64(maxRetryWait) * 1000);
     // More slots may be free now.
     manager->schedule();
 }

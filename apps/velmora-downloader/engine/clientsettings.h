@@ -30,6 +30,8 @@ public:
     static const int MaxParallel = 100;
     static const int MaxRetries = 100;
     static const int MaxConnections = 16;
+    // Seconds: a day of a server's Retry-After at most.
+    static const int MaxRetryWait = 24 * 3600;
 
     // Every value at its default: the manager's defaults and the user's
     // download folder.
@@ -50,6 +52,7 @@ public:
     int connections;
     qint64 speedLimit; // bytes a second, all downloads together; 0 for none
     bool verifyChecksums;
+    int maxRetryWait; // seconds of a server's Retry-After, at most
 
     // Where the file is, for a message that says it cannot be written.
     static QString fileName();
@@ -70,7 +73,7 @@ public:
     {
         return folder == other.folder && parallel == other.parallel && retries == other.retries
             && connections == other.connections && speedLimit == other.speedLimit
-            && verifyChecksums == other.verifyChecksums;
+            && verifyChecksums == other.verifyChecksums && maxRetryWait == other.maxRetryWait;
     }
     bool operator!=(const ClientSettings &other) const { return !(*this == other); }
 };

@@ -13,6 +13,7 @@
 #include "transferrequest.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -493,9 +494,28 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     m_restarts = 0;
     const qint64 base = m_context ? m_context->settings().retryDelayMs : 1000;
     const double scale = m_context ? m_context->settings().retryTimeScale : 1.0;
-    m_retry.start(reason, RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs), scale);
+    const qint64 cap = m_context ? m_context->settings().maxServerPauseMs
+                                 : DownloadSettings().maxServerPauseMs;
+    const qint64 pause = RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs, cap);
+    // A pause of the server's may be long: the row says until when, and so
+    // does stderr, for a run that no one watches.
+    QString note;
+    if (retryAfterMs >= 0) {
+        const QDateTime until = QDateTime::currentDateTime().addMSecs(pause);
+        note = RetrySchedule::serverPauseNote(
+            retryAfterMs, pause,
+            until.toString(until.date() == QDate::currentDate()
+                               ? QStringLiteral("HH:mm:ss")
+                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    m_retry.start(reason, pause, scale, note);
     setReceived(m_bytes);
     onRetryTick();
+    if (!note.isEmpty() && m_context)
+        Q_EMIT m_context->notice((name().isEmpty() ? m_url.toDisplayString() : name())
+                                 + QLatin1String(": ")
+                                 + RetrySchedule::waitingText(pause, m_retry.used(), maxRetries(),
+                                                              reason + note));
 }
 
 void Download::onRetryTick()
@@ -504,7 +524,8 @@ void Download::onRetryTick()
     if (left < 0)
         return;
     setState(State::Waiting,
-             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(), m_retry.reason()));
+             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(),
+                                        m_retry.reason() + m_retry.note()));
 }
 
 void Download::pause()

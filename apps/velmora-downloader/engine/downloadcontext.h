@@ -28,6 +28,9 @@ struct DownloadSettings
     qint64 minSegmentSize = 1024 * 1024;
     qint64 retryDelayMs = 1000;
     double retryTimeScale = 1.0;
+    // The most a server's Retry-After holds a retry back: a server that
+    // asks for a year must not hold a run for a year.
+    qint64 maxServerPauseMs = 5 * 60 * 1000;
     qint64 readBufferSize = 1024 * 1024;
     bool verifyPublishedChecksums = false;
 };
@@ -86,6 +89,9 @@ Q_SIGNALS:
     void promptEnded();
     // The manager goes: downloads end their connections and let go.
     void closing();
+    // Something the user should know while no one may be looking at the
+    // row (DownloadManager::notice()).
+    void notice(const QString &text);
 
 private:
     RequestTransport *m_transport;

@@ -118,6 +118,13 @@ public:
     // minute. Retry-After replaces it.
     qint64 retryDelayMs() const { return settings().retryDelayMs; }
     void setRetryDelayMs(qint64 ms) { m_context->settings().retryDelayMs = qMax(qint64(0), ms); }
+    // The longest pause a server's Retry-After gets (5 minutes by default);
+    // a longer one is cut to it, and the row says so.
+    qint64 maxServerPauseMs() const { return settings().maxServerPauseMs; }
+    void setMaxServerPauseMs(qint64 ms)
+    {
+        m_context->settings().maxServerPauseMs = qMax(qint64(0), ms);
+    }
     // Real time per second of pause, 1.0 by default: the texts still say
     // "Retrying in 4 s" while a test waits 40 ms at 0.01.
     double retryTimeScale() const { return settings().retryTimeScale; }
@@ -175,7 +182,8 @@ public:
 
 Q_SIGNALS:
     // Something the user should know that belongs to no row, such as a
-    // netrc file that is not private; the program prints it.
+    // netrc file that is not private, or that a row may wait a long time
+    // (a server's Retry-After); the program prints it.
     void notice(const QString &text);
     // setRateLimit() changed the limit for all downloads.
     void rateLimitChanged(qint64 bytesPerSecond);

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void permanentErrorsFailAtOnce_data();
     void permanentErrorsFailAtOnce();
     void retryAfterIsHonoured();
+    void longRetryAfterIsCut_data();
+    void longRetryAfterIsCut();
     void badRangesRecover_data();
     void badRangesRecover();
     void continuesAcrossRuns_data();
@@ -676,13 +678,60 @@ void tst_Download::retryAfterIsHonoured()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
     QCOMPARE(download->statusText(), QStringLiteral("Finished"));
-    // The server's 7 s, not the first pause of 1 s, counted down.
-    QVERIFY2(log.contains(QStringLiteral("Retrying in 7 s (1 of 5): HTTP 503 Service Unavailable")),
-             qPrintable(log.joined()));
+    // The server's 7 s, not the first pause of 1 s, counted down, and
+    // whose pause it is, until when.
+    const QRegularExpression waiting(
+        QStringLiteral("^Retrying in 7 s \\(1 of 5\\): HTTP 503 Service Unavailable; the server "
+                       "asked for this pause \\(Retry-After\\), until \\d\\d:\\d\\d:\\d\\d$"));
+    QVERIFY2(!log.texts.filter(waiting).isEmpty(), qPrintable(log.joined()));
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying in 1 s (1 of 5)"))
                  || log.containsStart(QStringLiteral("Retrying in 7 s")),
              qPrintable(log.joined()));
     QVERIFY(contents(download->filePath()) == m_server->body);
+}
+
+// A Retry-After of a year waits no longer than the manager allows; each
+// such pause is one of the retries, and the run ends when they are spent.
+void tst_Download::longRetryAfterIsCut_data()
+{
+    QTest::addColumn<int>("refusals"); // 503s before the file
+    QTest::addColumn<QString>("text"); // the row's at the end
+
+    QTest::newRow("then the file") << 1 << QStringLiteral("Finished");
+    QTest::newRow("retries spent")
+        << 9 << QStringLiteral("Failed: HTTP 503 Service Unavailable (after 2 retries)");
+}
+
+void tst_Download::longRetryAfterIsCut()
+{
+    QFETCH(int, refusals);
+    QFETCH(QString, text);
+    m_manager->setMaxRetries(2);
+    m_manager->setMaxServerPauseMs(4000);
+    QSignalSpy notices(m_manager.get(), &DownloadManager::notice);
+    Download *download =
+        create(m_server->url(QStringLiteral("/retryafter/%1/31536000/y.bin").arg(refusals)));
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(download->statusText(), text);
+    const QString cut = QStringLiteral(
+        "HTTP 503 Service Unavailable; the server asked for 31536000 s (Retry-After), cut to the "
+        "4 s allowed, until ");
+    QVERIFY2(log.containsStart(QStringLiteral("Retrying in 4 s (1 of 2): ") + cut),
+             qPrintable(log.joined()));
+    // Said where a run that no one watches tells it, once per pause.
+    const int pauses = qMin(refusals, 2);
+    QCOMPARE(notices.size(), pauses);
+    QVERIFY2(notices.first().first().toString().startsWith(
+                 QStringLiteral("y.bin: Retrying in 4 s (1 of 2): ") + cut),
+             qPrintable(notices.first().first().toString()));
+    QCOMPARE(m_server->requests.size(), pauses + 1);
+    QCOMPARE(download->retriesUsed(), pauses);
+    if (refusals == 1)
+        QVERIFY(contents(download->filePath()) == m_server->body);
+    else
+        QVERIFY(finalFiles().isEmpty());
 }
 
 void tst_Download::badRangesRecover_data()
