@@ -207,6 +207,16 @@ QString Download::authenticationHint(int status) const
                  "http://user:password@host:port)");
     if (status != 401)
         return QString();
+    // A redirect led to another server: the URL's user name and password
+    // were never its to use, and it is the one to name.
+    const QUrl asked = m_single.request() ? m_single.request()->url() : m_url;
+    if (asked.host() != m_url.host() || asked.port() != m_url.port())
+        return QLatin1String(": ")
+            + tr("%1, where a redirect led, wants a user name and password; ~/.netrc has none "
+                 "for it, or they were refused")
+                  .arg(asked.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                      | QUrl::RemoveFragment)
+                           .toDisplayString());
     if (!m_url.userName().isEmpty())
         return QLatin1String(": ") + tr("the user name or password was refused");
     if (m_credentialsForgotten)
