@@ -85,6 +85,10 @@ void Application::configure(const CommandLine::Options &options, DownloadManager
         manager->setConnectionsPerFile(options.connections);
     if (options.maxRetryWait >= 0)
         manager->setMaxServerPauseMs(qint64(options.maxRetryWait) * 1000);
+    if (options.lowestSpeed >= 0)
+        manager->setLowSpeedLimit(options.lowestSpeed);
+    if (options.lowestSpeedTime > 0)
+        manager->setLowSpeedTimeMs(options.lowestSpeedTime * 1000);
     manager->setProxyRules(options.proxies);
     if (options.rateLimit >= 0)
         manager->setRateLimit(options.rateLimit);

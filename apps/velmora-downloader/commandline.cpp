@@ -83,6 +83,23 @@ CommandLine::CommandLine()
               .arg(ClientSettings::MaxRetryWait)
               .arg(ClientSettings().maxRetryWait),
           QCoreApplication::translate("CommandLine", "seconds"))
+    , m_lowestSpeedOption(
+          QStringLiteral("lowest-speed"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Retry a download, from what it has, that gets less than <rate> bytes per "
+              "second over --lowest-speed-time, as a server that trickles a byte a second "
+              "is never silent (k means KiB and M MiB; default: 1k; 0 for no bound). Not "
+              "while a speed limit of yours keeps the download below it."),
+          QCoreApplication::translate("CommandLine", "rate"))
+    , m_lowestSpeedTimeOption(
+          QStringLiteral("lowest-speed-time"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "The seconds over which --lowest-speed is measured (1 to %1; default: %2).")
+              .arg(ClientSettings::MaxLowestSpeedTime)
+              .arg(ClientSettings().lowestSpeedTime),
+          QCoreApplication::translate("CommandLine", "seconds"))
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
@@ -168,6 +185,8 @@ CommandLine::CommandLine()
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_connectionsOption);
     m_parser.addOption(m_maxRetryWaitOption);
+    m_parser.addOption(m_lowestSpeedOption);
+    m_parser.addOption(m_lowestSpeedTimeOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
@@ -240,8 +259,20 @@ bool CommandLine::check()
         || !readCount(m_parallelOption, 1, 100, &m_options.parallel)
         || !readCount(m_connectionsOption, 1, 16, &m_options.connections)
         || !readCount(m_maxRetryWaitOption, 0, ClientSettings::MaxRetryWait,
-                      &m_options.maxRetryWait))
+                      &m_options.maxRetryWait)
+        || !readCount(m_lowestSpeedTimeOption, 1, ClientSettings::MaxLowestSpeedTime,
+                      &m_options.lowestSpeedTime))
         return false;
+    if (m_parser.isSet(m_lowestSpeedOption)) {
+        const QString text = m_parser.value(m_lowestSpeedOption);
+        QString reason;
+        if (!RateLimiter::parseRate(text, &m_options.lowestSpeed, &reason)) {
+            m_errors << tr("--lowest-speed \"%1\": %2; give bytes per second such as 1k "
+                           "(k: KiB, M: MiB), or 0 for no bound")
+                            .arg(shown(text), reason);
+            return false;
+        }
+    }
     m_options.connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
         m_options.outputDirectory = m_parser.value(m_outputDirOption);
@@ -488,6 +519,7 @@ QString CommandLine::optionOfOwnWindow() const
         &m_quitOption,     &m_retriesOption,       &m_parallelOption, &m_connectionsOption,
         &m_screenshotOption, &m_proxyOption,       &m_caCertificateOption, &m_checksumOption,
         &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption, &m_maxRetryWaitOption,
+        &m_lowestSpeedOption, &m_lowestSpeedTimeOption,
     };
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {

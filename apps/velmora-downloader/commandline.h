@@ -63,6 +63,11 @@ public:
         // --max-retry-wait: seconds of a server's Retry-After at most; -1
         // when not given (the saved setting applies).
         int maxRetryWait = -1;
+        // --lowest-speed: bytes per second a download keeps up, 0 for no
+        // bound; --lowest-speed-time: seconds it is measured over. -1 when
+        // not given (the saved settings apply).
+        qint64 lowestSpeed = -1;
+        int lowestSpeedTime = -1;
         bool quitWhenDone = false;
         // Empty unless --screenshot was given.
         QString screenshot;
@@ -154,6 +159,8 @@ private:
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_connectionsOption;
     QCommandLineOption m_maxRetryWaitOption;
+    QCommandLineOption m_lowestSpeedOption;
+    QCommandLineOption m_lowestSpeedTimeOption;
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;

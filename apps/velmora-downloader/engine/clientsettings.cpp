@@ -21,6 +21,8 @@ const char ConnectionsKey[] = "downloads/connections";
 const char SpeedLimitKey[] = "downloads/speedLimit";
 const char VerifyChecksumsKey[] = "downloads/verifyChecksums";
 const char MaxRetryWaitKey[] = "downloads/maxRetryWait";
+const char LowestSpeedKey[] = "downloads/lowestSpeed";
+const char LowestSpeedTimeKey[] = "downloads/lowestSpeedTime";
 // The window's own, in a group of their own.
 const char WindowGeometryKey[] = "window/geometry";
 const char WindowColumnWidthsKey[] = "window/columnWidths";
@@ -54,6 +56,8 @@ ClientSettings::ClientSettings()
     , speedLimit(0)
     , verifyChecksums(false)
     , maxRetryWait(int(DownloadSettings().maxServerPauseMs / 1000))
+    , lowestSpeed(DownloadSettings().lowSpeedLimit)
+    , lowestSpeedTime(DownloadSettings().lowSpeedTimeMs / 1000)
 {
 }
 
@@ -76,6 +80,10 @@ ClientSettings ClientSettings::load()
              RateLimiter::MaxRate);
     loaded.maxRetryWait =
         int(readNumber(settings, MaxRetryWaitKey, 0, MaxRetryWait, loaded.maxRetryWait));
+    loaded.lowestSpeed =
+        readNumber(settings, LowestSpeedKey, 0, RateLimiter::MaxRate, loaded.lowestSpeed);
+    loaded.lowestSpeedTime = int(
+        readNumber(settings, LowestSpeedTimeKey, 1, MaxLowestSpeedTime, loaded.lowestSpeedTime));
     const QVariant verify = settings.value(QLatin1String(VerifyChecksumsKey));
     // QSettings gives "true" and "false" back as text from the file.
     if (verify.isValid())
@@ -94,6 +102,8 @@ bool ClientSettings::save() const
     settings.setValue(QLatin1String(SpeedLimitKey), speedLimit);
     settings.setValue(QLatin1String(VerifyChecksumsKey), verifyChecksums);
     settings.setValue(QLatin1String(MaxRetryWaitKey), maxRetryWait);
+    settings.setValue(QLatin1String(LowestSpeedKey), lowestSpeed);
+    settings.setValue(QLatin1String(LowestSpeedTimeKey), lowestSpeedTime);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
@@ -108,6 +118,8 @@ ClientSettings ClientSettings::of(const DownloadManager *manager)
     current.speedLimit = manager->rateLimit();
     current.verifyChecksums = manager->verifyPublishedChecksums();
     current.maxRetryWait = int(manager->maxServerPauseMs() / 1000);
+    current.lowestSpeed = manager->lowSpeedLimit();
+    current.lowestSpeedTime = manager->lowSpeedTimeMs() / 1000;
     return current;
 }
 
@@ -120,6 +132,8 @@ void ClientSettings::applyTo(DownloadManager *manager) const
     manager->setRateLimit(speedLimit);
     manager->setVerifyPublishedChecksums(verifyChecksums);
     manager->setMaxServerPauseMs(qint64(maxRetryWait) * 1000);
+    manager->setLowSpeedLimit(lowestSpeed);
+    manager->setLowSpeedTimeMs(lowestSpeedTime * 1000);
     // More slots may be free now.
     manager->schedule();
 }

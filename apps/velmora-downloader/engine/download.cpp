@@ -80,6 +80,10 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
         setRate(m_rate.sample(m_bytes));
         setReceived(m_bytes);
     });
+    m_lowSpeed.setSources([this] { return m_bytes; }, [this] { return isSlowOnPurpose(); });
+    connect(&m_lowSpeed, &LowSpeedWatch::tooSlow, this, [this](const QString &reason) {
+        failOrRetry(reason, HttpResponse::Outcome::Transient);
+    });
     connect(&m_retry, &RetryPause::over, this, [this] {
         setState(State::Waiting,
                  tr("Retrying (%1 of %2): %3")
@@ -642,6 +646,26 @@ void Download::stopActivity()
 {
     m_single.unwatch();
     m_rate.stop();
+    m_lowSpeed.stop();
+}
+
+void Download::watchSpeed()
+{
+    if (m_context && !m_lowSpeed.isActive())
+        m_lowSpeed.start(m_context->settings().lowSpeedLimit,
+                         m_context->settings().lowSpeedTimeMs);
+}
+
+bool Download::isSlowOnPurpose() const
+{
+    if (m_digest.isCatchingUp() || !m_context)
+        return true;
+    const qint64 bound = m_context->settings().lowSpeedLimit;
+    if (m_limiter->isLimited() && m_limiter->rate() < bound)
+        return true;
+    // The limit for all, shared among the connections that read under it.
+    const RateLimiter &shared = *m_context->sharedLimiter();
+    return shared.isLimited() && shared.rate() / qMax(1, shared.readerCount()) < bound;
 }
 
 void Download::dropReply()

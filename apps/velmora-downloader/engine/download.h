@@ -8,6 +8,7 @@
 #include "completion.h"
 #include "expectedchecksum.h"
 #include "httpresponse.h"
+#include "lowspeedwatch.h"
 #include "partclaim.h"
 #include "partfile.h"
 #include "partrecord.h"
@@ -192,6 +193,11 @@ private:
                      qint64 retryAfterMs = -1);
     void fail(const QString &reason);
     void stopActivity();
+    // The lowest speed is watched from now, while the body flows.
+    void watchSpeed();
+    // The user's limit for this download keeps it below the lowest speed,
+    // or it reads nothing of its own accord now.
+    bool isSlowOnPurpose() const;
     void dropReply();
     void recordPart();
     void forgetPart();
@@ -236,6 +242,7 @@ private:
     std::shared_ptr<RateLimiter> m_limiter;
     SingleRequest m_single;
     RateMeter m_rate;
+    LowSpeedWatch m_lowSpeed;
 
     ExpectedChecksum m_checksum;
     StreamDigest m_digest;

@@ -32,6 +32,10 @@ struct DownloadSettings
     // asks for a year must not hold a run for a year.
     qint64 maxServerPauseMs = 5 * 60 * 1000;
     qint64 readBufferSize = 1024 * 1024;
+    // A download slower than lowSpeedLimit bytes a second over
+    // lowSpeedTimeMs is retried (LowSpeedWatch); 0 either: never.
+    qint64 lowSpeedLimit = 1024;
+    int lowSpeedTimeMs = 60 * 1000;
     bool verifyPublishedChecksums = false;
 };
 

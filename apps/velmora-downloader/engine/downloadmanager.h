@@ -139,6 +139,18 @@ public:
     // limit of its own besides (Download::setRateLimit()).
     qint64 rateLimit() const;
     void setRateLimit(qint64 bytesPerSecond);
+    // The lowest speed: a download that gets fewer than lowSpeedLimit()
+    // bytes a second on average over lowSpeedTimeMs() is a transient
+    // failure, retried from its .part; 1 KiB/s over a minute by default, 0
+    // either for no bound. Not while a speed limit of the user's for it is
+    // below the bound.
+    qint64 lowSpeedLimit() const { return settings().lowSpeedLimit; }
+    void setLowSpeedLimit(qint64 bytesPerSecond)
+    {
+        m_context->settings().lowSpeedLimit = qMax(qint64(0), bytesPerSecond);
+    }
+    int lowSpeedTimeMs() const { return settings().lowSpeedTimeMs; }
+    void setLowSpeedTimeMs(int ms) { m_context->settings().lowSpeedTimeMs = qMax(0, ms); }
     // Whether a download is checked against the SHA256SUMS published
     // beside it.
     bool verifyPublishedChecksums() const { return settings().verifyPublishedChecksums; }

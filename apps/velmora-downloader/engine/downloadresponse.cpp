@@ -75,6 +75,9 @@ void Download::sendRequest()
 
     m_single.start(m_context, m_url, m_offset, m_validator);
     m_rate.restart(m_bytes);
+    // Watched again once the body flows; the connection's own wait is
+    // the watch for silence's.
+    m_lowSpeed.stop();
 }
 
 void Download::onHeadersReceived()
@@ -188,6 +191,7 @@ bool Download::handleHeaders()
     setReceived(m_bytes);
     setState(State::Downloading, stateName(State::Downloading) + m_note);
     m_rate.start();
+    watchSpeed();
     // Where the server takes ranges, the rest of the file may come over
     // several connections; this reply goes on as the first of them.
     if (startSegments(status)) {

@@ -59,6 +59,9 @@ private Q_SLOTS:
     void retryAfterIsHonoured();
     void longRetryAfterIsCut_data();
     void longRetryAfterIsCut();
+    void tooSlowIsRetriedFromThePart();
+    void lowestSpeedSparesTheUsersLimits_data();
+    void lowestSpeedSparesTheUsersLimits();
     void badRangesRecover_data();
     void badRangesRecover();
     void continuesAcrossRuns_data();
@@ -732,6 +735,69 @@ void tst_Download::longRetryAfterIsCut()
         QVERIFY(contents(download->filePath()) == m_server->body);
     else
         QVERIFY(finalFiles().isEmpty());
+}
+
+// A server that trickles is never silent: the lowest speed ends the
+// request, and the retry continues from the .part. (The bound and its
+// window are small here; the outcome, not the time, is checked.)
+void tst_Download::tooSlowIsRetriedFromThePart()
+{
+    m_manager->setLowSpeedLimit(64 * 1024);
+    m_manager->setLowSpeedTimeMs(300);
+    m_server->chunkSize = 1024;
+    m_server->chunkIntervalMs = 50;
+    Download *download = create(m_server->url(QStringLiteral("/file/t.bin")));
+    StatusLog log(download);
+    // Once it gave up on the trickle, the server sends at once.
+    connect(download, &Transfer::changed, this, [this, download] {
+        if (download->isRetryPending())
+            m_server->chunkIntervalMs = 0;
+    });
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY2(log.containsStart(QStringLiteral(
+                 "Retrying in 1 s (1 of 5): too slow: less than 64 KiB/s for 0.3 s")),
+             qPrintable(log.joined()));
+    QVERIFY(download->retriesUsed() >= 1);
+    // The retry asked for the rest, from what the trickle had left.
+    QVERIFY(m_server->requests.size() >= 2);
+    const QByteArray range = m_server->requests.at(1).headers.value("range");
+    QVERIFY2(range.startsWith("bytes=") && range.mid(6).split('-').first().toLongLong() > 0,
+             range.constData());
+    QVERIFY(contents(download->filePath()) == m_server->body);
+    QVERIFY(!QFileInfo::exists(download->filePath() + QStringLiteral(".part")));
+}
+
+// A limit of the user's below the bound is the user's choice, not a slow
+// server: the download is not ended for it.
+void tst_Download::lowestSpeedSparesTheUsersLimits_data()
+{
+    QTest::addColumn<qint64>("ownLimit");
+    QTest::addColumn<qint64>("allLimit");
+
+    QTest::newRow("its own limit") << qint64(32 * 1024) << qint64(0);
+    QTest::newRow("the limit for all") << qint64(0) << qint64(32 * 1024);
+}
+
+void tst_Download::lowestSpeedSparesTheUsersLimits()
+{
+    QFETCH(qint64, ownLimit);
+    QFETCH(qint64, allLimit);
+    m_manager->setLowSpeedLimit(64 * 1024);
+    m_manager->setLowSpeedTimeMs(200);
+    m_manager->setRateLimit(allLimit);
+    m_server->body = m_server->body.left(48 * 1024);
+    Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
+    download->setRateLimit(ownLimit);
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
+    QCOMPARE(download->retriesUsed(), 0);
+    QCOMPARE(m_server->requests.size(), 1);
+    QVERIFY(contents(download->filePath()) == m_server->body);
 }
 
 void tst_Download::badRangesRecover_data()
