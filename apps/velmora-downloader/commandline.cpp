@@ -77,12 +77,12 @@ CommandLine::CommandLine()
           QStringLiteral("max-retry-wait"),
           QCoreApplication::translate(
               "CommandLine",
-              "Wait at most <seconds> before a retry that the server asked to put off "
+              "Wait at most <n> seconds before a retry that the server asked to put off "
               "(Retry-After; 0 to %1, default: %2), then retry, which counts as one of the "
               "retries. The row, and stderr, say what is waited for and until when.")
               .arg(ClientSettings::MaxRetryWait)
               .arg(ClientSettings().maxRetryWait),
-          QCoreApplication::translate("CommandLine", "seconds"))
+          QCoreApplication::translate("CommandLine", "n"))
     , m_lowestSpeedOption(
           QStringLiteral("lowest-speed"),
           QCoreApplication::translate(
@@ -96,10 +96,10 @@ CommandLine::CommandLine()
           QStringLiteral("lowest-speed-time"),
           QCoreApplication::translate(
               "CommandLine",
-              "The seconds over which --lowest-speed is measured (1 to %1; default: %2).")
+              "Measure --lowest-speed over <n> seconds (1 to %1; default: %2).")
               .arg(ClientSettings::MaxLowestSpeedTime)
               .arg(ClientSettings().lowestSpeedTime),
-          QCoreApplication::translate("CommandLine", "seconds"))
+          QCoreApplication::translate("CommandLine", "n"))
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
@@ -491,7 +491,7 @@ void CommandLine::describeSavedDefaults()
         m_maxRetryWaitOption.setDescription(
             QCoreApplication::translate(
                 "CommandLine",
-                "Wait at most <seconds> before a retry that the server asked to put off "
+                "Wait at most <n> seconds before a retry that the server asked to put off "
                 "(Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, "
                 "which counts as one of the retries. The row, and stderr, say what is waited "
                 "for and until when.")

@@ -266,8 +266,8 @@ void tst_CommandLine::helpNamesEveryOption()
     const QString help = commandLine.helpText();
     for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
                                 "--parallel <n>", "--screenshot <file>", "--proxy <url>",
-                                "--ca-certificate <file>", "--max-retry-wait <seconds>",
-                                "--lowest-speed <rate>", "--lowest-speed-time <seconds>",
+                                "--ca-certificate <file>", "--max-retry-wait <n>",
+                                "--lowest-speed <rate>", "--lowest-speed-time <n>",
                                 "--help", "--version",
                                 "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
