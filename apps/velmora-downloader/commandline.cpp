@@ -95,8 +95,7 @@ CommandLine::CommandLine()
     , m_lowestSpeedTimeOption(
           QStringLiteral("lowest-speed-time"),
           QCoreApplication::translate(
-              "CommandLine",
-              "Measure --lowest-speed over <n> seconds (1 to %1; default: %2).")
+              "CommandLine", "Measure --lowest-speed over <n> seconds (1 to %1; default: %2).")
               .arg(ClientSettings::MaxLowestSpeedTime)
               .arg(ClientSettings().lowestSpeedTime),
           QCoreApplication::translate("CommandLine", "n"))

@@ -593,8 +593,8 @@ void tst_Client::longRetryAfterIsCutAndSaid()
                                 "\\d\\d:\\d\\d:\\d\\d$"),
                  QRegularExpression::MultilineOption)),
              qPrintable(client.errors));
-    QVERIFY2(client.errors.contains(QStringLiteral(
-                 "y.bin: Failed: HTTP 503 Service Unavailable (after 1 retry)")),
+    QVERIFY2(client.errors.contains(
+                 QStringLiteral("y.bin: Failed: HTTP 503 Service Unavailable (after 1 retry)")),
              qPrintable(client.errors));
     QCOMPARE(m_server->requests.size(), 2);
 }
@@ -738,12 +738,11 @@ void tst_Client::credentialsPerHostAcrossRedirects()
     }
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home());
-    const ClientRun client =
-        run({ QStringLiteral("--quit-when-done"), QStringLiteral("--retries"), QStringLiteral("0"),
-              QStringLiteral("--output-dir"), out(),
-              url.replace(QLatin1String("%A"),
-                          QStringLiteral("127.0.0.1:%1").arg(m_server->port())) },
-            QString(), env);
+    const ClientRun client = run(
+        { QStringLiteral("--quit-when-done"), QStringLiteral("--retries"), QStringLiteral("0"),
+          QStringLiteral("--output-dir"), out(),
+          url.replace(QLatin1String("%A"), QStringLiteral("127.0.0.1:%1").arg(m_server->port())) },
+        QString(), env);
     QVERIFY(client.finished);
     QCOMPARE(client.exitCode, exitCode);
     if (exitCode == 0) {

@@ -152,8 +152,8 @@ void tst_ClientChecksum::checksums_data()
     QTest::newRow("auto, list over its bound")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
                          QStringLiteral("%U/file/a.iso") }
-        << QByteArray("%g  a.iso\n") + QByteArray(2 * 1024 * 1024, '#') + '\n' << 4
-        << QStringList { QStringLiteral("a.iso") } << QStringList()
+        << QByteArray("%g  a.iso\n") + QByteArray(2 * 1024 * 1024, '#') + '\n'
+        << 4 << QStringList { QStringLiteral("a.iso") } << QStringList()
         << QStringLiteral("saved a.iso, *, not checked: SHA256SUMS is larger than 2 MiB");
     QTest::newRow("auto, name not listed")
         << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),

@@ -264,12 +264,11 @@ void tst_CommandLine::helpNamesEveryOption()
 {
     CommandLine commandLine;
     const QString help = commandLine.helpText();
-    for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
-                                "--parallel <n>", "--screenshot <file>", "--proxy <url>",
-                                "--ca-certificate <file>", "--max-retry-wait <n>",
-                                "--lowest-speed <rate>", "--lowest-speed-time <n>",
-                                "--help", "--version",
-                                "[URL...]" })
+    for (const char *option :
+         { "--output-dir <dir>", "--quit-when-done", "--retries <n>", "--parallel <n>",
+           "--screenshot <file>", "--proxy <url>", "--ca-certificate <file>",
+           "--max-retry-wait <n>", "--lowest-speed <rate>", "--lowest-speed-time <n>", "--help",
+           "--version", "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(
         QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())));

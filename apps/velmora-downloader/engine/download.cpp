@@ -498,8 +498,8 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     m_restarts = 0;
     const qint64 base = m_context ? m_context->settings().retryDelayMs : 1000;
     const double scale = m_context ? m_context->settings().retryTimeScale : 1.0;
-    const qint64 cap = m_context ? m_context->settings().maxServerPauseMs
-                                 : DownloadSettings().maxServerPauseMs;
+    const qint64 cap =
+        m_context ? m_context->settings().maxServerPauseMs : DownloadSettings().maxServerPauseMs;
     const qint64 pause = RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs, cap);
     // A pause of the server's may be long: the row says until when, and so
     // does stderr, for a run that no one watches.
@@ -516,10 +516,9 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     setReceived(m_bytes);
     onRetryTick();
     if (!note.isEmpty() && m_context)
-        Q_EMIT m_context->notice((name().isEmpty() ? m_url.toDisplayString() : name())
-                                 + QLatin1String(": ")
-                                 + RetrySchedule::waitingText(pause, m_retry.used(), maxRetries(),
-                                                              reason + note));
+        Q_EMIT m_context->notice(
+            (name().isEmpty() ? m_url.toDisplayString() : name()) + QLatin1String(": ")
+            + RetrySchedule::waitingText(pause, m_retry.used(), maxRetries(), reason + note));
 }
 
 void Download::onRetryTick()
@@ -652,8 +651,7 @@ void Download::stopActivity()
 void Download::watchSpeed()
 {
     if (m_context && !m_lowSpeed.isActive())
-        m_lowSpeed.start(m_context->settings().lowSpeedLimit,
-                         m_context->settings().lowSpeedTimeMs);
+        m_lowSpeed.start(m_context->settings().lowSpeedLimit, m_context->settings().lowSpeedTimeMs);
 }
 
 bool Download::isSlowOnPurpose() const

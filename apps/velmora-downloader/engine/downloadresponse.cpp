@@ -218,8 +218,9 @@ QString Download::authenticationHint(int status) const
         return QLatin1String(": ")
             + tr("%1, where a redirect led, wants a user name and password; ~/.netrc has none "
                  "for it, or they were refused")
-                  .arg(asked.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
-                                      | QUrl::RemoveFragment)
+                  .arg(asked
+                           .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                     | QUrl::RemoveFragment)
                            .toDisplayString());
     if (!m_url.userName().isEmpty())
         return QLatin1String(": ") + tr("the user name or password was refused");

@@ -66,8 +66,8 @@ void tst_RetrySchedule::pause_data()
     QTest::newRow("retry-after beyond the cap") << 1 << 1000LL << 120000LL << -1LL << 120000LL;
     QTest::newRow("retry-after within the wait allowed")
         << 1 << 1000LL << 120000LL << 300000LL << 120000LL;
-    QTest::newRow("a year of retry-after, cut") << 1 << 1000LL << 31536000000LL << 300000LL
-                                               << 300000LL;
+    QTest::newRow("a year of retry-after, cut")
+        << 1 << 1000LL << 31536000000LL << 300000LL << 300000LL;
     QTest::newRow("no wait allowed") << 2 << 1000LL << 7000LL << 0LL << 0LL;
     QTest::newRow("the wait allowed is for the server's pauses alone")
         << 3 << 1000LL << -1LL << 0LL << 4000LL;
