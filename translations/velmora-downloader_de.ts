@@ -120,10 +120,6 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>ordner</translation>
     </message>
     <message>
-        <source>Exit once every download has finished or failed: 0 if all finished, 1 if any failed, 3 if the server stated no size for some, so that their completeness cannot be known. With URLs, deals with those alone: the saved list is neither shown nor changed.</source>
-        <translation>Beenden, sobald jeder Download fertig oder fehlgeschlagen ist: 0, wenn alle fertig sind, 1, wenn einer fehlschlug, 3, wenn der Server bei einigen keine Größe nannte, sodass ihre Vollständigkeit nicht feststeht. Mit URLs nur diese bearbeiten: die gespeicherte Liste wird weder gezeigt noch geändert.</translation>
-    </message>
-    <message>
         <source>Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, 502, 503 and 504 up to &lt;n&gt; times, continuing where the file ends (default: 5).</source>
         <translation>Eine abgebrochene, abgelehnte oder hängende Verbindung sowie HTTP 408, 429, 500, 502, 503 und 504 bis zu &lt;n&gt;-mal erneut versuchen und dort fortsetzen, wo die Datei endet (Vorgabe: 5).</translation>
     </message>
@@ -186,10 +182,6 @@ https://example.org/andere.tar.xz  sha256=…</translation>
     <message>
         <source>URLs to download.</source>
         <translation>Herunterzuladende URLs.</translation>
-    </message>
-    <message>
-        <source>Check the file of the URL that follows against &lt;sum&gt;, as ALGORITHM=HEX: sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is for, or anywhere with a single URL. The digest is taken as the data arrives. A file that does not match is not given its name: it stays &lt;name&gt;.part, its row fails, and Retry downloads it again. &quot;auto&quot; checks every other download against the SHA256SUMS (or SHA512SUMS) its folder publishes, where there is one.</source>
-        <translation>Die Datei der folgenden URL mit &lt;summe&gt; prüfen, als VERFAHREN=HEX: sha256=..., sha512=..., sha1=... oder md5=...; vor jeder URL anzugeben, für die sie gilt, oder irgendwo bei einer einzelnen URL. Die Prüfsumme wird gebildet, während die Daten ankommen. Eine Datei, die nicht passt, bekommt ihren Namen nicht: sie bleibt &lt;name&gt;.part, ihre Zeile schlägt fehl, und Wiederholen lädt sie erneut herunter. „auto“ prüft jeden anderen Download mit der SHA256SUMS (oder SHA512SUMS), die sein Ordner veröffentlicht, wo es eine gibt.</translation>
     </message>
     <message>
         <source>sum</source>
@@ -262,6 +254,34 @@ Without a URL it shows the saved list, or an empty one.</source>
         <translation>Lädt URLs (http, https, file) in einen Ordner herunter, jede in einer eigenen Tabellenzeile.
 Eine URL ohne Schema gilt als http, sofern sie keine vorhandene lokale Datei nennt.
 Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
+    </message>
+    <message>
+        <source>Exit once every download has finished or failed: 0 if all finished, 1 if any failed, 3 if the server stated no size for some, so that their completeness cannot be known, 4 if --checksum auto could not check some (their folder&apos;s list could not be read or does not name them). With URLs, deals with those alone: the saved list is neither shown nor changed.</source>
+        <translation>Beenden, sobald jeder Download fertig oder fehlgeschlagen ist: 0, wenn alle fertig sind, 1, wenn einer fehlschlug, 3, wenn der Server bei einigen keine Größe nannte, sodass ihre Vollständigkeit nicht feststeht, 4, wenn --checksum auto einige nicht prüfen konnte (die Liste ihres Ordners war nicht lesbar oder nennt sie nicht). Mit URLs nur diese bearbeiten: die gespeicherte Liste wird weder gezeigt noch geändert.</translation>
+    </message>
+    <message>
+        <source>Wait at most &lt;n&gt; seconds before a retry that the server asked to put off (Retry-After; 0 to %1, default: %2), then retry, which counts as one of the retries. The row, and stderr, say what is waited for and until when.</source>
+        <translation>Höchstens &lt;n&gt; Sekunden warten, wenn der Server einen neuen Versuch aufschieben lässt (Retry-After; 0 bis %1, Vorgabe: %2), dann erneut versuchen; das zählt als einer der Versuche. Die Zeile und stderr sagen, worauf und bis wann gewartet wird.</translation>
+    </message>
+    <message>
+        <source>Retry a download, from what it has, that gets less than &lt;rate&gt; bytes per second over --lowest-speed-time, as a server that trickles a byte a second is never silent (k means KiB and M MiB; default: 1k; 0 for no bound). Not while a speed limit of yours keeps the download below it.</source>
+        <translation>Einen Download, der über --lowest-speed-time weniger als &lt;rate&gt; Bytes pro Sekunde bekommt, ab dem Vorhandenen erneut versuchen, denn ein Server, der ein Byte pro Sekunde tröpfeln lässt, schweigt nie (k heißt KiB und M MiB; Vorgabe: 1k; 0 für keine Grenze). Nicht, solange eine eigene Geschwindigkeitsbegrenzung den Download darunter hält.</translation>
+    </message>
+    <message>
+        <source>Measure --lowest-speed over &lt;n&gt; seconds (1 to %1; default: %2).</source>
+        <translation>--lowest-speed über &lt;n&gt; Sekunden messen (1 bis %1; Vorgabe: %2).</translation>
+    </message>
+    <message>
+        <source>Check the file of the URL that follows against &lt;sum&gt;, as ALGORITHM=HEX: sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is for, or anywhere with a single URL. The digest is taken as the data arrives. A file that does not match is not given its name: it stays &lt;name&gt;.part, its row fails, and Retry downloads it again. &quot;auto&quot; checks every other download against the SHA256SUMS (or SHA512SUMS) its folder publishes, where there is one; a file the list names twice with two digests fails, and one it cannot be checked against is saved and reported (exit status 4).</source>
+        <translation>Die Datei der folgenden URL mit &lt;summe&gt; prüfen, als VERFAHREN=HEX: sha256=..., sha512=..., sha1=... oder md5=...; vor jeder URL anzugeben, für die sie gilt, oder irgendwo bei einer einzelnen URL. Die Prüfsumme wird gebildet, während die Daten ankommen. Eine Datei, die nicht passt, bekommt ihren Namen nicht: sie bleibt &lt;name&gt;.part, ihre Zeile schlägt fehl, und Wiederholen lädt sie erneut herunter. „auto“ prüft jeden anderen Download mit der SHA256SUMS (oder SHA512SUMS), die sein Ordner veröffentlicht, wo es eine gibt; eine Datei, die die Liste zweimal mit zwei Prüfsummen nennt, schlägt fehl, und eine, die sich damit nicht prüfen lässt, wird gespeichert und gemeldet (Rückgabewert 4).</translation>
+    </message>
+    <message>
+        <source>--lowest-speed &quot;%1&quot;: %2; give bytes per second such as 1k (k: KiB, M: MiB), or 0 for no bound</source>
+        <translation>--lowest-speed „%1“: %2; Bytes pro Sekunde angeben, etwa 1k (k: KiB, M: MiB), oder 0 für keine Grenze</translation>
+    </message>
+    <message>
+        <source>Wait at most &lt;n&gt; seconds before a retry that the server asked to put off (Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, which counts as one of the retries. The row, and stderr, say what is waited for and until when.</source>
+        <translation>Höchstens &lt;n&gt; Sekunden warten, wenn der Server einen neuen Versuch aufschieben lässt (Retry-After; 0 bis %1, Vorgabe: %2, wie in den Einstellungen gespeichert), dann erneut versuchen; das zählt als einer der Versuche. Die Zeile und stderr sagen, worauf und bis wann gewartet wird.</translation>
     </message>
 </context>
 <context>
@@ -541,6 +561,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     <message>
         <source>Downloading (retrying %1 of %2 connections: %3)</source>
         <translation>Wird heruntergeladen (wiederholt %L1 von %L2 Verbindungen: %3)</translation>
+    </message>
+    <message>
+        <source>%1, where a redirect led, wants a user name and password; ~/.netrc has none for it, or they were refused</source>
+        <translation>%1, wohin eine Weiterleitung führte, verlangt Benutzername und Passwort; ~/.netrc hat keine dafür, oder sie wurden abgelehnt</translation>
     </message>
 </context>
 <context>
@@ -962,6 +986,21 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     </message>
 </context>
 <context>
+    <name>LowSpeedWatch</name>
+    <message>
+        <source>%1 KiB/s</source>
+        <translation>%1 KiB/s</translation>
+    </message>
+    <message>
+        <source>%1 bytes/s</source>
+        <translation>%1 Bytes/s</translation>
+    </message>
+    <message>
+        <source>too slow: less than %1 for %2 s</source>
+        <translation>zu langsam: weniger als %1 über %2 s</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>cannot write %1</source>
@@ -1160,6 +1199,14 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     <message>
         <source>Retrying in %1 s (%2 of %3): %4</source>
         <translation>Neuer Versuch in %L1 s (%L2 von %L3): %4</translation>
+    </message>
+    <message>
+        <source>; the server asked for %1 s (Retry-After), cut to the %2 s allowed, until %3</source>
+        <translation>; der Server bat um %1 s (Retry-After), gekürzt auf die erlaubten %2 s, bis %3</translation>
+    </message>
+    <message>
+        <source>; the server asked for this pause (Retry-After), until %1</source>
+        <translation>; der Server bat um diese Pause (Retry-After), bis %1</translation>
     </message>
 </context>
 <context>
@@ -1726,6 +1773,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     <message>
         <source>%1 is damaged (%2 at byte %3)</source>
         <translation>%1 ist beschädigt (%2 bei Byte %L3)</translation>
+    </message>
+    <message>
+        <source>%1; it is kept as %2</source>
+        <translation>%1; sie wird als %2 aufbewahrt</translation>
     </message>
 </context>
 <context>

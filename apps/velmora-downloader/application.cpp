@@ -83,6 +83,12 @@ void Application::configure(const CommandLine::Options &options, DownloadManager
     // Only when given: a setting of the user's stays otherwise.
     if (options.connectionsGiven)
         manager->setConnectionsPerFile(options.connections);
+    if (options.maxRetryWait >= 0)
+        manager->setMaxServerPauseMs(qint64(options.maxRetryWait) * 1000);
+    if (options.lowestSpeed >= 0)
+        manager->setLowSpeedLimit(options.lowestSpeed);
+    if (options.lowestSpeedTime > 0)
+        manager->setLowSpeedTimeMs(options.lowestSpeedTime * 1000);
     manager->setProxyRules(options.proxies);
     if (options.rateLimit >= 0)
         manager->setRateLimit(options.rateLimit);
@@ -193,6 +199,8 @@ int Application::exitStatus(const TransferList *list)
     for (const Transfer *transfer : list->transfers()) {
         if (transfer->state() != Transfer::State::Finished)
             status = CommandLine::ExitSomeFailed;
+        else if (transfer->isUnchecked() && status != CommandLine::ExitSomeFailed)
+            status = CommandLine::ExitSomeUnchecked;
         else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
             status = CommandLine::ExitSomeUnconfirmed;
     }

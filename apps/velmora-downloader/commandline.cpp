@@ -53,8 +53,10 @@ CommandLine::CommandLine()
     , m_quitOption(QStringLiteral("quit-when-done"),
                    tr("Exit once every download has finished or failed: 0 if all finished, 1 if "
                       "any failed, 3 if the server stated no size for some, so that their "
-                      "completeness cannot be known. With URLs, deals with those alone: the "
-                      "saved list is neither shown nor changed."))
+                      "completeness cannot be known, 4 if --checksum auto could not check some "
+                      "(their folder's list could not be read or does not name them). With "
+                      "URLs, deals with those alone: the saved list is neither shown nor "
+                      "changed."))
     , m_retriesOption(QStringLiteral("retries"),
                       tr("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
                          "502, 503 and 504 up to <n> times, continuing where the file ends "
@@ -71,6 +73,32 @@ CommandLine::CommandLine()
               "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
               "retried on its own; a server that refuses ranges gets one connection."),
           tr("n"))
+    , m_maxRetryWaitOption(
+          QStringLiteral("max-retry-wait"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Wait at most <n> seconds before a retry that the server asked to put off "
+              "(Retry-After; 0 to %1, default: %2), then retry, which counts as one of the "
+              "retries. The row, and stderr, say what is waited for and until when.")
+              .arg(ClientSettings::MaxRetryWait)
+              .arg(ClientSettings().maxRetryWait),
+          QCoreApplication::translate("CommandLine", "n"))
+    , m_lowestSpeedOption(
+          QStringLiteral("lowest-speed"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Retry a download, from what it has, that gets less than <rate> bytes per "
+              "second over --lowest-speed-time, as a server that trickles a byte a second "
+              "is never silent (k means KiB and M MiB; default: 1k; 0 for no bound). Not "
+              "while a speed limit of yours keeps the download below it."),
+          QCoreApplication::translate("CommandLine", "rate"))
+    , m_lowestSpeedTimeOption(
+          QStringLiteral("lowest-speed-time"),
+          QCoreApplication::translate(
+              "CommandLine", "Measure --lowest-speed over <n> seconds (1 to %1; default: %2).")
+              .arg(ClientSettings::MaxLowestSpeedTime)
+              .arg(ClientSettings().lowestSpeedTime),
+          QCoreApplication::translate("CommandLine", "n"))
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
@@ -99,7 +127,9 @@ CommandLine::CommandLine()
              "arrives. A file that does not match is not given its name: it stays "
              "<name>.part, its row fails, and Retry downloads it again. \"auto\" checks "
              "every other download against the SHA256SUMS (or SHA512SUMS) its folder "
-             "publishes, where there is one."),
+             "publishes, where there is one; a file the list names twice with two digests "
+             "fails, and one it cannot be checked against is saved and reported (exit "
+             "status 4)."),
           tr("sum"))
     , m_inputFileOption(
           { QStringLiteral("i"), QStringLiteral("input-file") },
@@ -187,6 +217,9 @@ CommandLine::CommandLine()
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_connectionsOption);
+    m_parser.addOption(m_maxRetryWaitOption);
+    m_parser.addOption(m_lowestSpeedOption);
+    m_parser.addOption(m_lowestSpeedTimeOption);
     m_parser.addOption(m_screenshotOption);
     m_parser.addOption(m_demoOption);
     m_parser.addOption(m_proxyOption);
@@ -298,8 +331,22 @@ bool CommandLine::check()
         return true;
     if (!readCount(m_retriesOption, 0, 100, &m_options.retries)
         || !readCount(m_parallelOption, 1, 100, &m_options.parallel)
-        || !readCount(m_connectionsOption, 1, 16, &m_options.connections))
+        || !readCount(m_connectionsOption, 1, 16, &m_options.connections)
+        || !readCount(m_maxRetryWaitOption, 0, ClientSettings::MaxRetryWait,
+                      &m_options.maxRetryWait)
+        || !readCount(m_lowestSpeedTimeOption, 1, ClientSettings::MaxLowestSpeedTime,
+                      &m_options.lowestSpeedTime))
         return false;
+    if (m_parser.isSet(m_lowestSpeedOption)) {
+        const QString text = m_parser.value(m_lowestSpeedOption);
+        QString reason;
+        if (!RateLimiter::parseRate(text, &m_options.lowestSpeed, &reason)) {
+            m_errors << tr("--lowest-speed \"%1\": %2; give bytes per second such as 1k "
+                           "(k: KiB, M: MiB), or 0 for no bound")
+                            .arg(shown(text), reason);
+            return false;
+        }
+    }
     m_options.connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
         m_options.outputDirectory = m_parser.value(m_outputDirOption);
@@ -517,6 +564,16 @@ void CommandLine::describeSavedDefaults()
                "A range that fails is retried on its own; a server that refuses ranges gets "
                "one connection.")
                 .arg(locale.toString(saved.connections)));
+    if (saved.maxRetryWait != builtIn.maxRetryWait)
+        m_maxRetryWaitOption.setDescription(
+            QCoreApplication::translate(
+                "CommandLine",
+                "Wait at most <n> seconds before a retry that the server asked to put off "
+                "(Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, "
+                "which counts as one of the retries. The row, and stderr, say what is waited "
+                "for and until when.")
+                .arg(ClientSettings::MaxRetryWait)
+                .arg(locale.toString(saved.maxRetryWait)));
 }
 
 bool CommandLine::Options::mayHandOver() const
@@ -538,7 +595,8 @@ QString CommandLine::optionOfOwnWindow() const
     const QList<const QCommandLineOption *> options = {
         &m_quitOption,     &m_retriesOption,       &m_parallelOption, &m_connectionsOption,
         &m_screenshotOption, &m_proxyOption,       &m_caCertificateOption, &m_checksumOption,
-        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption,
+        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption, &m_maxRetryWaitOption,
+        &m_lowestSpeedOption, &m_lowestSpeedTimeOption,
     };
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {

@@ -40,6 +40,9 @@ public:
         ExitSomeFailed = 1, // some row failed (also QCommandLineParser's own failure)
         ExitUsage = 2, // a bad option value or URL; nothing was started
         ExitSomeUnconfirmed = 3, // all finished, but some without a stated size
+        // All finished, but --checksum auto could not check some against
+        // their folder's list (before 3: the check was asked for).
+        ExitSomeUnchecked = 4,
     };
 
     CommandLine();
@@ -57,6 +60,14 @@ public:
         // Connections per file (--connections), 1 unless given.
         int connections = 1;
         bool connectionsGiven = false;
+        // --max-retry-wait: seconds of a server's Retry-After at most; -1
+        // when not given (the saved setting applies).
+        int maxRetryWait = -1;
+        // --lowest-speed: bytes per second a download keeps up, 0 for no
+        // bound; --lowest-speed-time: seconds it is measured over. -1 when
+        // not given (the saved settings apply).
+        qint64 lowestSpeed = -1;
+        int lowestSpeedTime = -1;
         bool quitWhenDone = false;
         // Empty unless --screenshot was given.
         QString screenshot;
@@ -161,6 +172,9 @@ private:
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_connectionsOption;
+    QCommandLineOption m_maxRetryWaitOption;
+    QCommandLineOption m_lowestSpeedOption;
+    QCommandLineOption m_lowestSpeedTimeOption;
     QCommandLineOption m_screenshotOption;
     QCommandLineOption m_demoOption;
     QCommandLineOption m_proxyOption;

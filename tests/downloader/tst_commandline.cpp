@@ -69,6 +69,10 @@ void tst_CommandLine::defaults()
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
     QCOMPARE(manager.connectionsPerFile(), 1);
+    // On unless asked otherwise: below 1 KiB/s for a minute.
+    QCOMPARE(manager.lowSpeedLimit(), qint64(1024));
+    QCOMPARE(manager.lowSpeedTimeMs(), 60 * 1000);
+    QCOMPARE(manager.maxServerPauseMs(), qint64(5 * 60 * 1000));
 }
 
 void tst_CommandLine::valuesReachTheManager()
@@ -82,6 +86,9 @@ void tst_CommandLine::valuesReachTheManager()
                  QStringLiteral("--output-dir"), dir.path(), QStringLiteral("--retries"),
                  QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
                  QStringLiteral("--connections"), QStringLiteral("16"),
+                 QStringLiteral("--max-retry-wait"), QStringLiteral("90"),
+                 QStringLiteral("--lowest-speed"), QStringLiteral("2k"),
+                 QStringLiteral("--lowest-speed-time"), QStringLiteral("30"),
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
                  QStringLiteral("shot.png"), QStringLiteral("--demo") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
@@ -100,6 +107,9 @@ void tst_CommandLine::valuesReachTheManager()
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
     QCOMPARE(manager.connectionsPerFile(), 16);
+    QCOMPARE(manager.maxServerPauseMs(), qint64(90 * 1000));
+    QCOMPARE(manager.lowSpeedLimit(), qint64(2048));
+    QCOMPARE(manager.lowSpeedTimeMs(), 30 * 1000);
 }
 
 void tst_CommandLine::savedPreferencesStayUnlessGiven()
@@ -113,6 +123,9 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     manager.setConnectionsPerFile(6);
     manager.setRateLimit(5000);
     manager.setVerifyPublishedChecksums(true);
+    manager.setMaxServerPauseMs(7000);
+    manager.setLowSpeedLimit(0);
+    manager.setLowSpeedTimeMs(9000);
     CommandLine none;
     QVERIFY(none.parse(program({})));
     Application::configure(none.options(), &manager);
@@ -122,6 +135,9 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     QCOMPARE(manager.connectionsPerFile(), 6);
     QCOMPARE(manager.rateLimit(), qint64(5000));
     QVERIFY(manager.verifyPublishedChecksums());
+    QCOMPARE(manager.maxServerPauseMs(), qint64(7000));
+    QCOMPARE(manager.lowSpeedLimit(), qint64(0));
+    QCOMPARE(manager.lowSpeedTimeMs(), 9000);
 
     // Given as the defaults are, they still count.
     CommandLine given;
@@ -169,6 +185,23 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("connections not a number")
         << QStringList { QStringLiteral("--connections"), QStringLiteral("max"), url }
         << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"max\"") };
+    QTest::newRow("max-retry-wait above a day")
+        << QStringList { QStringLiteral("--max-retry-wait"), QStringLiteral("86401"), url }
+        << QStringList { QStringLiteral(
+               "--max-retry-wait takes a whole number from 0 to 86400, not \"86401\"") };
+    QTest::newRow("max-retry-wait with a unit")
+        << QStringList { QStringLiteral("--max-retry-wait"), QStringLiteral("5m"), url }
+        << QStringList { QStringLiteral(
+               "--max-retry-wait takes a whole number from 0 to 86400, not \"5m\"") };
+    QTest::newRow("lowest speed not a rate")
+        << QStringList { QStringLiteral("--lowest-speed"), QStringLiteral("slow"), url }
+        << QStringList { QStringLiteral(
+               "--lowest-speed \"slow\": not a number of bytes per second; give bytes per "
+               "second such as 1k (k: KiB, M: MiB), or 0 for no bound") };
+    QTest::newRow("no time for the lowest speed")
+        << QStringList { QStringLiteral("--lowest-speed-time"), QStringLiteral("0"), url }
+        << QStringList { QStringLiteral(
+               "--lowest-speed-time takes a whole number from 1 to 3600, not \"0\"") };
     // The first bad option ends the checks; the URLs are not looked at.
     QTest::newRow("first bad option only")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), QStringLiteral("--retries"),
@@ -255,12 +288,12 @@ void tst_CommandLine::helpNamesEveryOption()
 {
     CommandLine commandLine;
     const QString help = commandLine.helpText();
-    for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
-                                "--parallel <n>", "--screenshot <file>", "--proxy <url>",
-                                "--ca-certificate <file>", "--demo", "--help", "--version",
-                                "--daemon", "--rpc-listen-port <port>", "--rpc-listen-all",
-                                "--rpc-secret <token>",
-                                "[URL...]" })
+    for (const char *option :
+         { "--output-dir <dir>", "--quit-when-done", "--retries <n>", "--parallel <n>",
+           "--screenshot <file>", "--proxy <url>", "--ca-certificate <file>",
+           "--max-retry-wait <n>", "--lowest-speed <rate>", "--lowest-speed-time <n>", "--demo",
+           "--help", "--version", "--daemon", "--rpc-listen-port <port>", "--rpc-listen-all",
+           "--rpc-secret <token>", "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(
         QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())));

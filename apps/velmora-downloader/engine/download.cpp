@@ -13,6 +13,7 @@
 #include "transferrequest.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,6 +81,10 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
     connect(&m_rate, &RateMeter::due, this, [this] {
         setRate(m_rate.sample(m_bytes));
         setReceived(m_bytes);
+    });
+    m_lowSpeed.setSources([this] { return m_bytes; }, [this] { return isSlowOnPurpose(); });
+    connect(&m_lowSpeed, &LowSpeedWatch::tooSlow, this, [this](const QString &reason) {
+        failOrRetry(reason, HttpResponse::Outcome::Transient);
     });
     connect(&m_retry, &RetryPause::over, this, [this] {
         setState(State::Waiting,
@@ -195,7 +200,18 @@ void Download::start()
             tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
         m_checksum.lookUp(
             m_context->publishedChecksums(), m_url, this,
-            [this] { return state() == State::Connecting; }, [this] { startRequest(); });
+            [this] { return state() == State::Connecting; },
+            [this] {
+                // Whichever digest the file matched, the list's other one
+                // says it may be the wrong file: nothing is fetched. Retry
+                // asks for the list again, which may be fixed by then.
+                if (m_checksum.isConflicting()) {
+                    m_context->publishedChecksums()->forget(m_url);
+                    fail(m_checksum.lookupReason());
+                    return;
+                }
+                startRequest();
+            });
         return;
     }
     startRequest();
@@ -489,9 +505,27 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     m_restarts = 0;
     const qint64 base = m_context ? m_context->settings().retryDelayMs : 1000;
     const double scale = m_context ? m_context->settings().retryTimeScale : 1.0;
-    m_retry.start(reason, RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs), scale);
+    const qint64 cap =
+        m_context ? m_context->settings().maxServerPauseMs : DownloadSettings().maxServerPauseMs;
+    const qint64 pause = RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs, cap);
+    // A pause of the server's may be long: the row says until when, and so
+    // does stderr, for a run that no one watches.
+    QString note;
+    if (retryAfterMs >= 0) {
+        const QDateTime until = QDateTime::currentDateTime().addMSecs(pause);
+        note = RetrySchedule::serverPauseNote(
+            retryAfterMs, pause,
+            until.toString(until.date() == QDate::currentDate()
+                               ? QStringLiteral("HH:mm:ss")
+                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    m_retry.start(reason, pause, scale, note);
     setReceived(m_bytes);
     onRetryTick();
+    if (!note.isEmpty() && m_context)
+        Q_EMIT m_context->notice(
+            (name().isEmpty() ? m_url.toDisplayString() : name()) + QLatin1String(": ")
+            + RetrySchedule::waitingText(pause, m_retry.used(), maxRetries(), reason + note));
 }
 
 void Download::onRetryTick()
@@ -500,7 +534,8 @@ void Download::onRetryTick()
     if (left < 0)
         return;
     setState(State::Waiting,
-             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(), m_retry.reason()));
+             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(),
+                                        m_retry.reason() + m_retry.note()));
 }
 
 void Download::pause()
@@ -617,6 +652,25 @@ void Download::stopActivity()
 {
     m_single.unwatch();
     m_rate.stop();
+    m_lowSpeed.stop();
+}
+
+void Download::watchSpeed()
+{
+    if (m_context && !m_lowSpeed.isActive())
+        m_lowSpeed.start(m_context->settings().lowSpeedLimit, m_context->settings().lowSpeedTimeMs);
+}
+
+bool Download::isSlowOnPurpose() const
+{
+    if (m_digest.isCatchingUp() || !m_context)
+        return true;
+    const qint64 bound = m_context->settings().lowSpeedLimit;
+    if (m_limiter->isLimited() && m_limiter->rate() < bound)
+        return true;
+    // The limit for all, shared among the connections that read under it.
+    const RateLimiter &shared = *m_context->sharedLimiter();
+    return shared.isLimited() && shared.rate() / qMax(1, shared.readerCount()) < bound;
 }
 
 void Download::dropReply()

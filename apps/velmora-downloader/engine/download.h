@@ -8,6 +8,7 @@
 #include "completion.h"
 #include "expectedchecksum.h"
 #include "httpresponse.h"
+#include "lowspeedwatch.h"
 #include "partclaim.h"
 #include "partfile.h"
 #include "partrecord.h"
@@ -103,6 +104,10 @@ public:
     // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
     // folder"; empty when nothing was to be checked.
     QString checksumNote() const { return m_checksum.note(); }
+    bool isUnchecked() const override
+    {
+        return state() == State::Finished && m_checksum.isUnchecked();
+    }
     // Finished, and checked against a checksum (its own or the folder's
     // list) that it matched.
     bool checksumMatched() const
@@ -194,6 +199,11 @@ private:
                      qint64 retryAfterMs = -1);
     void fail(const QString &reason);
     void stopActivity();
+    // The lowest speed is watched from now, while the body flows.
+    void watchSpeed();
+    // The user's limit for this download keeps it below the lowest speed,
+    // or it reads nothing of its own accord now.
+    bool isSlowOnPurpose() const;
     void dropReply();
     void recordPart();
     void forgetPart();
@@ -239,6 +249,7 @@ private:
     std::shared_ptr<RateLimiter> m_limiter;
     SingleRequest m_single;
     RateMeter m_rate;
+    LowSpeedWatch m_lowSpeed;
 
     ExpectedChecksum m_checksum;
     StreamDigest m_digest;

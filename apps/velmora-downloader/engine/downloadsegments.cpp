@@ -102,6 +102,7 @@ void Download::runSegments(TransferRequest *first)
         if (state() == State::Connecting)
             setState(State::Downloading, tr("Downloading") + m_note);
         m_rate.start();
+        watchSpeed();
     });
     connect(fetch, &SegmentedFetch::progressed, this, [this] {
         const qint64 held = SegmentPlan::held(m_segments);

@@ -39,6 +39,20 @@ void ExpectedChecksum::lookUp(PublishedChecksums *published, const QUrl &url, QO
                       });
 }
 
+bool ExpectedChecksum::isConflicting() const
+{
+    return m_given.isNull() && m_looked
+        && m_published.outcome == PublishedChecksums::Lookup::Outcome::Conflicting;
+}
+
+bool ExpectedChecksum::isUnchecked() const
+{
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    return m_given.isNull() && m_looked
+        && (m_published.outcome == Outcome::NotListed
+            || m_published.outcome == Outcome::Unavailable);
+}
+
 QString ExpectedChecksum::outcomeNote(const QUrl &url) const
 {
     if (!m_given.isNull())
@@ -59,6 +73,7 @@ QString ExpectedChecksum::outcomeNote(const QUrl &url) const
             .arg(PublishedChecksums::listNames().join(
                 QCoreApplication::translate("Download", " or ")));
     case Outcome::Unavailable:
+    case Outcome::Conflicting:
         return QCoreApplication::translate("Download", "not checked: %1").arg(m_published.reason);
     }
     return QString();

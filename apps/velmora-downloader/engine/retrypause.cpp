@@ -16,10 +16,11 @@ RetryPause::RetryPause(QObject *parent)
     connect(&m_tick, &QTimer::timeout, this, &RetryPause::tick);
 }
 
-void RetryPause::start(const QString &reason, qint64 delayMs, double scale)
+void RetryPause::start(const QString &reason, qint64 delayMs, double scale, const QString &note)
 {
     ++m_used;
     m_reason = reason;
+    m_note = note;
     m_delayMs = delayMs;
     m_clock.start();
     m_timer.start(RetrySchedule::timerMs(m_delayMs, scale));

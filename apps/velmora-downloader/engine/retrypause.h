@@ -26,9 +26,13 @@ public:
     // A new start by the user: every retry is there again.
     void resetCount() { m_used = 0; }
     QString reason() const { return m_reason; }
+    // What the row adds to the reason while the pause runs ("; the server
+    // asked for this pause ...").
+    QString note() const { return m_note; }
 
     // Counts one more retry and starts its pause of delayMs.
-    void start(const QString &reason, qint64 delayMs, double scale);
+    void start(const QString &reason, qint64 delayMs, double scale,
+               const QString &note = QString());
     void stop();
     bool isActive() const { return m_timer.isActive(); }
     // Milliseconds left of the pause, or -1 when none runs.
@@ -43,6 +47,7 @@ Q_SIGNALS:
 private:
     int m_used = 0;
     QString m_reason;
+    QString m_note;
     qint64 m_delayMs = 0;
     QElapsedTimer m_clock;
     QTimer m_timer; // single-shot: the end of the pause

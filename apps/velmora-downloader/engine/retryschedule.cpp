@@ -15,10 +15,10 @@ bool mayRetry(HttpResponse::Outcome outcome, int used, int max)
     return outcome == HttpResponse::Outcome::Transient && used < max;
 }
 
-qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs)
+qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs, qint64 maxServerPauseMs)
 {
     if (retryAfterMs >= 0)
-        return retryAfterMs;
+        return maxServerPauseMs >= 0 ? qMin(retryAfterMs, maxServerPauseMs) : retryAfterMs;
     const qint64 first = qMax(qint64(0), firstPauseMs);
     // Beyond 2^20 times the first pause the cap has long been reached, and
     // the shift stays far from overflowing.
@@ -40,6 +40,21 @@ QString waitingText(qint64 remainingMs, int retry, int max, const QString &reaso
         .arg(retry)
         .arg(max)
         .arg(reason);
+}
+
+QString serverPauseNote(qint64 askedMs, qint64 pauseMs, const QString &until)
+{
+    const auto seconds = [](qint64 ms) { return (ms + 999) / 1000; };
+    if (askedMs > pauseMs)
+        return QCoreApplication::translate(
+                   "RetrySchedule",
+                   "; the server asked for %1 s (Retry-After), cut to the %2 s allowed, until %3")
+            .arg(seconds(askedMs))
+            .arg(seconds(pauseMs))
+            .arg(until);
+    return QCoreApplication::translate("RetrySchedule",
+                                       "; the server asked for this pause (Retry-After), until %1")
+        .arg(until);
 }
 
 QString failureText(const QString &reason, int used)

@@ -22,8 +22,10 @@ bool mayRetry(HttpResponse::Outcome outcome, int used, int max);
 
 // The pause before retry number `retry` (1 for the first): firstPauseMs,
 // doubling with each further one up to MaxPauseMs, unless the server asked
-// for a pause of its own (retryAfterMs >= 0).
-qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs = -1);
+// for a pause of its own (retryAfterMs >= 0), which is cut to
+// maxServerPauseMs where that is given (>= 0).
+qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs = -1,
+               qint64 maxServerPauseMs = -1);
 
 // The timer interval for a pause of pauseMs at the given time scale (real
 // milliseconds per pause millisecond), within what a QTimer takes.
@@ -32,6 +34,11 @@ int timerMs(qint64 pauseMs, double scale);
 // "Retrying in 4 s (2 of 5): connection refused", with whole seconds
 // rounded up, so that the row never reads "in 0 s" while it waits.
 QString waitingText(qint64 remainingMs, int retry, int max, const QString &reason);
+
+// What follows the reason of a pause the server asked for: how long it
+// asked for where that was cut to pauseMs, and the time the pause ends,
+// as "until" gives it ("HH:mm:ss").
+QString serverPauseNote(qint64 askedMs, qint64 pauseMs, const QString &until);
 
 // What a row that fails for good says: the reason, and how many retries
 // were spent on it.

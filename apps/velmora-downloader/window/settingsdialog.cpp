@@ -208,7 +208,8 @@ qint64 SettingsDialog::fieldRate() const
 
 ClientSettings SettingsDialog::fieldValues() const
 {
-    ClientSettings values;
+    // What the dialog has no field for stays as shown.
+    ClientSettings values = m_shown;
     values.folder = m_folder->text();
     values.parallel = m_parallel->value();
     values.retries = m_retries->value();
