@@ -283,6 +283,42 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
         <source>Wait at most &lt;n&gt; seconds before a retry that the server asked to put off (Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, which counts as one of the retries. The row, and stderr, say what is waited for and until when.</source>
         <translation>Höchstens &lt;n&gt; Sekunden warten, wenn der Server einen neuen Versuch aufschieben lässt (Retry-After; 0 bis %1, Vorgabe: %2, wie in den Einstellungen gespeichert), dann erneut versuchen; das zählt als einer der Versuche. Die Zeile und stderr sagen, worauf und bis wann gewartet wird.</translation>
     </message>
+    <message>
+        <source>Run without a window, driven over aria2&apos;s JSON-RPC interface (HTTP POST and WebSocket at /jsonrpc), so that aria2&apos;s front ends and client libraries can add, pause and remove downloads. Needs --rpc-secret. Files go to the output folder and folders inside it alone.</source>
+        <translation>Ohne Fenster laufen, gesteuert über die JSON-RPC-Schnittstelle von aria2 (HTTP POST und WebSocket unter /jsonrpc), sodass die Oberflächen und Client-Bibliotheken von aria2 Downloads hinzufügen, anhalten und entfernen können. Braucht --rpc-secret. Dateien kommen nur in den Zielordner und Ordner darin.</translation>
+    </message>
+    <message>
+        <source>With --daemon, listen on port &lt;port&gt; (default: 6800; 0 picks a free one, and the program says which).</source>
+        <translation>Mit --daemon auf Port &lt;port&gt; lauschen (Vorgabe: 6800; 0 wählt einen freien, und das Programm sagt, welchen).</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>With --daemon, listen on every network interface, not on loopback (127.0.0.1 and ::1) alone. Calls are not encrypted: over a network, put a TLS proxy in front.</source>
+        <translation>Mit --daemon auf jeder Netzwerkschnittstelle lauschen, nicht nur auf Loopback (127.0.0.1 und ::1). Aufrufe sind nicht verschlüsselt: über ein Netzwerk einen TLS-Proxy davorsetzen.</translation>
+    </message>
+    <message>
+        <source>With --daemon, refuse every call that does not carry &lt;token&gt; (&quot;token:&lt;token&gt;&quot; as its first parameter, as aria2&apos;s clients send it). Required: without it any web page the user opens could drive the client.</source>
+        <translation>Mit --daemon jeden Aufruf ablehnen, der &lt;token&gt; nicht mitführt („token:&lt;token&gt;“ als ersten Parameter, wie die Clients von aria2 es senden). Pflicht: ohne es könnte jede Webseite, die der Benutzer öffnet, das Programm steuern.</translation>
+    </message>
+    <message>
+        <source>token</source>
+        <translation>token</translation>
+    </message>
+    <message>
+        <source>--%1 needs --daemon</source>
+        <translation>--%1 braucht --daemon</translation>
+    </message>
+    <message>
+        <source>--daemon runs until it is stopped: not with --quit-when-done or --screenshot</source>
+        <translation>--daemon läuft, bis es beendet wird: nicht mit --quit-when-done oder --screenshot</translation>
+    </message>
+    <message>
+        <source>--daemon needs --rpc-secret: a token every call must carry</source>
+        <translation>--daemon braucht --rpc-secret: ein Token, das jeder Aufruf mitführen muss</translation>
+    </message>
 </context>
 <context>
     <name>CredentialsDialog</name>
@@ -1017,6 +1053,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     <message>
         <source>%1; unfinished downloads of earlier runs start over</source>
         <translation>%1; unfertige Downloads früherer Läufe beginnen von vorn</translation>
+    </message>
+    <message>
+        <source>Remote control (aria2 JSON-RPC at /jsonrpc) on %1, port %2</source>
+        <translation>Fernsteuerung (aria2 JSON-RPC unter /jsonrpc) auf %1, Port %2</translation>
     </message>
 </context>
 <context>
