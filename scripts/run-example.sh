@@ -12,8 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/caches.sh
+
 scripts/install-deps.sh
 
+velmoraui_use_ccache gcc
 cmake --preset qt6
 cmake --build --preset example
 exe=build/qt6/apps/velmora-downloader/velmora-downloader

@@ -43,12 +43,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
-# Debian's clang leaves the sanitizer and libFuzzer runtimes (libclang-rt)
-# to a recommendation; libclang-rt-dev names the default version's.
-scripts/install-deps.sh clang libclang-rt-dev
-
-export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-cmake --workflow --preset fuzz
+# Clang with its runtimes, and the targets built (through ccache).
+scripts/run-tests.sh fuzz
 
 out=build/fuzz
 bin=$out/tests/fuzz
