@@ -465,10 +465,30 @@ private:
     QTemporaryDir m_dir;
 };
 
+// How long a test waits for what follows at once on a quiet machine (a
+// dialog opening, a reply over loopback, a state the event loop reaches):
+// ample for a sanitizer build on two loaded cores. Waiting ends as soon as
+// the thing happens, so the bound costs time only when something is wrong.
+constexpr int patienceMs = 30000;
+
+// The top-level widgets shown now and which one is active, for a message
+// when a wait for a window gives up.
+inline QByteArray shownWindows()
+{
+    QStringList shown;
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                    + widget->objectName()
+                    + (widget->isActiveWindow() ? QStringLiteral(" (active)") : QString());
+    }
+    return shown.join(QLatin1String(", ")).toLocal8Bit();
+}
+
 // The window of type T named name (a dialog the window opened) once it is
-// shown and active, so that keys reach it; null after five seconds. On the
-// offscreen platform the window system calls a dialog active before the
-// application does.
+// shown and active, so that keys reach it; null (with a note of what is
+// shown instead) when it does not come. On the offscreen platform the window
+// system calls a dialog active before the application does.
 template <typename T>
 T *waitForActiveWindow(const char *name)
 {
@@ -484,7 +504,10 @@ T *waitForActiveWindow(const char *name)
         }
         return false;
     };
-    return QTest::qWaitFor(visible, 5000) ? found : nullptr;
+    if (QTest::qWaitFor(visible, patienceMs))
+        return found;
+    qWarning("No active %s; shown: %s", name, shownWindows().constData());
+    return nullptr;
 }
 
 // Makes window active again once a dialog over it has closed: the window
@@ -492,7 +515,7 @@ T *waitForActiveWindow(const char *name)
 inline bool reactivate(QWidget *window)
 {
     window->activateWindow();
-    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, 5000);
+    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, patienceMs);
 }
 
 // The window sizes that the layout and accessibility tests look at, as a
