@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -610,24 +611,38 @@ inline QMenu *openMenu()
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
+// The menu that is open once the window system has shown it (its window
+// exposed): by then the window system's events of its showing, the
+// activation of its popup window among them, have been delivered.
+inline QMenu *shownMenu()
+{
+    QMenu *menu = openMenu();
+    const QWindow *window = menu && menu->isVisible() ? menu->windowHandle() : nullptr;
+    return window && window->isExposed() ? menu : nullptr;
+}
+
 // Runs act on the menu that opens next, from within the menu's own event
 // loop: a tool button opens its menu with exec(), and the key or click that
 // opened it returns only once the menu is closed. Gives up after timeoutMs.
+// It waits for the menu to be shown (shownMenu()), not merely visible to
+// the application: a poll that comes due before the menu's loop has
+// delivered the window system's events would close the menu before its
+// activation arrives, and that late activation of a closed popup would
+// leave no window active, the main window's keys without a receiver.
 inline void whenMenuOpens(QObject *context, std::function<void(QMenu *)> act,
-                          int timeoutMs = 10000)
+                          int timeoutMs = patienceMs)
 {
     auto *timer = new QTimer(context);
     auto *clock = new QElapsedTimer;
     clock->start();
     QObject::connect(timer, &QTimer::timeout, context, [timer, clock, act, timeoutMs] {
-        QMenu *menu = openMenu();
-        const bool open = menu && menu->isVisible();
-        if (!open && clock->elapsed() < timeoutMs)
+        QMenu *menu = shownMenu();
+        if (!menu && clock->elapsed() < timeoutMs)
             return;
         timer->stop();
         timer->deleteLater();
         delete clock;
-        if (open)
+        if (menu)
             act(menu);
     });
     timer->start(10);
