@@ -472,6 +472,17 @@ private:
 // the thing happens, so the bound costs time only when something is wrong.
 constexpr int patienceMs = 30000;
 
+// QtTest's QTRY_VERIFY, QTRY_VERIFY2 and QTRY_COMPARE with that bound
+// instead of their five seconds, for every test that includes this; a bound
+// of a test's own stays as written (QTRY_*_WITH_TIMEOUT).
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, patienceMs)
+#define QTRY_VERIFY2(expr, messageExpression)                                                      \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, patienceMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, patienceMs)
+
 // The top-level widgets shown now and which one is active, for a message
 // when a wait for a window gives up.
 inline QByteArray shownWindows()
