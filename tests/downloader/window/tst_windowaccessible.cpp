@@ -175,6 +175,11 @@ void tst_WindowAccessible::operationBoxSaysWhatItDoes()
     QVERIFY2(description.contains(QStringLiteral("press Space to pause or resume")),
              qPrintable(description));
     QCOMPARE(description, window.table()->horizontalHeaderItem(0)->toolTip());
+    // Qt makes the header cells it hands out here afresh and keeps no track
+    // of them: they are the caller's to free, through the cache, as their
+    // destructor is not public.
+    for (QAccessibleInterface *header : headers)
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
 }
 
 void tst_WindowAccessible::spaceIsAnnounced()
