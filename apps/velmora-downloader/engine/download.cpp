@@ -7,30 +7,21 @@
 #include "filenames.h"
 #include "partattributes.h"
 #include "ratelimiter.h"
-#include "resumedecision.h"
 #include "retryschedule.h"
 #include "segmentedfetch.h"
 #include "statefile.h"
-#include "tls.h"
 #include "transferrequest.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <memory>
 
 namespace {
-const QString PartSuffix = QStringLiteral(".part");
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
-
-bool isHttp(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 QString describeSize(qint64 bytes)
 {
@@ -62,10 +53,6 @@ bool isUnconfirmedText(const QString &text)
     return text.startsWith(QLatin1String("Unconfirmed"));
 }
 
-QString seconds(qint64 ms)
-{
-    return QLocale().toString(double(ms) / 1000.0, 'g', 3);
-}
 } // namespace
 
 Download::Download(const QUrl &url, DownloadContext *context, const QString &directory)
@@ -74,8 +61,12 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
     , m_dir(directory)
     , m_limiter(std::make_shared<RateLimiter>())
 {
-    m_throttle.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
-    connect(&m_throttle, &ReadThrottle::ready, this, &Download::onThrottleReady);
+    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
+    connect(&m_single, &SingleRequest::throttleReady, this, &Download::onThrottleReady);
+    connect(&m_single, &SingleRequest::silent, this, &Download::onInactivity);
+    connect(&m_single, &SingleRequest::headersReceived, this, &Download::onHeadersReceived);
+    connect(&m_single, &SingleRequest::readyRead, this, &Download::onReadyRead);
+    connect(&m_single, &SingleRequest::finished, this, &Download::onFinished);
     const QString fromUrl = FileNames::fromUrl(url);
     // Until the server names the file, the row shows where it comes from,
     // without what may be secret: user name, password, a signed query.
@@ -83,8 +74,6 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
                                                     | QUrl::RemoveFragment)
                               : FileNames::sanitize(fromUrl));
 
-    m_inactivity.setSingleShot(true);
-    connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
     connect(&m_digest, &StreamDigest::caughtUp, this, &Download::digestCaughtUp);
     connect(&m_rate, &RateMeter::due, this, [this] {
         setRate(m_rate.sample(m_bytes));
@@ -116,14 +105,8 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
         return;
     connect(context, &DownloadContext::limitsChanged, this, &Download::limitsChanged);
     connect(context, &DownloadContext::closing, this, &Download::detach);
-    connect(context, &DownloadContext::promptStarted, this, [this] {
-        m_inactivityHeld = m_inactivity.isActive();
-        m_inactivity.stop();
-    });
-    connect(context, &DownloadContext::promptEnded, this, [this] {
-        if (std::exchange(m_inactivityHeld, false) && m_reply)
-            m_inactivity.start();
-    });
+    connect(context, &DownloadContext::promptStarted, &m_single, &SingleRequest::holdWatch);
+    connect(context, &DownloadContext::promptEnded, &m_single, &SingleRequest::releaseWatch);
 }
 
 Download::~Download()
@@ -153,7 +136,7 @@ QString Download::partFilePath() const
 
 QString Download::partName() const
 {
-    return m_fileName + PartSuffix;
+    return m_fileName + PartRecord::suffix();
 }
 
 int Download::maxRetries() const
@@ -188,7 +171,7 @@ void Download::start()
     setState(State::Connecting);
 
     const QString scheme = m_url.scheme();
-    if (!isHttp(m_url) && scheme != QLatin1String("file")) {
+    if (!isHttpUrl(m_url) && scheme != QLatin1String("file")) {
         fail(tr("unsupported URL scheme \"%1\"").arg(scheme));
         return;
     }
@@ -218,29 +201,6 @@ void Download::startRequest()
         sendRequest();
 }
 
-void Download::startDigest(PartFile::Mode mode)
-{
-    if (!m_digest.prepare(m_checksum.effective().algorithm(), mode == PartFile::Mode::Append,
-                          m_offset, &m_part, m_context, [this] { return m_bytes; }))
-        return;
-    m_inactivity.stop();
-    setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
-}
-
-void Download::digestCaughtUp()
-{
-    if (!m_reply)
-        return;
-    if (state() == State::Downloading)
-        setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_inactivity.start(m_context ? m_context->settings().inactivityTimeoutMs
-                                 : m_inactivity.interval());
-    if (!writeAvailable())
-        return;
-    if (m_reply && m_reply->isFinished())
-        onFinished();
-}
-
 bool Download::checkPartOwner()
 {
     if (m_fileName.isEmpty() || m_part.isOpen())
@@ -253,8 +213,7 @@ bool Download::checkPartOwner()
         return false;
     case PartClaim::Check::CompletedElsewhere: {
         const QString by = m_claim.completedBy();
-        m_recorded = false;
-        m_adopted = false;
+        m_record.disown();
         m_bytes = QFileInfo(filePath()).size();
         setTotalSize(m_bytes);
         setReceived(m_bytes);
@@ -269,8 +228,7 @@ bool Download::checkPartOwner()
     case PartClaim::Check::Gone:
         // Deleted, or finished under some other name: start afresh.
         m_fileName.clear();
-        m_recorded = false;
-        m_adopted = false;
+        m_record.disown();
         m_validator.clear();
         m_expected = -1;
         m_segments.clear();
@@ -290,275 +248,36 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     Q_EMIT heldElsewhere(text);
 }
 
+StateFile *Download::stateFile() const
+{
+    return m_context ? m_context->stateFile() : nullptr;
+}
+
+void Download::takeResume(const PartRecord::Resume &resume)
+{
+    m_fileName = resume.fileName;
+    m_validator = resume.validator;
+    m_expected = resume.total;
+    m_segments = resume.segments;
+    if (m_checksum.given().isNull() && !resume.checksum.isEmpty())
+        m_checksum.setGiven(Checksum::parse(resume.checksum));
+    setName(m_fileName);
+}
+
 void Download::adoptSavedPart()
 {
-    StateFile *state = m_context ? m_context->stateFile() : nullptr;
-    // Only once, and not for a .part this run wrote itself.
-    if (m_adopted || m_recorded)
-        return;
-    const QString ownPart =
-        m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
-    const QList<StateFile::Part> records =
-        state ? state->partsFor(m_url, m_dir.absolutePath()) : QList<StateFile::Part>();
-    for (const StateFile::Part &saved : records) {
-        // A row brought back from the saved list knows its file already.
-        if (!ownPart.isEmpty() && saved.partPath != ownPart)
-            continue;
-        const QFileInfo info(saved.partPath);
-        if (PartFile::isLink(saved.partPath) || !info.isFile()) {
-            // Gone, or replaced by something that is not ours.
-            state->removePart(saved.partPath);
-            continue;
-        }
-        QString name = info.fileName();
-        name.chop(PartSuffix.size());
-        m_fileName = name;
-        m_validator = saved.validator;
-        m_expected = saved.total;
-        m_segments.clear();
-        SegmentPlan::decode(saved.segments, saved.total, &m_segments);
-        m_adopted = true;
-        m_recorded = true;
-        if (m_checksum.given().isNull())
-            m_checksum.setGiven(Checksum::parse(saved.checksum));
-        setName(m_fileName);
-        return;
-    }
-    // No record, or a lost state file: the .part may still say what it is.
-    const QString fromUrl = FileNames::fromUrl(m_url);
-    if (!m_fileName.isEmpty())
-        adoptByAttribute(m_fileName);
-    else if (!fromUrl.isEmpty())
-        adoptByAttribute(FileNames::sanitize(fromUrl));
+    PartRecord::Resume found;
+    if (m_record.adoptSaved(stateFile(), m_url, m_dir, m_fileName, &found))
+        takeResume(found);
 }
 
 bool Download::adoptByAttribute(const QString &name)
 {
-    if (!isHttp(m_url))
+    PartRecord::Resume found;
+    if (!m_record.adoptByAttribute(m_url, m_dir, name, &found))
         return false;
-    const QString path = m_dir.filePath(name + PartSuffix);
-    PartAttributes::Resume resume;
-    if (PartFile::isLink(path) || !QFileInfo(path).isFile()
-        || !PartAttributes::decodeResume(PartFile::attribute(path, PartAttributes::ResumeName),
-                                         &resume)
-        || !PartAttributes::matches(resume, m_url))
-        return false;
-    m_fileName = name;
-    m_validator = resume.validator;
-    m_expected = resume.total;
-    m_segments.clear();
-    SegmentPlan::decode(resume.segments, resume.total, &m_segments);
-    m_adopted = true;
-    setName(m_fileName);
+    takeResume(found);
     return true;
-}
-
-void Download::sendRequest()
-{
-    qint64 kept = 0;
-    if (!m_fileName.isEmpty()) {
-        if (PartFile::isLink(partFilePath())) {
-            // Someone replaced our .part with a link: never write through
-            // it, and start again under a name of our own.
-            m_note = QLatin1String(" (")
-                + tr("restarted: %1 had been replaced by a link").arg(partName())
-                + QLatin1Char(')');
-            forgetPart();
-            m_fileName.clear();
-            m_adopted = false;
-        } else if (m_part.isOpen()) {
-            kept = qMax(qint64(0), m_part.size());
-        } else {
-            // Only a plain file has bytes to continue; whatever else is
-            // there is reported when it is opened.
-            const QFileInfo info(partFilePath());
-            kept = info.isFile() ? info.size() : 0;
-        }
-    }
-    m_digest.cancel();
-    if (m_restartFromZero && kept > 0) {
-        // Kept until the .part is emptied: a retry of a failed request
-        // must not append to bytes that did not match, nor go on with the
-        // ranges of several connections.
-        kept = 0;
-        m_segments.clear();
-        m_note = tr(" (restarted: the checksum did not match)");
-    }
-    // Its size says nothing of what a .part that several connections fill
-    // holds: each of its ranges goes on.
-    if (resumeSegments())
-        return;
-    m_offset = isHttp(m_url) ? kept : 0;
-    if (kept > 0 && m_offset == 0)
-        m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
-    // A part from an earlier run may only be continued if the server can
-    // tell whether it is still the same file.
-    if (m_offset > 0 && m_adopted && m_validator.isEmpty()) {
-        m_note = QLatin1String(" (")
-            + tr("restarted: the saved part cannot be checked against the server")
-            + QLatin1Char(')');
-        m_offset = 0;
-    }
-    m_bytes = m_offset;
-    m_headersHandled = false;
-
-    RequestOptions request;
-    request.url = m_url;
-    if (m_offset > 0) {
-        request.headers.append({ "Range", "bytes=" + QByteArray::number(m_offset) + '-' });
-        // Only the same version of the file may be continued.
-        if (!m_validator.isEmpty())
-            request.headers.append({ "If-Range", m_validator });
-    }
-    const DownloadSettings &settings = m_context->settings();
-    request.maxRedirects = settings.maxRedirects;
-    request.readBufferSize = settings.readBufferSize;
-    m_reply = m_context->transport()->get(request);
-    connect(m_reply.data(), &TransferRequest::headersReceived, this, &Download::onHeadersReceived);
-    connect(m_reply.data(), &TransferRequest::readyRead, this, &Download::onReadyRead);
-    connect(m_reply.data(), &TransferRequest::finished, this, &Download::onFinished);
-
-    m_rate.restart(m_bytes);
-    m_inactivity.start(settings.inactivityTimeoutMs);
-}
-
-void Download::onHeadersReceived()
-{
-    m_inactivity.start();
-    handleHeaders();
-}
-
-bool Download::handleHeaders()
-{
-    if (m_headersHandled)
-        return true;
-
-    const int status = m_reply->status();
-    // A redirect that the transport follows: its headers and body are not
-    // the file's.
-    if (m_reply->isFollowingRedirect())
-        return true;
-    m_headersHandled = true;
-    if (status >= 300 && !(status == 416 && m_offset > 0)) {
-        const QString text =
-            HttpResponse::statusText(status, m_reply->reasonPhrase()) + authenticationHint(status);
-        const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->header("Retry-After"),
-                                                             QDateTime::currentDateTimeUtc());
-        failOrRetry(text,
-                    status < 400 ? HttpResponse::Outcome::Permanent
-                                 : HttpResponse::classifyStatus(status),
-                    retryAfter);
-        return false;
-    }
-
-    ResumeDecision::Request asked;
-    asked.offset = m_offset;
-    asked.validator = m_validator;
-    asked.expected = m_expected;
-    ResumeDecision::Response answer;
-    answer.status = status;
-    answer.contentRange = m_reply->header("Content-Range");
-    answer.validator =
-        HttpResponse::validator(m_reply->header("ETag"), m_reply->header("Last-Modified"));
-    answer.contentLength = HttpResponse::contentLength(m_reply->header("Content-Length"));
-    if (answer.contentLength < 0 && m_url.isLocalFile())
-        answer.contentLength = QFileInfo(m_url.toLocalFile()).size();
-    const ResumeDecision::Decision decision = ResumeDecision::decide(asked, answer);
-
-    PartFile::Mode mode = PartFile::Mode::Create;
-    switch (decision.action) {
-    case ResumeDecision::Action::Complete:
-        m_bytes = m_offset;
-        m_expected = decision.total;
-        complete(decision.note);
-        return false;
-    case ResumeDecision::Action::Restart:
-        restart(decision.reason);
-        return false;
-    case ResumeDecision::Action::Fail:
-        failOrRetry(decision.reason, HttpResponse::Outcome::Permanent);
-        return false;
-    case ResumeDecision::Action::Append:
-        mode = PartFile::Mode::Append;
-        break;
-    case ResumeDecision::Action::StartOver:
-        m_offset = 0;
-        m_bytes = 0;
-        mode = PartFile::Mode::Truncate;
-        break;
-    case ResumeDecision::Action::Write:
-        // Our own .part, from a run that restarts.
-        if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath()))
-            mode = PartFile::Mode::Truncate;
-        break;
-    }
-    m_note = decision.action == ResumeDecision::Action::Write ? m_note : decision.note;
-    m_validator = decision.validator;
-    m_expected = decision.total;
-    const qint64 total = decision.total;
-
-    if (m_fileName.isEmpty()) {
-        QString candidate =
-            FileNames::fromContentDisposition(m_reply->header("Content-Disposition"));
-        if (candidate.isEmpty())
-            candidate = FileNames::fromUrl(m_reply->url());
-        if (candidate.isEmpty())
-            candidate = FileNames::fromUrl(m_url);
-        // A .part of this URL under the name the server gives, left by a
-        // run whose record is lost: continue it rather than start beside it.
-        if (adoptByAttribute(FileNames::sanitize(candidate))) {
-            dropReply();
-            if (checkPartOwner())
-                sendRequest();
-            return false;
-        }
-        m_fileName = FileNames::unique(m_dir, FileNames::sanitize(candidate), PartSuffix);
-    }
-    if (!openPartFile(mode))
-        return false;
-    if (mode == PartFile::Mode::Append && m_part.size() != m_offset) {
-        // It changed between the request and the lock (another writer
-        // finished its turn): ask again from where it ends now.
-        dropReply();
-        sendRequest();
-        return false;
-    }
-    if (mode != PartFile::Mode::Append)
-        m_restartFromZero = false;
-    recordPart();
-
-    setName(m_fileName);
-    setTotalSize(total);
-    setReceived(m_bytes);
-    setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_rate.start();
-    // Where the server takes ranges, the rest of the file may come over
-    // several connections; this reply goes on as the first of them.
-    if (startSegments(status)) {
-        // Written at offsets: its digest is read from the disk once whole.
-        m_digest.off();
-        return false;
-    }
-    startDigest(mode);
-    return true;
-}
-
-QString Download::authenticationHint(int status) const
-{
-    if (status == 407)
-        return QLatin1String(": ")
-            + tr("the proxy wants a user name and password (give them in the proxy URL: "
-                 "http://user:password@host:port)");
-    if (status != 401)
-        return QString();
-    if (!m_url.userName().isEmpty())
-        return QLatin1String(": ") + tr("the user name or password was refused");
-    if (m_credentialsForgotten)
-        return QLatin1String(": ")
-            + tr("the user name and password of this URL are not kept between runs; give the URL "
-                 "with them again, or put them in ~/.netrc");
-    return QLatin1String(": ")
-        + tr("the server wants a user name and password; none was in the URL or ~/.netrc");
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -587,140 +306,12 @@ bool Download::openPartFile(PartFile::Mode mode)
             restart(tr("%1 had been replaced by a link").arg(linked));
             return false;
         }
-        m_fileName = FileNames::unique(m_dir, m_fileName, PartSuffix);
+        m_fileName = FileNames::unique(m_dir, m_fileName, PartRecord::suffix());
         mode = PartFile::Mode::Create;
     }
     fail(tr("no usable name for %1 in %2")
              .arg(m_fileName, QDir::toNativeSeparators(m_dir.absolutePath())));
     return false;
-}
-
-void Download::onReadyRead()
-{
-    m_inactivity.start();
-    if (!handleHeaders())
-        return;
-    if (!m_headersHandled) {
-        m_reply->skipAvailable(); // a redirect's body
-        return;
-    }
-    writeAvailable();
-}
-
-bool Download::writeAvailable(bool paced)
-{
-    // Reads happen on this thread one at a time: all downloads share the
-    // manager's block.
-    QByteArray &block = m_context ? m_context->readBlock() : m_buffer;
-    if (block.isEmpty())
-        block.resize(1024 * 1024);
-    // Until the digest of what was on disk is in, the reply keeps its bytes
-    // (and, its buffer full, TCP slows the sender).
-    if (m_digest.isCatchingUp())
-        return true;
-    while (m_reply && m_part.isOpen()) {
-        qint64 size = block.size();
-        if (paced && m_throttle.isLimited()) {
-            // What the limits keep back stays in the reply; the throttle
-            // says when to come back for it.
-            size = m_throttle.take(qMin(size, m_reply->bytesAvailable()));
-            if (size <= 0)
-                return true;
-        }
-        const qint64 read = m_reply->read(block.data(), size);
-        if (read <= 0)
-            return true;
-        if (!m_part.write(block.constData(), read)) {
-            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
-            return false;
-        }
-        m_digest.add(m_bytes, block.constData(), read);
-        m_bytes += read;
-    }
-    return true;
-}
-
-void Download::onFinished()
-{
-    if (!m_reply)
-        return;
-    // Taken up again once the digest of the resumed .part is in.
-    if (m_digest.isCatchingUp())
-        return;
-    const TransferError error = m_reply->error();
-    if (!error.isError() && !handleHeaders())
-        return;
-    if (!writeAvailable())
-        return;
-    // Under a speed limit the end of the body may still wait in the reply:
-    // the end is handled once it has all been read (onThrottleReady()).
-    if (m_throttle.isHolding())
-        return;
-    if (error.isError()) {
-        // An HTTP error status tells more than the transport's own text.
-        const int status = m_reply->status();
-        if (status >= 400 && !m_headersHandled) {
-            handleHeaders();
-            return;
-        }
-        if (error.kind == TransferError::Kind::UnfollowableRedirect && isHttp(m_url)) {
-            fail(HttpResponse::redirectFailureText(status, m_reply->header("Location")));
-            return;
-        }
-        const QList<QSslError> tlsErrors = m_reply->tlsErrors();
-        // A server that offers only an old protocol may end the handshake
-        // with an alert, which some TLS libraries (Debian 13's OpenSSL) hand
-        // on as the server closing the connection: ask again as for a
-        // failed handshake.
-        const bool closedInHandshake = error.kind == TransferError::Kind::ClosedByPeer
-            && m_reply->url().scheme() == QLatin1String("https") && !m_reply->isEncrypted()
-            && !m_headersHandled && tlsErrors.isEmpty();
-        if (error.kind == TransferError::Kind::TlsHandshake || closedInHandshake) {
-            // The host of the request that failed, which after a redirect
-            // is not the one the user gave.
-            const QUrl url = m_reply->url();
-            // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
-            // failed"): only asking again tells an old server.
-            if (tlsErrors.isEmpty()) {
-                probeOldProtocol(url, error, closedInHandshake);
-                return;
-            }
-            fail(Tls::describe(tlsErrors, url.host(), m_reply->peerCertificate()));
-            return;
-        }
-        failOrRetry(error.text, error.outcome);
-        return;
-    }
-    if (m_expected >= 0 && m_bytes < m_expected) {
-        failOrRetry(tr("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
-                    HttpResponse::Outcome::Transient);
-        return;
-    }
-    if (m_expected >= 0 && m_bytes > m_expected) {
-        fail(tr("the server sent %1 bytes, more than the %2 it stated")
-                 .arg(m_bytes)
-                 .arg(m_expected));
-        return;
-    }
-    complete();
-}
-
-void Download::probeOldProtocol(const QUrl &url, const TransferError &error, bool closedEarly)
-{
-    stopActivity();
-    dropReply();
-    if (!m_context) {
-        fail(Tls::describeHandshakeFailure(error.libraryText, url.host()));
-        return;
-    }
-    m_tlsProbe = m_context->transport()->probeOldProtocol(
-        url, this, [this, url, error, closedEarly](const QString &protocol) {
-            if (closedEarly && protocol.isEmpty()) {
-                failOrRetry(error.text, error.outcome);
-                return;
-            }
-            fail(Tls::describeHandshakeFailure(error.libraryText, url.host(), protocol));
-        });
 }
 
 void Download::complete(const QString &note)
@@ -758,7 +349,7 @@ void Download::complete(const QString &note)
     m_completion.setNote(note);
     m_completion.start(
         m_context, &m_part, expected, m_bytes, streamed,
-        isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray(),
+        isHttpUrl(m_url) ? PartAttributes::originUrl(m_url) : QByteArray(),
         [this](const QString &syncError, const std::shared_ptr<Completion::Check> &check) {
             finishComplete(syncError, check);
         });
@@ -863,11 +454,11 @@ void Download::restart(const QString &why)
     }
     m_validator.clear();
     m_expected = -1;
-    m_adopted = false;
+    m_record.setAdopted(false);
     if (!m_segments.isEmpty()) {
         // The emptied .part must not be read by its old ranges later.
         m_segments.clear();
-        if (m_recorded && m_part.isOpen())
+        if (m_record.isRecorded() && m_part.isOpen())
             recordPart();
     }
     m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
@@ -960,38 +551,18 @@ bool Download::discardPartial(QString *error)
     dropReply();
     bool ok = true;
     if (state() != State::Finished && !m_fileName.isEmpty()) {
-        const QString path = partFilePath();
-        // A link there is not ours to delete, nor is what it points to; one
-        // that another download holds is not ours either.
-        PartFile::Result result = PartFile::Result::Opened;
-        if (PartFile::isLink(path)) {
-            ok = false;
-            if (error)
-                *error = tr("%1 is a link; left alone").arg(partName());
-        } else if (QFileInfo::exists(path)
-                   && (result = m_part.open(path, PartFile::Mode::Append))
-                       == PartFile::Result::Locked) {
-            ok = false;
-            m_claim.noteHolder(m_part.owner());
-            if (error)
-                *error = tr("%1 is being downloaded by %2; left alone")
-                             .arg(partName(), m_claim.holderText());
-        } else if (result == PartFile::Result::IsLink) {
-            ok = false;
-            if (error)
-                *error = tr("%1 is a link; left alone").arg(partName());
-        } else if (m_part.isOpen() && !m_part.remove()) {
-            ok = false;
-            if (error)
-                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
-        } else if (result == PartFile::Result::Failed) {
-            ok = false;
-            if (error)
-                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
-        }
+        const PartClaim::Discard discarded = m_claim.discard(&m_part, partFilePath());
+        ok = discarded == PartClaim::Discard::Deleted;
+        if (error && discarded == PartClaim::Discard::Link)
+            *error = tr("%1 is a link; left alone").arg(partName());
+        else if (error && discarded == PartClaim::Discard::Held)
+            *error = tr("%1 is being downloaded by %2; left alone")
+                         .arg(partName(), m_claim.holderText());
+        else if (error && discarded == PartClaim::Discard::Failed)
+            *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         m_part.close();
         // The record belongs to whoever holds the .part now.
-        if (result != PartFile::Result::Locked)
+        if (discarded != PartClaim::Discard::Held)
             forgetPart();
         m_bytes = 0;
         m_segments.clear();
@@ -999,16 +570,6 @@ bool Download::discardPartial(QString *error)
         setState(State::Failed, tr("Cancelled"));
     }
     return ok;
-}
-
-void Download::onThrottleReady()
-{
-    if (!m_reply)
-        return;
-    if (m_reply->isFinished())
-        onFinished();
-    else
-        writeAvailable();
 }
 
 qint64 Download::rateLimit() const
@@ -1028,28 +589,9 @@ void Download::setRateLimit(qint64 bytesPerSecond)
 
 void Download::limitsChanged()
 {
-    m_throttle.limitsChanged();
+    m_single.limitsChanged();
     if (m_fetch)
         m_fetch->limitsChanged();
-}
-
-void Download::onInactivity()
-{
-    // Data that the speed limits keep back in the reply is no silence of
-    // the server's: the reply has more than the limits let through.
-    if (m_throttle.isHolding()) {
-        m_inactivity.start();
-        return;
-    }
-    // Not reading is this download's own doing; the timer starts again after.
-    if (m_digest.isCatchingUp())
-        return;
-    const QString limit = seconds(m_inactivity.interval());
-    // Qt says nothing until the whole header is in, so a server that sends
-    // an endless header looks the same as one that is silent.
-    failOrRetry(m_headersHandled ? tr("timed out: no data for %1 s").arg(limit)
-                                 : tr("timed out: no complete response within %1 s").arg(limit),
-                HttpResponse::Outcome::Transient);
 }
 
 void Download::fail(const QString &reason)
@@ -1066,56 +608,24 @@ void Download::fail(const QString &reason)
 
 void Download::stopActivity()
 {
-    m_inactivity.stop();
+    m_single.unwatch();
     m_rate.stop();
 }
 
 void Download::dropReply()
 {
     stopSegments();
-    if (!m_reply)
-        return;
-    TransferRequest *reply = m_reply;
-    m_reply = nullptr;
-    m_throttle.stop();
-    reply->disconnect(this);
-    reply->release();
+    m_single.drop();
 }
 
 void Download::recordPart()
 {
-    // With the file itself too, where the file system keeps attributes: a
-    // lost state file then does not orphan it.
-    recordAttribute();
-    // This run's own .part from now on, recorded or not.
-    m_recorded = true;
-    StateFile *state = m_context ? m_context->stateFile() : nullptr;
-    if (!state || !isHttp(m_url))
-        return;
-    StateFile::Part part;
-    part.partPath = QFileInfo(partFilePath()).absoluteFilePath();
-    part.url = m_url;
-    part.validator = m_validator;
-    part.total = m_expected;
-    part.segments = SegmentPlan::encode(m_segments);
-    part.checksum = m_checksum.given().toString();
-    state->putPart(part);
-    m_recorded = true;
-}
-
-void Download::recordAttribute()
-{
-    if (isHttp(m_url))
-        m_part.setAttribute(PartAttributes::ResumeName,
-                            PartAttributes::encodeResume(m_url, m_validator, m_expected,
-                                                         SegmentPlan::encode(m_segments)));
+    m_record.record(
+        stateFile(), &m_part, m_url, partFilePath(),
+        { m_fileName, m_validator, m_expected, m_segments, m_checksum.given().toString() });
 }
 
 void Download::forgetPart()
 {
-    StateFile *state = m_context ? m_context->stateFile() : nullptr;
-    if (!state || !m_recorded || m_fileName.isEmpty())
-        return;
-    state->removePart(QFileInfo(partFilePath()).absoluteFilePath());
-    m_recorded = false;
+    m_record.forget(stateFile(), partFilePath());
 }

@@ -10,18 +10,18 @@
 #include "httpresponse.h"
 #include "partclaim.h"
 #include "partfile.h"
+#include "partrecord.h"
 #include "publishedchecksums.h"
 #include "ratemeter.h"
-#include "readthrottle.h"
 #include "retrypause.h"
 #include "segmentplan.h"
+#include "singlerequest.h"
 #include "streamdigest.h"
 #include "transfer.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -29,6 +29,7 @@
 class DownloadContext;
 class RateLimiter;
 class SegmentedFetch;
+class StateFile;
 class TransferRequest;
 struct TransferError;
 
@@ -129,6 +130,8 @@ Q_SIGNALS:
     void heldElsewhere(const QString &text);
 
 private:
+    StateFile *stateFile() const;
+    void takeResume(const PartRecord::Resume &resume);
     void adoptSavedPart();
     // Takes over "<name>.part" if its extended attribute says that it holds
     // this URL.
@@ -187,7 +190,6 @@ private:
     void stopActivity();
     void dropReply();
     void recordPart();
-    void recordAttribute();
     void forgetPart();
     QString partName() const;
 
@@ -208,16 +210,14 @@ private:
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
     PartFile m_part;
-    QPointer<TransferRequest> m_reply;
     QByteArray m_buffer; // the read block when there is no manager
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
     qint64 m_offset = 0; // bytes the current request asked to skip
     qint64 m_expected = -1; // the total the server stated for this file
     bool m_headersHandled = false;
-    bool m_adopted = false; // the .part came from an earlier run
-    bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
+    PartRecord m_record;
     QString m_note; // added to "Downloading", e.g. when a resume restarted
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
     bool m_credentialsForgotten = false;
@@ -227,14 +227,10 @@ private:
     // While another download holds the .part.
     PartClaim m_claim;
 
-    // The download's own limit, and the reads of its reply under it and
+    // The download's own limit; its one connection reads under it and
     // under the manager's.
     std::shared_ptr<RateLimiter> m_limiter;
-    ReadThrottle m_throttle;
-
-    QTimer m_inactivity;
-    // Stopped while the user is asked for credentials.
-    bool m_inactivityHeld = false;
+    SingleRequest m_single;
     RateMeter m_rate;
 
     ExpectedChecksum m_checksum;

@@ -31,13 +31,13 @@ int Download::connectionCount() const
 {
     if (m_fetch)
         return m_fetch->connectionCount();
-    return m_reply ? 1 : 0;
+    return m_single.request() ? 1 : 0;
 }
 
 bool Download::startSegments(int status)
 {
     if (!m_context || m_context->settings().connectionsPerFile < 2 || m_singleConnection
-        || !m_segments.isEmpty() || !m_reply)
+        || !m_segments.isEmpty() || !m_single.request())
         return false;
     const QString scheme = m_url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
@@ -47,7 +47,7 @@ bool Download::startSegments(int status)
     if (m_expected <= 0 || m_validator.isEmpty())
         return false;
     // A 206 answers a range already; else the server says it takes them.
-    if (status != 206 && !offersByteRanges(m_reply->header("Accept-Ranges")))
+    if (status != 206 && !offersByteRanges(m_single.request()->header("Accept-Ranges")))
         return false;
     // This reply goes on as the first range, from what the .part holds.
     const SegmentPlan::Segments plan =
@@ -56,12 +56,9 @@ bool Download::startSegments(int status)
     if (plan.size() < 2)
         return false;
     m_segments = plan;
-    TransferRequest *first = m_reply;
-    m_reply = nullptr;
-    // The connections read under the limits on their own from now on.
-    m_throttle.stop();
-    first->disconnect(this);
-    m_inactivity.stop();
+    // The connections read under the limits, and watch for silence, on
+    // their own from now on.
+    TransferRequest *first = m_single.take();
     recordPart();
     runSegments(first);
     return true;

@@ -5,6 +5,8 @@
 
 #include "expectedchecksum.h"
 
+#include "transferrequest.h"
+
 #include <QCoreApplication>
 
 Checksum ExpectedChecksum::effective() const
@@ -17,9 +19,8 @@ Checksum ExpectedChecksum::effective() const
 
 bool ExpectedChecksum::needsLookup(const QUrl &url, bool verifyPublished) const
 {
-    const bool http =
-        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    return verifyPublished && m_given.isNull() && !m_looked && (http || url.isLocalFile());
+    return verifyPublished && m_given.isNull() && !m_looked
+        && (isHttpUrl(url) || url.isLocalFile());
 }
 
 void ExpectedChecksum::lookUp(PublishedChecksums *published, const QUrl &url, QObject *receiver,

@@ -4,6 +4,7 @@
 #include "partclaim.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 PartClaim::PartClaim(QObject *parent)
     : QObject(parent)
@@ -62,4 +63,23 @@ void PartClaim::poll()
         Q_EMIT holderChanged(owner);
     else
         m_poll.start(PollMs);
+}
+
+PartClaim::Discard PartClaim::discard(PartFile *part, const QString &path)
+{
+    if (PartFile::isLink(path))
+        return Discard::Link;
+    PartFile::Result result = PartFile::Result::Opened;
+    if (QFileInfo::exists(path)) {
+        result = part->open(path, PartFile::Mode::Append);
+        if (result == PartFile::Result::Locked) {
+            m_holder = part->owner();
+            return Discard::Held;
+        }
+        if (result == PartFile::Result::IsLink)
+            return Discard::Link;
+    }
+    if (part->isOpen() && !part->remove())
+        return Discard::Failed;
+    return result == PartFile::Result::Failed ? Discard::Failed : Discard::Deleted;
 }

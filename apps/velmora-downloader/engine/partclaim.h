@@ -44,6 +44,17 @@ public:
     void stop() { m_poll.stop(); }
     bool isWaiting() const { return m_poll.isActive(); }
 
+    // What discard() did.
+    enum class Discard {
+        Deleted, // or there was nothing to delete
+        Link, // a link there is not ours to delete, nor what it points to
+        Held, // another download holds it: holder() says who
+        Failed, // part's errorString() says why
+    };
+    // Deletes the .part at path, never through a link and never while
+    // another download holds it: opened (and so locked) through part first.
+    Discard discard(PartFile *part, const QString &path);
+
     // Who holds (or last held) the .part.
     const PartFile::Owner &holder() const { return m_holder; }
     // Takes note of a holder seen elsewhere (a lock met while opening).

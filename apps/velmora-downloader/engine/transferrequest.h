@@ -27,6 +27,14 @@
  * implementation on Qt's network access.
  */
 
+// Whether url is one the engine fetches as HTTP(S): ranges, validators,
+// records of a .part for a later run. (file URLs go through the transport
+// too, but are read whole.)
+inline bool isHttpUrl(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
 // What went wrong with a request, as much as the engine needs to choose
 // what to do and to say it.
 struct TransferError

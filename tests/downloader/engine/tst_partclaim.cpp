@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void freeWithoutHolder();
     void waitsForHolder_data();
     void waitsForHolder();
+    void discardsOnlyWhatIsItsOwn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -104,6 +106,35 @@ void tst_PartClaim::waitsForHolder()
     // to take (or to make afresh).
     QCOMPARE(claim.check(m_part, m_final), PartClaim::Check::Free);
     QVERIFY(!claim.holder().locked);
+}
+
+void tst_PartClaim::discardsOnlyWhatIsItsOwn()
+{
+    PartFile holder;
+    QCOMPARE(holder.open(m_part, PartFile::Mode::Create), PartFile::Result::Opened);
+    PartClaim claim;
+    PartFile mine;
+    // Another download holds it: it stays, and the claim says who.
+    QCOMPARE(claim.discard(&mine, m_part), PartClaim::Discard::Held);
+    QVERIFY(QFile::exists(m_part));
+    QCOMPARE(claim.holderText(), QStringLiteral("another row of this window"));
+    QVERIFY(holder.close());
+
+    // A link in its place is not deleted, nor what it points to.
+    const QString target = m_dir->filePath(QStringLiteral("target.bin"));
+    QVERIFY(QFile::rename(m_part, target));
+    QVERIFY(QFile::link(target, m_part));
+    QCOMPARE(claim.discard(&mine, m_part), PartClaim::Discard::Link);
+    QVERIFY(QFileInfo(m_part).isSymLink());
+    QVERIFY(QFile::exists(target));
+
+    QVERIFY(QFile::remove(m_part));
+    QVERIFY(QFile::rename(target, m_part));
+    QCOMPARE(claim.discard(&mine, m_part), PartClaim::Discard::Deleted);
+    QVERIFY(!QFile::exists(m_part));
+    mine.close();
+    // Nothing there: nothing to do.
+    QCOMPARE(claim.discard(&mine, m_part), PartClaim::Discard::Deleted);
 }
 
 QTEST_GUILESS_MAIN(tst_PartClaim)
