@@ -222,7 +222,15 @@ QByteArray derOf(X509 *certificate)
     return der;
 }
 
-int exDataIndex()
+// Where a connection's TLS context keeps its transport and the number of
+// the request that opened it.
+int transportIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+int requestIndex()
 {
     static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
     return index;
@@ -457,7 +465,7 @@ void CurlRequest::setOptions()
         blob.len = size_t(m_authorities.size());
         blob.flags = CURL_BLOB_NOCOPY; // m_authorities stays as long as the handle
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char *>(nullptr));
     }
 #ifdef VELMORA_HAVE_OPENSSL_TLS
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::onTlsContext);
@@ -590,9 +598,10 @@ int verifyCertificate(int preverified, X509_STORE_CTX *store)
     // later outlives the request that opened it.
     SSL_CTX *context = ssl ? SSL_get_SSL_CTX(ssl) : nullptr;
     auto *transport = context
-        ? static_cast<CurlTransport *>(SSL_CTX_get_ex_data(context, exDataIndex()))
+        ? static_cast<CurlTransport *>(SSL_CTX_get_ex_data(context, transportIndex()))
         : nullptr;
-    const quint64 id = context ? quint64(quintptr(SSL_CTX_get_app_data(context))) : 0;
+    const quint64 id =
+        context ? quint64(quintptr(SSL_CTX_get_ex_data(context, requestIndex()))) : 0;
     CurlRequest *request = transport ? transport->request(id) : nullptr;
     if (!request)
         return preverified;
@@ -618,8 +627,8 @@ CURLcode CurlRequest::onTlsContext(CURL *, void *context, void *request)
 {
     auto *self = static_cast<CurlRequest *>(request);
     auto *tls = static_cast<SSL_CTX *>(context);
-    SSL_CTX_set_ex_data(tls, exDataIndex(), self->m_transport.data());
-    SSL_CTX_set_app_data(tls, reinterpret_cast<void *>(quintptr(self->m_id)));
+    SSL_CTX_set_ex_data(tls, transportIndex(), self->m_transport.data());
+    SSL_CTX_set_ex_data(tls, requestIndex(), reinterpret_cast<void *>(quintptr(self->m_id)));
     SSL_CTX_set_verify(tls, SSL_VERIFY_PEER, &verifyCertificate);
     return CURLE_OK;
 }
@@ -746,8 +755,6 @@ void CurlRequest::onDone(CURLcode result)
 {
     if (m_silence)
         m_silence->stop();
-    long code = 0;
-    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
     if (m_challenge && result == CURLE_OK && m_transport && m_transport->askCredentials(this))
         return; // sent again
     if (m_challenge) {
@@ -792,6 +799,11 @@ void CurlRequest::onDone(CURLcode result)
             addTlsFault(verify == X509_V_OK ? X509_V_ERR_HOSTNAME_MISMATCH : int(verify), nullptr);
 #endif
     }
+    // Its connection is kept for the next request already; the handle
+    // goes with the request.
+    if (m_added && m_transport)
+        curl_multi_remove_handle(m_transport->m_multi, m_easy);
+    m_added = false;
     m_finishPending = true;
     markPending();
 }
