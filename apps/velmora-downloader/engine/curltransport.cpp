@@ -1164,13 +1164,11 @@ void CurlTransport::markPending(CurlRequest *request)
 
 void CurlTransport::emitPending()
 {
-    if (m_emitting)
-        return;
-    m_emitting = true;
+    // Re-entered from a slot that runs an event loop of its own (a
+    // dialog): the others' signals go on meanwhile, as with Qt's replies.
     while (!m_pending.isEmpty()) {
         const QPointer<CurlRequest> request = m_pending.takeFirst();
         if (request)
             request->emitPending();
     }
-    m_emitting = false;
 }

@@ -95,7 +95,6 @@ private:
     QTimer m_timer;
     QHash<int, Watch> m_watches;
     QVector<QPointer<CurlRequest>> m_pending;
-    bool m_emitting = false;
     bool m_emitQueued = false;
     QVector<CurlRequest *> m_requests; // not yet released
     quint64 m_nextId = 1;
