@@ -259,7 +259,7 @@ public:
     }
     QUrl url() const override { return m_response.url.isEmpty() ? m_options.url : m_response.url; }
     bool isFinished() const override { return m_finished; }
-    qint64 bytesAvailable() const override { return m_body.size() - m_bodyRead; }
+    qint64 bytesAvailable() const override { return m_bodyEnd - m_bodyRead; }
     qint64 read(char *data, qint64 max) override;
     void skipAvailable() override;
     TransferError error() const override { return m_error; }
@@ -358,8 +358,12 @@ private:
     // A redirect refused before curl would follow it.
     QNetworkReply::NetworkError m_refusedRedirect = QNetworkReply::NoError;
 
+    // The body's bytes from m_bodyRead to m_bodyEnd. It keeps its size
+    // while the request lasts: freed and taken again for every chunk, a
+    // large buffer costs the system a mapping and its page faults each time.
     QByteArray m_body;
     qint64 m_bodyRead = 0;
+    qint64 m_bodyEnd = 0;
     bool m_readPaused = false;
     QTimer *m_silence = nullptr; // RequestOptions::transferTimeoutMs
     bool m_timedOut = false;
@@ -538,13 +542,8 @@ qint64 CurlRequest::read(char *data, qint64 max)
         return 0;
     std::memcpy(data, m_body.constData() + m_bodyRead, size_t(count));
     m_bodyRead += count;
-    if (m_bodyRead == m_body.size()) {
-        m_body.clear();
-        m_bodyRead = 0;
-    } else if (m_bodyRead > m_body.size() / 2) {
-        m_body.remove(0, int(m_bodyRead));
-        m_bodyRead = 0;
-    }
+    if (m_bodyRead == m_bodyEnd)
+        m_bodyRead = m_bodyEnd = 0;
     // Room again: curl reads on (and may hand over more at once).
     if (m_readPaused && m_easy && bytesAvailable() <= m_options.readBufferSize / 2) {
         m_readPaused = false;
@@ -744,7 +743,18 @@ size_t CurlRequest::body(const char *data, size_t size)
         m_readPaused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    m_body.append(data, int(size));
+    if (m_bodyEnd + qint64(size) > m_body.size()) {
+        if (m_bodyRead > 0) {
+            std::memmove(m_body.data(), m_body.constData() + m_bodyRead,
+                         size_t(m_bodyEnd - m_bodyRead));
+            m_bodyEnd -= m_bodyRead;
+            m_bodyRead = 0;
+        }
+        if (m_bodyEnd + qint64(size) > m_body.size())
+            m_body.resize(int(qMax(m_bodyEnd + qint64(size), qint64(m_body.size()) * 2)));
+    }
+    std::memcpy(m_body.data() + m_bodyEnd, data, size);
+    m_bodyEnd += qint64(size);
     m_transport->m_largestBuffer = qMax(m_transport->m_largestBuffer, bytesAvailable());
     m_dataPending = true;
     markPending();
