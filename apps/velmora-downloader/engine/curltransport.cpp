@@ -508,6 +508,11 @@ void CurlRequest::start()
 
 void CurlRequest::detach()
 {
+    if (m_transport && !m_body.isEmpty()) {
+        m_transport->giveBuffer(std::move(m_body));
+        m_body = QByteArray();
+        m_bodyRead = m_bodyEnd = 0;
+    }
     if (!m_easy)
         return;
     if (m_added && m_transport)
@@ -750,6 +755,8 @@ size_t CurlRequest::body(const char *data, size_t size)
             m_bodyEnd -= m_bodyRead;
             m_bodyRead = 0;
         }
+        if (m_body.isEmpty() && m_transport)
+            m_body = m_transport->takeBuffer();
         if (m_bodyEnd + qint64(size) > m_body.size())
             m_body.resize(int(qMax(m_bodyEnd + qint64(size), qint64(m_body.size()) * 2)));
     }
@@ -1014,6 +1021,19 @@ QObject *CurlTransport::probeOldProtocol(const QUrl &url, QObject *parent,
                 done(protocol);
             });
     return probe;
+}
+
+QByteArray CurlTransport::takeBuffer()
+{
+    return m_spareBuffers.isEmpty() ? QByteArray() : m_spareBuffers.takeLast();
+}
+
+void CurlTransport::giveBuffer(QByteArray &&buffer)
+{
+    // A few, for the next requests: a new one each time would be mapped,
+    // faulted in and trimmed away again for every file.
+    if (m_spareBuffers.size() < 4)
+        m_spareBuffers.append(std::move(buffer));
 }
 
 QString CurlTransport::proxyKey(const QUrl &proxy)

@@ -113,6 +113,10 @@ private:
         long scheme = 0;
     };
     QHash<QString, Given> m_proxyGiven;
+    // Body buffers of requests that ended, for the next ones.
+    QByteArray takeBuffer();
+    void giveBuffer(QByteArray &&buffer);
+    QVector<QByteArray> m_spareBuffers;
     static QString proxyKey(const QUrl &proxy);
     qint64 m_largestBuffer = 0;
 };
