@@ -18,6 +18,7 @@ packages=(
     libgl-dev
     # libcrypto's digests for the client's checksums (optional to the build).
     libssl-dev
+    libcurl4-openssl-dev # the client's transport (Qt's network access without it)
     fonts-dejavu-core xvfb xauth
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
