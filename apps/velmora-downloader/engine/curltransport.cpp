@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QLocale>
 #include <QMap>
@@ -273,7 +274,7 @@ public:
     void detach();
     void onDone(CURLcode result);
     // Sends the request again with credentials, after a 401 or 407.
-    void retryWith(const QString &user, const QString &password, bool proxy);
+    void retryWith(const QString &key, const QString &user, const QString &password, bool proxy);
     void emitPending();
 
     quint64 id() const { return m_id; }
@@ -283,7 +284,9 @@ public:
     QUrl proxyUrl() const { return m_proxyUrl; }
     int challengeStatus() const { return m_challenge; }
     QString challengeRealm() const { return m_challengeRealm; }
-    int attempts() const { return m_attempts; }
+    // Counted per server and realm: a redirect to another host starts its
+    // own count, so that it too gets its ~/.netrc entry first.
+    int attempts(const QString &key) const { return m_attempts.value(key); }
     long challengeScheme() const { return m_challengeScheme; }
 
 #ifdef VELMORA_HAVE_OPENSSL_TLS
@@ -354,7 +357,7 @@ private:
     int m_challenge = 0;
     QString m_challengeRealm;
     long m_challengeScheme = 0;
-    int m_attempts = 0;
+    QHash<QString, int> m_attempts;
     // A redirect refused before curl would follow it.
     QNetworkReply::NetworkError m_refusedRedirect = QNetworkReply::NoError;
 
@@ -825,11 +828,12 @@ void CurlRequest::onDone(CURLcode result)
     markPending();
 }
 
-void CurlRequest::retryWith(const QString &user, const QString &password, bool proxy)
+void CurlRequest::retryWith(const QString &key, const QString &user, const QString &password,
+                            bool proxy)
 {
     curl_multi_remove_handle(m_transport->m_multi, m_easy);
     m_added = false;
-    ++m_attempts;
+    ++m_attempts[key];
     // The same hop again (after redirects, the URL that challenged),
     // answering the scheme it asked for at once.
     const QUrl url = m_response.url.isEmpty() ? m_options.url : m_response.url;
@@ -1090,8 +1094,13 @@ bool CurlTransport::askCredentials(CurlRequest *request)
     } else {
         asked.url = request->url();
         key = TransportCredentials::key(asked.url, asked.realm);
-        attempt = request->attempts();
-        asked.retry = attempt > 0 || !request->options().url.userName().isEmpty();
+        attempt = request->attempts(key);
+        // The URL's own user name and password were refused, if it had any
+        // for this server: they are never sent to another.
+        const QUrl &original = request->options().url;
+        asked.retry = attempt > 0
+                      || (!original.userName().isEmpty()
+                          && TransportCredentials::key(original, asked.realm) == key);
     }
     if (attempt >= TransportCredentials::MaxAttempts)
         return false;
@@ -1104,7 +1113,7 @@ bool CurlTransport::askCredentials(CurlRequest *request)
     if (proxy)
         m_proxyGiven.insert(proxyKey(asked.url),
                             { user.toUtf8(), password.toUtf8(), request->challengeScheme() });
-    request->retryWith(user, password, proxy);
+    request->retryWith(key, user, password, proxy);
     return true;
 }
 
