@@ -18,6 +18,7 @@ packages=(
     libgl-dev
     # libcrypto's digests for the client's checksums (optional to the build).
     libssl-dev
+    libcurl4-openssl-dev # the client's transport (Qt's network access without it)
     fonts-dejavu-core xvfb xauth
     # The screen reader's test: a session bus (dbus-run-session) and an
     # AT-SPI bus on it (at-spi-bus-launcher).

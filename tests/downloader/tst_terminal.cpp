@@ -334,9 +334,10 @@ void tst_Terminal::noDisplayIsNeeded()
     for (const char *name : { "e.bin", "f.bin" })
         QVERIFY(fileContents(QDir(out()).filePath(QString::fromLatin1(name))) == m_server->body);
     QCOMPARE(linesOf(client.readAllStandardOutput()).size(), 3);
-    // The plugin loader did speak (so the check below could see it), and
-    // never looked for a platform plugin.
-    QVERIFY2(errors.contains(QLatin1String("/plugins/")), qPrintable(errors));
+    // The plugin loader never looked for a platform plugin. (Whether it
+    // speaks at all depends on the transport: Qt's network access loads its
+    // TLS backends, libcurl's loads no plugin. A GUI application would have
+    // aborted on either row before this.)
     QVERIFY2(!errors.contains(QLatin1String("/platforms")), qPrintable(errors));
 }
 

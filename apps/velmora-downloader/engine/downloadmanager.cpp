@@ -22,19 +22,32 @@ DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_outputDirectory(defaultOutputDirectory())
     , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
-    , m_transport(std::make_unique<QtTransport>())
 {
+    RequestTransport *transport = nullptr;
+#ifdef VELMORA_HAVE_CURL
+    // Qt's stays selectable, to compare the two on one machine.
+    if (qgetenv("VELMORA_TRANSPORT") != "qt") {
+        m_curlTransport = std::make_unique<CurlTransport>();
+        transport = m_curlTransport.get();
+    }
+#endif
+    if (!transport) {
+        m_qtTransport = std::make_unique<QtTransport>();
+        transport = m_qtTransport.get();
+    }
     DownloadContext::Hooks hooks;
     hooks.schedule = [this] { schedule(); };
     hooks.scheduleSoon = [this] { scheduleSoon(); };
     hooks.forget = [this](Download *download) { forget(download); };
     hooks.stateFile = [this] { return m_stateFile.get(); };
     hooks.publishedChecksums = [this] { return publishedChecksums(); };
-    m_context = std::make_unique<DownloadContext>(m_transport.get(), std::move(hooks));
+    m_context = std::make_unique<DownloadContext>(transport, std::move(hooks));
     connect(m_context.get(), &DownloadContext::notice, this, &DownloadManager::notice);
-    m_transport->setCredentials([this](const CredentialsRequest &request, const QString &key,
-                                       int attempt, QString *user, QString *password) {
-        return fillCredentials(request, key, attempt, user, password);
+    configureTransport([this](auto &configured) {
+        configured.setCredentials([this](const CredentialsRequest &request, const QString &key,
+                                         int attempt, QString *user, QString *password) {
+            return fillCredentials(request, key, attempt, user, password);
+        });
     });
     connectionsChanged();
 }
@@ -57,7 +70,14 @@ QString DownloadManager::defaultOutputDirectory()
 
 void DownloadManager::setProxyRules(const ProxyRules &rules)
 {
-    m_transport->setProxyRules(rules);
+    configureTransport([&rules](auto &configured) { configured.setProxyRules(rules); });
+}
+
+void DownloadManager::connectionsChanged()
+{
+    const int connections = m_maxActive * settings().connectionsPerFile;
+    configureTransport(
+        [connections](auto &configured) { configured.setConnectionsWanted(connections); });
 }
 
 qint64 DownloadManager::rateLimit() const
@@ -77,7 +97,18 @@ void DownloadManager::setRateLimit(qint64 bytesPerSecond)
 
 void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
 {
-    m_transport->setTrustedAuthorities(authorities);
+    m_hasTrustedAuthorities = true;
+    m_trustedAuthorities = authorities;
+    configureTransport(
+        [&authorities](auto &configured) { configured.setTrustedAuthorities(authorities); });
+}
+
+QSslConfiguration DownloadManager::tlsConfiguration() const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (m_hasTrustedAuthorities)
+        configuration.setCaCertificates(m_trustedAuthorities);
+    return configuration;
 }
 
 bool DownloadManager::fillCredentials(const CredentialsRequest &request, const QString &key,

@@ -20,6 +20,9 @@
 #include "proxyrules.h"
 #include "qttransport.h"
 #include "statefile.h"
+#ifdef VELMORA_HAVE_CURL
+#include "curltransport.h"
+#endif
 
 class Download;
 class PublishedChecksums;
@@ -29,7 +32,9 @@ class QNetworkAccessManager;
  * Owns the network access and the settings every download shares, and runs
  * at most maxActive() downloads at a time; the others wait in order. Each
  * download sees only its DownloadContext; requests go through one
- * RequestTransport (QtTransport).
+ * RequestTransport: CurlTransport (libcurl's multi interface) where the
+ * build has it, QtTransport (Qt's network access) where it has not or the
+ * environment says VELMORA_TRANSPORT=qt.
  */
 class DownloadManager : public QObject
 {
@@ -39,12 +44,21 @@ public:
     explicit DownloadManager(QObject *parent = nullptr);
     ~DownloadManager() override;
 
-    // The first of the manager's network access managers; the one whose
-    // settings (the proxy) every other repeats.
-    QNetworkAccessManager *network() const { return m_transport->network(); }
+    // Which transport the requests go through: "curl" or "qt".
+    QString transportName() const
+    {
+        return m_qtTransport ? QStringLiteral("qt") : QStringLiteral("curl");
+    }
+    // On Qt's transport, the first of the manager's network access
+    // managers, the one whose settings (the proxy) every other repeats;
+    // null on curl's.
+    QNetworkAccessManager *network() const
+    {
+        return m_qtTransport ? m_qtTransport->network() : nullptr;
+    }
     // How many it keeps now: one per six connections its maxActive() slots
-    // may use (connectionsPerFile() each); see QtTransport.
-    int networkCount() const { return m_transport->networkCount(); }
+    // may use (connectionsPerFile() each); see QtTransport. 0 on curl's.
+    int networkCount() const { return m_qtTransport ? m_qtTransport->networkCount() : 0; }
 
     QString outputDirectory() const { return m_outputDirectory; }
     void setOutputDirectory(const QString &dir) { m_outputDirectory = dir; }
@@ -71,8 +85,8 @@ public:
     // defaults (the system's); see Tls::trustedAuthorities().
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities);
     // The TLS settings for every request, when they differ from Qt's.
-    bool hasTlsConfiguration() const { return m_transport->hasTlsConfiguration(); }
-    QSslConfiguration tlsConfiguration() const { return m_transport->tlsConfiguration(); }
+    bool hasTlsConfiguration() const { return m_hasTrustedAuthorities; }
+    QSslConfiguration tlsConfiguration() const;
 
     // A server (or proxy) that wants a user name and password gets, in turn:
     // those of the URL (Qt's own doing), those given earlier in this
@@ -208,9 +222,16 @@ private:
     void startWaiting();
     Download *add(Download *download);
     void scheduleSoon();
-    void connectionsChanged()
+    void connectionsChanged();
+    // Calls configure with the transport in use, whichever it is.
+    template<typename Configure> void configureTransport(Configure configure)
     {
-        m_transport->setConnectionsWanted(m_maxActive * settings().connectionsPerFile);
+        if (m_qtTransport)
+            configure(*m_qtTransport);
+#ifdef VELMORA_HAVE_CURL
+        if (m_curlTransport)
+            configure(*m_curlTransport);
+#endif
     }
 
     QString m_outputDirectory;
@@ -228,7 +249,13 @@ private:
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;
     PublishedChecksums *m_publishedChecksums = nullptr; // a child, made when first needed
-    std::unique_ptr<QtTransport> m_transport;
+    bool m_hasTrustedAuthorities = false;
+    QList<QSslCertificate> m_trustedAuthorities;
+    // One of these, the other null.
+    std::unique_ptr<QtTransport> m_qtTransport;
+#ifdef VELMORA_HAVE_CURL
+    std::unique_ptr<CurlTransport> m_curlTransport;
+#endif
     // After the transport, so that it goes first (and with it the disk
     // threads, whose destructor waits for the jobs still running).
     std::unique_ptr<DownloadContext> m_context;

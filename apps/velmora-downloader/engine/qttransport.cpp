@@ -127,17 +127,6 @@ private:
     QList<QSslCertificate> m_tlsPeer;
 };
 
-// Asking more often than this for one request means the user cannot
-// answer it; the request fails with 401 (407) then.
-const int MaxCredentialAttempts = 3;
-
-QString serverKey(const QUrl &url, const QString &realm)
-{
-    return QStringLiteral("%1://%2:%3 %4")
-        .arg(url.scheme(), url.host())
-        .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80))
-        .arg(realm);
-}
 } // namespace
 
 QtTransport::QtTransport(QObject *parent)
@@ -250,7 +239,7 @@ void QtTransport::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator 
     request.realm = authenticator->realm();
     // Counted per server and realm: a redirect to another host starts its
     // own count, so that it too gets its ~/.netrc entry first.
-    const QString key = serverKey(request.url, request.realm);
+    const QString key = TransportCredentials::key(request.url, request.realm);
     const QByteArray counter = "velmora.credentialAttempts " + key.toUtf8();
     const int attempt = reply->property(counter.constData()).toInt();
     reply->setProperty(counter.constData(), attempt + 1);
@@ -268,7 +257,7 @@ void QtTransport::onProxyAuthenticationRequired(const QNetworkProxy &proxy,
     request.url.setPort(proxy.port());
     request.realm = authenticator->realm();
     request.proxy = true;
-    const QString key = QStringLiteral("proxy ") + serverKey(request.url, request.realm);
+    const QString key = TransportCredentials::key(request.url, request.realm, true);
     const int attempt = m_proxyAttempts.value(key);
     m_proxyAttempts[key] = attempt + 1;
     request.retry = attempt > 0 || !proxy.user().isEmpty();
@@ -278,7 +267,7 @@ void QtTransport::onProxyAuthenticationRequired(const QNetworkProxy &proxy,
 void QtTransport::fill(const CredentialsRequest &request, const QString &key, int attempt,
                        QAuthenticator *authenticator)
 {
-    if (attempt >= MaxCredentialAttempts || !m_credentials)
+    if (attempt >= TransportCredentials::MaxAttempts || !m_credentials)
         return;
     QString user;
     QString password;

@@ -6,6 +6,7 @@
 
 #include "proxyrules.h"
 #include "transferrequest.h"
+#include "transportcredentials.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,15 +21,6 @@ class QNetworkAccessManager;
 class QNetworkProxy;
 class QNetworkReply;
 class QNetworkRequest;
-
-// Who asks for a user name and password: the request's server or its proxy.
-struct CredentialsRequest
-{
-    QUrl url; // the request's, or the proxy's
-    QString realm;
-    bool proxy = false;
-    bool retry = false; // what was given before was refused
-};
 
 /*
  * Requests on Qt's network access. Qt's HTTP stack opens at most six
@@ -66,10 +58,7 @@ public:
         return m_tlsConfiguration ? *m_tlsConfiguration : QSslConfiguration::defaultConfiguration();
     }
 
-    // Fills a server's or a proxy's request for credentials: key names the
-    // server and realm, attempt counts the requests for them (0 first).
-    using Credentials = std::function<bool(const CredentialsRequest &request, const QString &key,
-                                           int attempt, QString *user, QString *password)>;
+    using Credentials = TransportCredentials::Fill;
     void setCredentials(Credentials credentials) { m_credentials = std::move(credentials); }
 
 private:

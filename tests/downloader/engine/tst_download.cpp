@@ -1097,7 +1097,10 @@ void tst_Download::allSlotsReachOneHost()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->heldResponses, parallel, 10000);
     QCOMPARE(m_server->requests.size(), parallel);
     QCOMPARE(downloads.last()->state(), Transfer::State::Waiting);
-    QVERIFY(m_manager->networkCount() >= (parallel + 5) / 6);
+    // Qt's transport: one network access manager per six of them (curl's
+    // has no such limit to work around).
+    if (m_manager->network())
+        QVERIFY(m_manager->networkCount() >= (parallel + 5) / 6);
 
     m_server->releaseGate();
     for (Download *download : std::as_const(downloads)) {

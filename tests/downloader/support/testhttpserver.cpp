@@ -152,6 +152,10 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
         redirect(socket, "file:///etc/passwd");
         return;
     }
+    if (kind == QLatin1String("elsewhere")) {
+        redirect(socket, redirectTarget);
+        return;
+    }
     if (kind == QLatin1String("headerflood")) {
         flood(socket);
         return;

@@ -75,6 +75,7 @@ protected:
 //   /loop             302 to itself, for ever
 //   /nolocation       302 without a Location header
 //   /tofile           302 to file:///etc/passwd
+//   /elsewhere        302 to redirectTarget (another server, another scheme)
 //   /headerflood      a status line, then header lines without end
 //   /badchunk/NAME    chunked framing whose chunk-size line turns to garbage
 //                     halfway through the body
@@ -138,6 +139,7 @@ public:
     int chunkSize = 16 * 1024;
     int chunkIntervalMs = 0;
     QMap<QByteArray, QByteArray> documents; // by path, e.g. "/file/SHA256SUMS"
+    QByteArray redirectTarget; // where /elsewhere points
     QVector<Request> requests;
     QVector<int> statuses; // what each request was answered with
     bool gateClosed = true;
