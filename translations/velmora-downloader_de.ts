@@ -945,10 +945,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>einem anderen Programm, Prozess %1</translation>
     </message>
     <message>
-        <source>cannot be created</source>
-        <translation>kann nicht angelegt werden</translation>
-    </message>
-    <message>
         <source>it was renamed or replaced while being opened</source>
         <translation>sie wurde beim Öffnen umbenannt oder ersetzt</translation>
     </message>

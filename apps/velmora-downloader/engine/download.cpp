@@ -3,41 +3,25 @@
 
 #include "download.h"
 
-#include "downloadmanager.h"
+#include "downloadcontext.h"
 #include "filenames.h"
 #include "partattributes.h"
 #include "ratelimiter.h"
-#include "segmentedfetch.h"
-#include "resumedecision.h"
 #include "retryschedule.h"
+#include "segmentedfetch.h"
 #include "statefile.h"
-#include "tls.h"
+#include "transferrequest.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <memory>
 
 namespace {
-const int RateSampleMs = 250;
-const int RateWindowMs = 1000;
-const QString PartSuffix = QStringLiteral(".part");
 // Restarts from zero that one attempt may make before the server is taken
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
-// How often a download waiting for another one's .part looks again.
-const int OwnerPollMs = 500;
-
-bool isHttp(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 QString describeSize(qint64 bytes)
 {
@@ -69,20 +53,20 @@ bool isUnconfirmedText(const QString &text)
     return text.startsWith(QLatin1String("Unconfirmed"));
 }
 
-QString seconds(qint64 ms)
-{
-    return QLocale().toString(double(ms) / 1000.0, 'g', 3);
-}
 } // namespace
 
-Download::Download(const QUrl &url, DownloadManager *manager, const QString &directory)
-    : m_manager(manager)
+Download::Download(const QUrl &url, DownloadContext *context, const QString &directory)
+    : m_context(context)
     , m_url(url)
-    , m_dir(directory.isEmpty() ? manager->outputDirectory() : directory)
+    , m_dir(directory)
     , m_limiter(std::make_shared<RateLimiter>())
 {
-    m_throttle.setLimiters({ m_limiter, manager ? manager->m_rateLimiter : nullptr });
-    connect(&m_throttle, &ReadThrottle::ready, this, &Download::onThrottleReady);
+    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
+    connect(&m_single, &SingleRequest::throttleReady, this, &Download::onThrottleReady);
+    connect(&m_single, &SingleRequest::silent, this, &Download::onInactivity);
+    connect(&m_single, &SingleRequest::headersReceived, this, &Download::onHeadersReceived);
+    connect(&m_single, &SingleRequest::readyRead, this, &Download::onReadyRead);
+    connect(&m_single, &SingleRequest::finished, this, &Download::onFinished);
     const QString fromUrl = FileNames::fromUrl(url);
     // Until the server names the file, the row shows where it comes from,
     // without what may be secret: user name, password, a signed query.
@@ -90,30 +74,54 @@ Download::Download(const QUrl &url, DownloadManager *manager, const QString &dir
                                                     | QUrl::RemoveFragment)
                               : FileNames::sanitize(fromUrl));
 
-    m_inactivity.setSingleShot(true);
-    connect(&m_inactivity, &QTimer::timeout, this, &Download::onInactivity);
-    m_rateTimer.setInterval(RateSampleMs);
-    connect(&m_rateTimer, &QTimer::timeout, this, &Download::sampleRate);
-    m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        m_retryTick.stop();
-        setState(
-            State::Waiting,
-            tr("Retrying (%1 of %2): %3").arg(m_retriesUsed).arg(maxRetries()).arg(m_retryReason));
-        if (m_manager)
-            m_manager->schedule();
+    connect(&m_digest, &StreamDigest::caughtUp, this, &Download::digestCaughtUp);
+    connect(&m_rate, &RateMeter::due, this, [this] {
+        setRate(m_rate.sample(m_bytes));
+        setReceived(m_bytes);
     });
-    connect(&m_retryTick, &QTimer::timeout, this, &Download::onRetryTick);
-    m_ownerWait.setSingleShot(true);
-    connect(&m_ownerWait, &QTimer::timeout, this, &Download::onOwnerWait);
+    connect(&m_retry, &RetryPause::over, this, [this] {
+        setState(State::Waiting,
+                 tr("Retrying (%1 of %2): %3")
+                     .arg(m_retry.used())
+                     .arg(maxRetries())
+                     .arg(m_retry.reason()));
+        if (m_context)
+            m_context->schedule();
+    });
+    connect(&m_retry, &RetryPause::tick, this, &Download::onRetryTick);
+    connect(&m_claim, &PartClaim::released, this, [this] {
+        if (state() != State::Waiting)
+            m_claim.stop();
+        else if (m_context)
+            m_context->schedule();
+    });
+    connect(&m_claim, &PartClaim::holderChanged, this, [this](const PartFile::Owner &owner) {
+        if (state() != State::Waiting)
+            m_claim.stop();
+        else
+            waitForOwner(owner);
+    });
+    if (!context)
+        return;
+    connect(context, &DownloadContext::limitsChanged, this, &Download::limitsChanged);
+    connect(context, &DownloadContext::closing, this, &Download::detach);
+    connect(context, &DownloadContext::promptStarted, &m_single, &SingleRequest::holdWatch);
+    connect(context, &DownloadContext::promptEnded, &m_single, &SingleRequest::releaseWatch);
 }
 
 Download::~Download()
 {
     dropReply();
     m_part.close();
-    if (m_manager)
-        m_manager->forget(this);
+    if (m_context)
+        m_context->forget(this);
+}
+
+void Download::detach()
+{
+    stopSegments();
+    m_context->disconnect(this);
+    m_context = nullptr;
 }
 
 QString Download::filePath() const
@@ -128,21 +136,17 @@ QString Download::partFilePath() const
 
 QString Download::partName() const
 {
-    return m_fileName + PartSuffix;
+    return m_fileName + PartRecord::suffix();
 }
 
 int Download::maxRetries() const
 {
-    return m_manager ? m_manager->maxRetries() : 0;
+    return m_context ? m_context->settings().maxRetries : 0;
 }
 
 qint64 Download::retryRemainingMs() const
 {
-    if (!m_retryTimer.isActive())
-        return -1;
-    const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
-    const qint64 elapsed = scale > 0 ? qint64(double(m_retryClock.elapsed()) / scale) : 0;
-    return qMax(qint64(0), m_retryDelayMs - elapsed);
+    return m_retry.remainingMs(m_context ? m_context->settings().retryTimeScale : 1.0);
 }
 
 void Download::restore(const QString &fileName, State state, const QString &statusText,
@@ -167,7 +171,7 @@ void Download::start()
     setState(State::Connecting);
 
     const QString scheme = m_url.scheme();
-    if (!isHttp(m_url) && scheme != QLatin1String("file")) {
+    if (!isHttpUrl(m_url) && scheme != QLatin1String("file")) {
         fail(tr("unsupported URL scheme \"%1\"").arg(scheme));
         return;
     }
@@ -177,8 +181,14 @@ void Download::start()
                  .arg(QDir::toNativeSeparators(m_dir.absolutePath()), error));
         return;
     }
-    if (needsPublishedLookup()) {
-        lookUpPublished();
+    if (m_context
+        && m_checksum.needsLookup(m_url, m_context->settings().verifyPublishedChecksums)) {
+        setState(
+            State::Connecting,
+            tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
+        m_checksum.lookUp(
+            m_context->publishedChecksums(), m_url, this,
+            [this] { return state() == State::Connecting; }, [this] { startRequest(); });
         return;
     }
     startRequest();
@@ -191,181 +201,40 @@ void Download::startRequest()
         sendRequest();
 }
 
-Checksum Download::effectiveChecksum() const
-{
-    if (!m_checksum.isNull())
-        return m_checksum;
-    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed
-        ? m_published.checksum
-        : Checksum();
-}
-
-bool Download::needsPublishedLookup() const
-{
-    return m_manager && m_manager->verifyPublishedChecksums() && m_checksum.isNull()
-        && !m_publishedLooked && (isHttp(m_url) || m_url.isLocalFile());
-}
-
-void Download::lookUpPublished()
-{
-    setState(State::Connecting, tr("Connecting (looking for %1)")
-                                    .arg(PublishedChecksums::listNames().constFirst()));
-    const quint64 generation = ++m_lookupGeneration;
-    m_manager->publishedChecksums()->lookUp(
-        m_url, this, [this, generation](const PublishedChecksums::Lookup &lookup) {
-            // Paused, removed or started again meanwhile.
-            if (generation != m_lookupGeneration || state() != State::Connecting)
-                return;
-            m_published = lookup;
-            m_publishedLooked = true;
-            startRequest();
-        });
-}
-
-QString Download::checksumOutcomeNote() const
-{
-    if (!m_checksum.isNull())
-        return tr("%1 ok").arg(Checksum::algorithmName(m_checksum.algorithm()));
-    if (!m_publishedLooked)
-        return QString();
-    using Outcome = PublishedChecksums::Lookup::Outcome;
-    switch (m_published.outcome) {
-    case Outcome::Listed:
-        return tr("%1 ok per %2")
-            .arg(Checksum::algorithmName(m_published.checksum.algorithm()), m_published.source);
-    case Outcome::NotListed:
-        return tr("not checked: %1 does not list %2")
-            .arg(m_published.source, PublishedChecksums::fileNameOf(m_url));
-    case Outcome::NotPublished:
-        return tr("not checked: no %1 in the folder")
-            .arg(PublishedChecksums::listNames().join(tr(" or ")));
-    case Outcome::Unavailable:
-        return tr("not checked: %1").arg(m_published.reason);
-    }
-    return QString();
-}
-
-void Download::startDigest(PartFile::Mode mode)
-{
-    const Checksum::Algorithm algorithm = effectiveChecksum().algorithm();
-    if (algorithm == Checksum::Algorithm::None) {
-        m_digest.reset();
-        return;
-    }
-    if (mode != PartFile::Mode::Append || m_offset == 0) {
-        m_digest.reset(algorithm);
-        return;
-    }
-    // A retry of this run goes on from the digest it has.
-    if (m_digest.algorithm() == algorithm && !m_digest.isBehind() && m_digest.taken() == m_offset)
-        return;
-    m_digest.reset(algorithm);
-    // A few MiB are read at once; more on a disk thread, as the sync is,
-    // while other downloads go on.
-    const qint64 SmallPart = 8 * 1024 * 1024;
-    auto copy = std::make_shared<PartFile>(m_offset > SmallPart && m_manager ? m_part.duplicate()
-                                                                              : PartFile());
-    if (!copy->isOpen()) {
-        QString error;
-        std::unique_ptr<Digester> hash =
-            PartDigest::ofFile(&m_part, algorithm, m_offset, &error);
-        // Unreadable now: the digest is made from the whole file at the end.
-        m_digest.adopt(std::move(hash), m_offset);
-        return;
-    }
-    m_digestCatchingUp = true;
-    m_inactivity.stop();
-    setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
-    const quint64 generation = ++m_digestGeneration;
-    const qint64 length = m_offset;
-    DownloadManager *manager = m_manager;
-    // Only the main thread reads or copies the pointer.
-    auto self = std::make_shared<QPointer<Download>>(this);
-    auto result = std::make_shared<std::unique_ptr<Digester>>();
-    manager->m_diskThreads.start([manager, self, copy, result, algorithm, length, generation] {
-        *result = PartDigest::ofFile(copy.get(), algorithm, length);
-        copy->close();
-        QMetaObject::invokeMethod(
-            manager,
-            [self, result, length, generation] {
-                if (Download *download = *self)
-                    download->digestCaughtUp(generation, std::move(*result), length);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void Download::digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
-                              qint64 length)
-{
-    if (generation != m_digestGeneration || !m_digestCatchingUp)
-        return;
-    m_digestCatchingUp = false;
-    // Nothing was written meanwhile (the reply waited): the digest goes on
-    // from here. Else, or unreadable, it is made from the file at the end.
-    if (m_bytes == length)
-        m_digest.adopt(std::move(hash), length);
-    else
-        m_digest.adopt(nullptr, length);
-    if (!m_reply)
-        return;
-    if (state() == State::Downloading)
-        setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_inactivity.start(m_manager ? m_manager->inactivityTimeoutMs() : m_inactivity.interval());
-    if (!writeAvailable())
-        return;
-    if (m_reply && m_reply->isFinished())
-        onFinished();
-}
-
 bool Download::checkPartOwner()
 {
     if (m_fileName.isEmpty() || m_part.isOpen())
         return true;
-    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
-    if (owner.locked) {
-        waitForOwner(owner);
+    switch (m_claim.check(partFilePath(), filePath())) {
+    case PartClaim::Check::Free:
+        return true;
+    case PartClaim::Check::Held:
+        waitForOwner(m_claim.holder());
+        return false;
+    case PartClaim::Check::CompletedElsewhere: {
+        const QString by = m_claim.completedBy();
+        m_record.disown();
+        m_bytes = QFileInfo(filePath()).size();
+        setTotalSize(m_bytes);
+        setReceived(m_bytes);
+        const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
+        setConfirmed(confirmed);
+        if (confirmed)
+            setState(State::Finished, tr("Finished (completed by %1)").arg(by));
+        else
+            setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
         return false;
     }
-    if (!owner.exists && m_owner.locked) {
-        // The .part that was being written elsewhere is gone. If its file now
-        // has the final name, the one that held it completed it: it renames
-        // only a .part whose size matched what the server stated.
-        const QPair<quint64, quint64> named = PartFile::identity(filePath());
-        if (named.second != 0 && named == qMakePair(m_owner.device, m_owner.inode)) {
-            const QString by = ownerText();
-            m_owner = PartFile::Owner();
-            m_recorded = false;
-            m_adopted = false;
-            m_bytes = QFileInfo(filePath()).size();
-            setTotalSize(m_bytes);
-            setReceived(m_bytes);
-            const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
-            setConfirmed(confirmed);
-            if (confirmed)
-                setState(State::Finished, tr("Finished (completed by %1)").arg(by));
-            else
-                setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
-            return false;
-        }
+    case PartClaim::Check::Gone:
         // Deleted, or finished under some other name: start afresh.
         m_fileName.clear();
-        m_recorded = false;
-        m_adopted = false;
+        m_record.disown();
         m_validator.clear();
         m_expected = -1;
         m_segments.clear();
+        return true;
     }
-    m_owner = PartFile::Owner();
     return true;
-}
-
-QString Download::ownerText() const
-{
-    // Named while it runs: a process that has ended has no name left.
-    if (!m_ownerName.isEmpty())
-        return m_ownerName;
-    return m_owner.isThisProcess() ? tr("another row of this window") : m_owner.describe();
 }
 
 void Download::waitForOwner(const PartFile::Owner &owner)
@@ -373,332 +242,42 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     stopActivity();
     dropReply();
     m_part.close();
-    m_owner = owner;
-    m_ownerName.clear();
-    m_ownerName = ownerText();
-    const QString text = tr("Waiting: already being downloaded by %1").arg(ownerText());
+    m_claim.wait(owner, partFilePath());
+    const QString text = tr("Waiting: already being downloaded by %1").arg(m_claim.holderText());
     setState(State::Waiting, text);
-    m_ownerWait.start(OwnerPollMs);
     Q_EMIT heldElsewhere(text);
 }
 
-void Download::onOwnerWait()
+StateFile *Download::stateFile() const
 {
-    if (state() != State::Waiting)
-        return;
-    const PartFile::Owner owner = PartFile::ownerOf(partFilePath());
-    if (owner.locked) {
-        // Perhaps another holder by now; say who.
-        if (owner.pid != m_owner.pid)
-            waitForOwner(owner);
-        else
-            m_ownerWait.start(OwnerPollMs);
-        return;
-    }
-    if (m_manager)
-        m_manager->schedule();
+    return m_context ? m_context->stateFile() : nullptr;
+}
+
+void Download::takeResume(const PartRecord::Resume &resume)
+{
+    m_fileName = resume.fileName;
+    m_validator = resume.validator;
+    m_expected = resume.total;
+    m_segments = resume.segments;
+    if (m_checksum.given().isNull() && !resume.checksum.isEmpty())
+        m_checksum.setGiven(Checksum::parse(resume.checksum));
+    setName(m_fileName);
 }
 
 void Download::adoptSavedPart()
 {
-    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
-    // Only once, and not for a .part this run wrote itself.
-    if (m_adopted || m_recorded)
-        return;
-    const QString ownPart =
-        m_fileName.isEmpty() ? QString() : QFileInfo(partFilePath()).absoluteFilePath();
-    const QList<StateFile::Part> records =
-        state ? state->partsFor(m_url, m_dir.absolutePath()) : QList<StateFile::Part>();
-    for (const StateFile::Part &saved : records) {
-        // A row brought back from the saved list knows its file already.
-        if (!ownPart.isEmpty() && saved.partPath != ownPart)
-            continue;
-        const QFileInfo info(saved.partPath);
-        if (PartFile::isLink(saved.partPath) || !info.isFile()) {
-            // Gone, or replaced by something that is not ours.
-            state->removePart(saved.partPath);
-            continue;
-        }
-        QString name = info.fileName();
-        name.chop(PartSuffix.size());
-        m_fileName = name;
-        m_validator = saved.validator;
-        m_expected = saved.total;
-        m_segments.clear();
-        SegmentPlan::decode(saved.segments, saved.total, &m_segments);
-        m_adopted = true;
-        m_recorded = true;
-        if (m_checksum.isNull())
-            m_checksum = Checksum::parse(saved.checksum);
-        setName(m_fileName);
-        return;
-    }
-    // No record, or a lost state file: the .part may still say what it is.
-    const QString fromUrl = FileNames::fromUrl(m_url);
-    if (!m_fileName.isEmpty())
-        adoptByAttribute(m_fileName);
-    else if (!fromUrl.isEmpty())
-        adoptByAttribute(FileNames::sanitize(fromUrl));
+    PartRecord::Resume found;
+    if (m_record.adoptSaved(stateFile(), m_url, m_dir, m_fileName, &found))
+        takeResume(found);
 }
 
 bool Download::adoptByAttribute(const QString &name)
 {
-    if (!isHttp(m_url))
+    PartRecord::Resume found;
+    if (!m_record.adoptByAttribute(m_url, m_dir, name, &found))
         return false;
-    const QString path = m_dir.filePath(name + PartSuffix);
-    PartAttributes::Resume resume;
-    if (PartFile::isLink(path) || !QFileInfo(path).isFile()
-        || !PartAttributes::decodeResume(PartFile::attribute(path, PartAttributes::ResumeName),
-                                         &resume)
-        || !PartAttributes::matches(resume, m_url))
-        return false;
-    m_fileName = name;
-    m_validator = resume.validator;
-    m_expected = resume.total;
-    m_segments.clear();
-    SegmentPlan::decode(resume.segments, resume.total, &m_segments);
-    m_adopted = true;
-    setName(m_fileName);
+    takeResume(found);
     return true;
-}
-
-void Download::sendRequest()
-{
-    qint64 kept = 0;
-    if (!m_fileName.isEmpty()) {
-        if (PartFile::isLink(partFilePath())) {
-            // Someone replaced our .part with a link: never write through
-            // it, and start again under a name of our own.
-            m_note = QLatin1String(" (")
-                + tr("restarted: %1 had been replaced by a link").arg(partName())
-                + QLatin1Char(')');
-            forgetPart();
-            m_fileName.clear();
-            m_adopted = false;
-        } else if (m_part.isOpen()) {
-            kept = qMax(qint64(0), m_part.size());
-        } else {
-            // Only a plain file has bytes to continue; whatever else is
-            // there is reported when it is opened.
-            const QFileInfo info(partFilePath());
-            kept = info.isFile() ? info.size() : 0;
-        }
-    }
-    m_digestCatchingUp = false;
-    ++m_digestGeneration;
-    if (m_restartFromZero && kept > 0) {
-        // Kept until the .part is emptied: a retry of a failed request
-        // must not append to bytes that did not match, nor go on with the
-        // ranges of several connections.
-        kept = 0;
-        m_segments.clear();
-        m_note = tr(" (restarted: the checksum did not match)");
-    }
-    // Its size says nothing of what a .part that several connections fill
-    // holds: each of its ranges goes on.
-    if (resumeSegments())
-        return;
-    m_offset = isHttp(m_url) ? kept : 0;
-    if (kept > 0 && m_offset == 0)
-        m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
-    // A part from an earlier run may only be continued if the server can
-    // tell whether it is still the same file.
-    if (m_offset > 0 && m_adopted && m_validator.isEmpty()) {
-        m_note = QLatin1String(" (")
-            + tr("restarted: the saved part cannot be checked against the server")
-            + QLatin1Char(')');
-        m_offset = 0;
-    }
-    m_bytes = m_offset;
-    m_headersHandled = false;
-
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_manager->maxRedirects());
-    // The bytes of the file as the server stores them: left to itself Qt
-    // asks for gzip and unpacks it, which would turn a .tar.gz served with
-    // Content-Encoding: gzip into a .tar, and break sizes and ranges.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("velmora-downloader/1.0"));
-    if (m_offset > 0) {
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
-        // Only the same version of the file may be continued.
-        if (!m_validator.isEmpty())
-            request.setRawHeader("If-Range", m_validator);
-    }
-
-    if (m_manager->hasTlsConfiguration())
-        request.setSslConfiguration(m_manager->tlsConfiguration());
-    m_tlsErrors.clear();
-    m_tlsPeer.clear();
-    m_encrypted = false;
-
-    m_reply = m_manager->get(request);
-    connect(m_reply.data(), &QNetworkReply::encrypted, this, [this] { m_encrypted = true; });
-    // Never ignored: the reply fails with SslHandshakeFailedError, and the
-    // row names each cause.
-    connect(m_reply.data(), &QNetworkReply::sslErrors, this,
-            [this](const QList<QSslError> &errors) {
-                m_tlsErrors = errors;
-                if (m_reply)
-                    m_tlsPeer = { m_reply->sslConfiguration().peerCertificate() };
-            });
-    // Without a bound Qt's network thread hands everything it can read to
-    // this thread at once: memory then grows with the gap between network
-    // and disk speed. With it, a slow disk stops the reading, and TCP's own
-    // flow control slows the sender.
-    m_reply->setReadBufferSize(m_manager->readBufferSize());
-    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Download::onMetaDataChanged);
-    connect(m_reply.data(), &QIODevice::readyRead, this, &Download::onReadyRead);
-    connect(m_reply.data(), &QNetworkReply::finished, this, &Download::onFinished);
-
-    // The request's start is the first sample, so bytes that arrive before
-    // the first tick count towards the rate.
-    m_samples = { qMakePair(qint64(0), m_bytes) };
-    m_clock.start();
-    m_inactivity.start(m_manager->inactivityTimeoutMs());
-}
-
-void Download::onMetaDataChanged()
-{
-    m_inactivity.start();
-    handleHeaders();
-}
-
-bool Download::handleHeaders()
-{
-    if (m_headersHandled)
-        return true;
-
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A redirect that Qt is following: its headers and body are not the file's.
-    if (status >= 300 && status < 400 && !m_reply->isFinished())
-        return true;
-    m_headersHandled = true;
-    if (status >= 300 && !(status == 416 && m_offset > 0)) {
-        const QString text =
-            HttpResponse::statusText(
-                status,
-                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
-            + authenticationHint(status);
-        const qint64 retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
-                                                             QDateTime::currentDateTimeUtc());
-        failOrRetry(text,
-                    status < 400 ? HttpResponse::Outcome::Permanent
-                                 : HttpResponse::classifyStatus(status),
-                    retryAfter);
-        return false;
-    }
-
-    ResumeDecision::Request asked;
-    asked.offset = m_offset;
-    asked.validator = m_validator;
-    asked.expected = m_expected;
-    ResumeDecision::Response answer;
-    answer.status = status;
-    answer.contentRange = m_reply->rawHeader("Content-Range");
-    answer.validator =
-        HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
-    answer.contentLength = HttpResponse::contentLength(m_reply->rawHeader("Content-Length"));
-    if (answer.contentLength < 0 && m_url.isLocalFile())
-        answer.contentLength = QFileInfo(m_url.toLocalFile()).size();
-    const ResumeDecision::Decision decision = ResumeDecision::decide(asked, answer);
-
-    PartFile::Mode mode = PartFile::Mode::Create;
-    switch (decision.action) {
-    case ResumeDecision::Action::Complete:
-        m_bytes = m_offset;
-        m_expected = decision.total;
-        complete(decision.note);
-        return false;
-    case ResumeDecision::Action::Restart:
-        restart(decision.reason);
-        return false;
-    case ResumeDecision::Action::Fail:
-        failOrRetry(decision.reason, HttpResponse::Outcome::Permanent);
-        return false;
-    case ResumeDecision::Action::Append:
-        mode = PartFile::Mode::Append;
-        break;
-    case ResumeDecision::Action::StartOver:
-        m_offset = 0;
-        m_bytes = 0;
-        mode = PartFile::Mode::Truncate;
-        break;
-    case ResumeDecision::Action::Write:
-        // Our own .part, from a run that restarts.
-        if (!m_fileName.isEmpty() && QFileInfo::exists(partFilePath()))
-            mode = PartFile::Mode::Truncate;
-        break;
-    }
-    m_note = decision.action == ResumeDecision::Action::Write ? m_note : decision.note;
-    m_validator = decision.validator;
-    m_expected = decision.total;
-    const qint64 total = decision.total;
-
-    if (m_fileName.isEmpty()) {
-        QString candidate =
-            FileNames::fromContentDisposition(m_reply->rawHeader("Content-Disposition"));
-        if (candidate.isEmpty())
-            candidate = FileNames::fromUrl(m_reply->url());
-        if (candidate.isEmpty())
-            candidate = FileNames::fromUrl(m_url);
-        // A .part of this URL under the name the server gives, left by a
-        // run whose record is lost: continue it rather than start beside it.
-        if (adoptByAttribute(FileNames::sanitize(candidate))) {
-            dropReply();
-            if (checkPartOwner())
-                sendRequest();
-            return false;
-        }
-        m_fileName = FileNames::unique(m_dir, FileNames::sanitize(candidate), PartSuffix);
-    }
-    if (!openPartFile(mode))
-        return false;
-    if (mode == PartFile::Mode::Append && m_part.size() != m_offset) {
-        // It changed between the request and the lock (another writer
-        // finished its turn): ask again from where it ends now.
-        dropReply();
-        sendRequest();
-        return false;
-    }
-    if (mode != PartFile::Mode::Append)
-        m_restartFromZero = false;
-    recordPart();
-
-    setName(m_fileName);
-    setTotalSize(total);
-    setReceived(m_bytes);
-    setState(State::Downloading, stateName(State::Downloading) + m_note);
-    m_rateTimer.start();
-    // Where the server takes ranges, the rest of the file may come over
-    // several connections; this reply goes on as the first of them.
-    if (startSegments(status)) {
-        // Written at offsets: its digest is read from the disk once whole.
-        m_digest.reset();
-        return false;
-    }
-    startDigest(mode);
-    return true;
-}
-
-QString Download::authenticationHint(int status) const
-{
-    if (status == 407)
-        return QLatin1String(": ")
-            + tr("the proxy wants a user name and password (give them in the proxy URL: "
-                 "http://user:password@host:port)");
-    if (status != 401)
-        return QString();
-    if (!m_url.userName().isEmpty())
-        return QLatin1String(": ") + tr("the user name or password was refused");
-    if (m_credentialsForgotten)
-        return QLatin1String(": ")
-            + tr("the user name and password of this URL are not kept between runs; give the URL "
-                 "with them again, or put them in ~/.netrc");
-    return QLatin1String(": ")
-        + tr("the server wants a user name and password; none was in the URL or ~/.netrc");
 }
 
 bool Download::openPartFile(PartFile::Mode mode)
@@ -727,149 +306,12 @@ bool Download::openPartFile(PartFile::Mode mode)
             restart(tr("%1 had been replaced by a link").arg(linked));
             return false;
         }
-        m_fileName = FileNames::unique(m_dir, m_fileName, PartSuffix);
+        m_fileName = FileNames::unique(m_dir, m_fileName, PartRecord::suffix());
         mode = PartFile::Mode::Create;
     }
     fail(tr("no usable name for %1 in %2")
              .arg(m_fileName, QDir::toNativeSeparators(m_dir.absolutePath())));
     return false;
-}
-
-void Download::onReadyRead()
-{
-    m_inactivity.start();
-    if (!handleHeaders())
-        return;
-    if (!m_headersHandled) {
-        m_reply->readAll(); // a redirect's body
-        return;
-    }
-    writeAvailable();
-}
-
-bool Download::writeAvailable(bool paced)
-{
-    // Reads happen on this thread one at a time: all downloads share the
-    // manager's block.
-    QByteArray &block = m_manager ? m_manager->readBlock() : m_buffer;
-    if (block.isEmpty())
-        block.resize(1024 * 1024);
-    // Until the digest of what was on disk is in, the reply keeps its bytes
-    // (and, its buffer full, TCP slows the sender).
-    if (m_digestCatchingUp)
-        return true;
-    while (m_reply && m_part.isOpen()) {
-        qint64 size = block.size();
-        if (paced && m_throttle.isLimited()) {
-            // What the limits keep back stays in the reply; the throttle
-            // says when to come back for it.
-            size = m_throttle.take(qMin(size, m_reply->bytesAvailable()));
-            if (size <= 0)
-                return true;
-        }
-        const qint64 read = m_reply->read(block.data(), size);
-        if (read <= 0)
-            return true;
-        if (!m_part.write(block.constData(), read)) {
-            fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
-            return false;
-        }
-        m_digest.add(m_bytes, block.constData(), read);
-        m_bytes += read;
-    }
-    return true;
-}
-
-void Download::onFinished()
-{
-    if (!m_reply)
-        return;
-    // Taken up again once the digest of the resumed .part is in.
-    if (m_digestCatchingUp)
-        return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::NoError && !handleHeaders())
-        return;
-    if (!writeAvailable())
-        return;
-    // Under a speed limit the end of the body may still wait in the reply:
-    // the end is handled once it has all been read (onThrottleReady()).
-    if (m_throttle.isHolding())
-        return;
-    if (error != QNetworkReply::NoError) {
-        // An HTTP error status tells more than the reply's own text.
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 400 && !m_headersHandled) {
-            handleHeaders();
-            return;
-        }
-        // Qt reports a redirect it will not follow (no Location, or a
-        // scheme other than http and https) as an unknown protocol.
-        if (error == QNetworkReply::ProtocolUnknownError && isHttp(m_url)) {
-            fail(HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location")));
-            return;
-        }
-        // A server that offers only an old protocol may end the handshake
-        // with an alert, which some TLS libraries (Debian 13's OpenSSL) hand
-        // on as the server closing the connection: ask again as for a
-        // failed handshake.
-        const bool closedInHandshake = error == QNetworkReply::RemoteHostClosedError
-            && m_reply->url().scheme() == QLatin1String("https") && !m_encrypted
-            && !m_headersHandled && m_tlsErrors.isEmpty();
-        if (error == QNetworkReply::SslHandshakeFailedError || closedInHandshake) {
-            // The host of the request that failed, which after a redirect
-            // is not the one the user gave.
-            const QUrl url = m_reply->url();
-            const QString text = m_reply->errorString();
-            // Qt 5 keeps nothing of OpenSSL's reason ("SSL handshake
-            // failed"): only asking again tells an old server.
-            if (m_tlsErrors.isEmpty()) {
-                probeOldProtocol(url, text, closedInHandshake);
-                return;
-            }
-            fail(m_tlsErrors.isEmpty()
-                     ? Tls::describeHandshakeFailure(text, url.host())
-                     : Tls::describe(m_tlsErrors, url.host(), m_tlsPeer.value(0)));
-            return;
-        }
-        failOrRetry(HttpResponse::errorText(error, m_reply->errorString()),
-                    HttpResponse::classifyError(error));
-        return;
-    }
-    if (m_expected >= 0 && m_bytes < m_expected) {
-        failOrRetry(tr("incomplete: %1 of %2 bytes").arg(m_bytes).arg(m_expected),
-                    HttpResponse::Outcome::Transient);
-        return;
-    }
-    if (m_expected >= 0 && m_bytes > m_expected) {
-        fail(tr("the server sent %1 bytes, more than the %2 it stated")
-                 .arg(m_bytes)
-                 .arg(m_expected));
-        return;
-    }
-    complete();
-}
-
-void Download::probeOldProtocol(const QUrl &url, const QString &text, bool closedEarly)
-{
-    stopActivity();
-    dropReply();
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    if (QNetworkProxyFactory *factory = m_manager ? m_manager->network()->proxyFactory() : nullptr)
-        proxy = factory->queryProxy(QNetworkProxyQuery(url)).value(0, proxy);
-    auto *probe = new Tls::OldProtocolProbe(url.host(), quint16(url.port(443)), proxy, this);
-    m_tlsProbe = probe;
-    connect(probe, &Tls::OldProtocolProbe::finished, this,
-            [this, probe, url, text, closedEarly](const QString &protocol) {
-                probe->deleteLater();
-                if (closedEarly && protocol.isEmpty()) {
-                    const auto error = QNetworkReply::RemoteHostClosedError;
-                    failOrRetry(HttpResponse::errorText(error, text),
-                                HttpResponse::classifyError(error));
-                    return;
-                }
-                fail(Tls::describeHandshakeFailure(text, url.host(), protocol));
-            });
 }
 
 void Download::complete(const QString &note)
@@ -897,76 +339,39 @@ void Download::complete(const QString &note)
         return;
     }
 
-    // The bytes are on the disk before the name says the file is whole: a
-    // crash or a power cut just after the rename must not leave a final
-    // name over a file of zeros or of nothing. One sync per finished file,
-    // never one per write. That and the attributes (each a write of the
-    // inode, which can take a millisecond) run on one of the manager's disk
-    // threads, through a second descriptor, while other downloads go on.
-    m_completeNote = note;
-    // The digest streamed in, or else made from the file here, on the disk
-    // thread with the sync: where several connections wrote the .part at
-    // offsets (isSegmented()), whose bytes never passed by in order, or a
-    // resumed .part whose start could not be read. Either way before the
-    // final name.
-    std::shared_ptr<DigestCheck> check;
-    const Checksum expected = effectiveChecksum();
-    if (!expected.isNull()) {
-        check = std::make_shared<DigestCheck>();
-        check->expected = expected;
-        check->bytes = m_bytes;
-        if (m_digest.algorithm() == expected.algorithm() && !isSegmented())
-            check->digest = m_digest.result(m_bytes);
-    }
-    m_completeCheck = check;
-    const QByteArray origin = isHttp(m_url) ? PartAttributes::originUrl(m_url) : QByteArray();
-    const auto prepare = [origin, check](PartFile *file) {
-        if (check && check->digest.isEmpty()) {
-            const std::unique_ptr<Digester> hash = PartDigest::ofFile(
-                file, check->expected.algorithm(), check->bytes, &check->error);
-            if (!hash)
-                return QString();
-            check->digest = hash->result();
-        }
-        // A file that does not match stays a .part as it is.
-        if (check && check->digest != check->expected.digest())
-            return QString();
-        file->removeAttribute(PartAttributes::ResumeName);
-        if (!origin.isEmpty())
-            file->setAttribute(PartAttributes::OriginName, origin);
-        return file->sync() ? QString() : file->errorString();
-    };
-    auto copy = std::make_shared<PartFile>(m_part.duplicate());
-    if (m_manager && copy->isOpen()) {
-        m_manager->sync(this, [copy, prepare] {
-            const QString error = prepare(copy.get());
-            copy->close();
-            return error;
+    // The bytes are on the disk before the name says the file is whole,
+    // and match their checksum (Completion).
+    const Checksum expected = m_checksum.effective();
+    const QByteArray streamed =
+        !expected.isNull() && m_digest.algorithm() == expected.algorithm() && !isSegmented()
+        ? m_digest.result(m_bytes)
+        : QByteArray();
+    m_completion.setNote(note);
+    m_completion.start(
+        m_context, &m_part, expected, m_bytes, streamed,
+        isHttpUrl(m_url) ? PartAttributes::originUrl(m_url) : QByteArray(),
+        [this](const QString &syncError, const std::shared_ptr<Completion::Check> &check) {
+            finishComplete(syncError, check);
         });
-        return;
-    }
-    finishComplete(prepare(&m_part));
 }
 
-void Download::finishComplete(const QString &syncError)
+void Download::finishComplete(const QString &syncError,
+                              const std::shared_ptr<Completion::Check> &check)
 {
     // Removed, paused or failed meanwhile: nothing more to do here.
     if (state() != State::Finishing || !m_part.isOpen())
         return;
-    const QString note = m_completeNote;
-    m_completeNote.clear();
+    const QString note = m_completion.takeNote();
     if (!syncError.isEmpty()) {
         fail(tr("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
-    const std::shared_ptr<DigestCheck> check = std::move(m_completeCheck);
-    m_completeCheck.reset();
-    m_checksumNote.clear();
+    m_checksum.clearNote();
     if (check && !check->error.isEmpty()) {
         fail(tr("cannot read %1 for its checksum: %2").arg(partName(), check->error));
         return;
     }
-    if (check && check->digest != check->expected.digest()) {
+    if (check && !check->matched()) {
         failChecksum(check->expected, check->digest);
         return;
     }
@@ -974,21 +379,16 @@ void Download::finishComplete(const QString &syncError)
     // Never replaces an existing file; if the name was taken meanwhile,
     // take the next free one.
     QString finalName;
-    for (int attempt = 0;; ++attempt) {
-        finalName = FileNames::unique(m_dir, m_fileName);
-        const PartFile::Rename renamed = m_part.renameTo(m_dir.filePath(finalName));
-        if (renamed == PartFile::Rename::Done)
-            break;
-        if (renamed == PartFile::Rename::Moved) {
-            m_part.close();
-            fail(PartFile::isLink(partFilePath()) ? tr("%1 was replaced by a link").arg(partName())
-                                                  : tr("the file %1 vanished").arg(partName()));
-            return;
-        }
-        if (renamed == PartFile::Rename::Failed || attempt >= 100) {
-            fail(tr("cannot rename %1: %2").arg(partName(), m_part.errorString()));
-            return;
-        }
+    const PartFile::Rename renamed = Completion::rename(&m_part, m_dir, m_fileName, &finalName);
+    if (renamed == PartFile::Rename::Moved) {
+        m_part.close();
+        fail(PartFile::isLink(partFilePath()) ? tr("%1 was replaced by a link").arg(partName())
+                                              : tr("the file %1 vanished").arg(partName()));
+        return;
+    }
+    if (renamed != PartFile::Rename::Done) {
+        fail(tr("cannot rename %1: %2").arg(partName(), m_part.errorString()));
+        return;
     }
     if (!m_part.close()) {
         // The bytes may not all have reached the disk: not a file to keep
@@ -1006,11 +406,10 @@ void Download::finishComplete(const QString &syncError)
     // short (a chunked body whose framing breaks off, which Qt reports as
     // a normal end) cannot be told from a whole one.
     // A matching checksum confirms the file whole, stated size or not.
-    m_checksumNote = checksumOutcomeNote();
-    const QString checked =
-        m_checksumNote.isEmpty() ? QString()
-                                 : tr(" (%1)", "what the checksum check found, after Finished")
-                                       .arg(m_checksumNote);
+    m_checksum.settle(m_url);
+    const QString checked = m_checksum.note().isEmpty()
+        ? QString()
+        : tr(" (%1)", "what the checksum check found, after Finished").arg(m_checksum.note());
     const bool confirmed = m_expected >= 0 || bool(check);
     setConfirmed(confirmed);
     if (confirmed)
@@ -1026,17 +425,8 @@ void Download::failChecksum(const Checksum &expected, const QByteArray &digest)
     m_restartFromZero = true;
     m_validator.clear();
     recordPart();
-    QString source;
-    if (m_checksum.isNull()) {
-        source = tr(" (as %1 lists it)").arg(m_published.source);
-        // The list may have been fixed by the time of the retry.
-        m_publishedLooked = false;
-        if (m_manager)
-            m_manager->publishedChecksums()->forget(m_url);
-    }
-    fail(tr("checksum mismatch: expected %1 %2%3, got %4")
-             .arg(Checksum::algorithmName(expected.algorithm()), expected.hex(), source,
-                  QString::fromLatin1(digest.toHex())));
+    fail(m_checksum.mismatch(m_context ? m_context->publishedChecksums() : nullptr, m_url, expected,
+                             digest));
 }
 
 void Download::restart(const QString &why)
@@ -1064,11 +454,11 @@ void Download::restart(const QString &why)
     }
     m_validator.clear();
     m_expected = -1;
-    m_adopted = false;
+    m_record.setAdopted(false);
     if (!m_segments.isEmpty()) {
         // The emptied .part must not be read by its old ranges later.
         m_segments.clear();
-        if (m_recorded && m_part.isOpen())
+        if (m_record.isRecorded() && m_part.isOpen())
             recordPart();
     }
     m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
@@ -1079,25 +469,20 @@ void Download::restart(const QString &why)
 void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                            qint64 retryAfterMs)
 {
-    if (!RetrySchedule::mayRetry(outcome, m_retriesUsed, maxRetries())) {
+    if (!RetrySchedule::mayRetry(outcome, m_retry.used(), maxRetries())) {
         fail(outcome == HttpResponse::Outcome::Permanent
                  ? reason
-                 : RetrySchedule::failureText(reason, m_retriesUsed));
+                 : RetrySchedule::failureText(reason, m_retry.used()));
         return;
     }
     // The .part stays open, and locked, through the pause: no other
     // download takes it over meanwhile.
     stopActivity();
     dropReply();
-    ++m_retriesUsed;
-    m_retryReason = reason;
     m_restarts = 0;
-    const qint64 base = m_manager ? m_manager->retryDelayMs() : 1000;
-    m_retryDelayMs = RetrySchedule::pauseMs(m_retriesUsed, base, retryAfterMs);
-    const double scale = m_manager ? m_manager->retryTimeScale() : 1.0;
-    m_retryClock.start();
-    m_retryTimer.start(RetrySchedule::timerMs(m_retryDelayMs, scale));
-    m_retryTick.start(qMax(10, int(qMin(1000.0 * scale, 1000.0))));
+    const qint64 base = m_context ? m_context->settings().retryDelayMs : 1000;
+    const double scale = m_context ? m_context->settings().retryTimeScale : 1.0;
+    m_retry.start(reason, RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs), scale);
     setReceived(m_bytes);
     onRetryTick();
 }
@@ -1108,16 +493,15 @@ void Download::onRetryTick()
     if (left < 0)
         return;
     setState(State::Waiting,
-             RetrySchedule::waitingText(left, m_retriesUsed, maxRetries(), m_retryReason));
+             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(), m_retry.reason()));
 }
 
 void Download::pause()
 {
     delete m_tlsProbe;
     if (state() == State::Waiting) {
-        m_retryTimer.stop();
-        m_retryTick.stop();
-        m_ownerWait.stop();
+        m_retry.stop();
+        m_claim.stop();
         // Paused rows let others have the .part.
         if (!m_part.close()) {
             fail(tr("cannot write %1: %2").arg(partName(), m_part.errorString()));
@@ -1148,58 +532,37 @@ void Download::resume()
     if (state() != State::Paused && state() != State::Failed)
         return;
     if (state() == State::Failed)
-        m_publishedLooked = false;
+        m_checksum.lookAgain();
     m_note.clear();
-    m_retriesUsed = 0;
+    m_retry.resetCount();
     m_restarts = 0;
     setState(State::Waiting);
     // On the next turn, with every other row resumed in this one.
-    if (m_manager)
-        m_manager->scheduleSoon();
+    if (m_context)
+        m_context->scheduleSoon();
 }
 
 bool Download::discardPartial(QString *error)
 {
     delete m_tlsProbe;
     stopActivity();
-    m_retryTimer.stop();
-    m_retryTick.stop();
-    m_ownerWait.stop();
+    m_retry.stop();
+    m_claim.stop();
     dropReply();
     bool ok = true;
     if (state() != State::Finished && !m_fileName.isEmpty()) {
-        const QString path = partFilePath();
-        // A link there is not ours to delete, nor is what it points to; one
-        // that another download holds is not ours either.
-        PartFile::Result result = PartFile::Result::Opened;
-        if (PartFile::isLink(path)) {
-            ok = false;
-            if (error)
-                *error = tr("%1 is a link; left alone").arg(partName());
-        } else if (QFileInfo::exists(path)
-                   && (result = m_part.open(path, PartFile::Mode::Append))
-                       == PartFile::Result::Locked) {
-            ok = false;
-            m_owner = m_part.owner();
-            if (error)
-                *error =
-                    tr("%1 is being downloaded by %2; left alone").arg(partName(), ownerText());
-        } else if (result == PartFile::Result::IsLink) {
-            ok = false;
-            if (error)
-                *error = tr("%1 is a link; left alone").arg(partName());
-        } else if (m_part.isOpen() && !m_part.remove()) {
-            ok = false;
-            if (error)
-                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
-        } else if (result == PartFile::Result::Failed) {
-            ok = false;
-            if (error)
-                *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
-        }
+        const PartClaim::Discard discarded = m_claim.discard(&m_part, partFilePath());
+        ok = discarded == PartClaim::Discard::Deleted;
+        if (error && discarded == PartClaim::Discard::Link)
+            *error = tr("%1 is a link; left alone").arg(partName());
+        else if (error && discarded == PartClaim::Discard::Held)
+            *error = tr("%1 is being downloaded by %2; left alone")
+                         .arg(partName(), m_claim.holderText());
+        else if (error && discarded == PartClaim::Discard::Failed)
+            *error = tr("cannot delete %1: %2").arg(partName(), m_part.errorString());
         m_part.close();
         // The record belongs to whoever holds the .part now.
-        if (result != PartFile::Result::Locked)
+        if (discarded != PartClaim::Discard::Held)
             forgetPart();
         m_bytes = 0;
         m_segments.clear();
@@ -1207,16 +570,6 @@ bool Download::discardPartial(QString *error)
         setState(State::Failed, tr("Cancelled"));
     }
     return ok;
-}
-
-void Download::onThrottleReady()
-{
-    if (!m_reply)
-        return;
-    if (m_reply->isFinished())
-        onFinished();
-    else
-        writeAvailable();
 }
 
 qint64 Download::rateLimit() const
@@ -1236,41 +589,9 @@ void Download::setRateLimit(qint64 bytesPerSecond)
 
 void Download::limitsChanged()
 {
-    m_throttle.limitsChanged();
+    m_single.limitsChanged();
     if (m_fetch)
         m_fetch->limitsChanged();
-}
-
-void Download::onInactivity()
-{
-    // Data that the speed limits keep back in the reply is no silence of
-    // the server's: the reply has more than the limits let through.
-    if (m_throttle.isHolding()) {
-        m_inactivity.start();
-        return;
-    }
-    // Not reading is this download's own doing; the timer starts again after.
-    if (m_digestCatchingUp)
-        return;
-    const QString limit = seconds(m_inactivity.interval());
-    // Qt says nothing until the whole header is in, so a server that sends
-    // an endless header looks the same as one that is silent.
-    failOrRetry(m_headersHandled ? tr("timed out: no data for %1 s").arg(limit)
-                                 : tr("timed out: no complete response within %1 s").arg(limit),
-                HttpResponse::Outcome::Transient);
-}
-
-void Download::sampleRate()
-{
-    const qint64 now = m_clock.elapsed();
-    m_samples.append(qMakePair(now, m_bytes));
-    // Keep one sample at least a window old as the baseline.
-    while (m_samples.size() > 2 && now - m_samples.at(1).first >= RateWindowMs)
-        m_samples.removeFirst();
-    const auto &base = m_samples.first();
-    const qint64 span = now - base.first;
-    setRate(span > 0 ? (m_bytes - base.second) * 1000 / span : 0);
-    setReceived(m_bytes);
 }
 
 void Download::fail(const QString &reason)
@@ -1287,64 +608,24 @@ void Download::fail(const QString &reason)
 
 void Download::stopActivity()
 {
-    m_inactivity.stop();
-    m_rateTimer.stop();
+    m_single.unwatch();
+    m_rate.stop();
 }
 
 void Download::dropReply()
 {
     stopSegments();
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    m_throttle.stop();
-    reply->disconnect(this);
-    // A reply that carries an error status fails on its own a moment later;
-    // aborting it first makes Qt report two errors for it.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isRunning() && (status >= 400 || reply->error() != QNetworkReply::NoError)) {
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        return;
-    }
-    reply->abort();
-    reply->deleteLater();
+    m_single.drop();
 }
 
 void Download::recordPart()
 {
-    // With the file itself too, where the file system keeps attributes: a
-    // lost state file then does not orphan it.
-    recordAttribute();
-    // This run's own .part from now on, recorded or not.
-    m_recorded = true;
-    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
-    if (!state || !isHttp(m_url))
-        return;
-    StateFile::Part part;
-    part.partPath = QFileInfo(partFilePath()).absoluteFilePath();
-    part.url = m_url;
-    part.validator = m_validator;
-    part.total = m_expected;
-    part.segments = SegmentPlan::encode(m_segments);
-    part.checksum = m_checksum.toString();
-    state->putPart(part);
-    m_recorded = true;
-}
-
-void Download::recordAttribute()
-{
-    if (isHttp(m_url))
-        m_part.setAttribute(PartAttributes::ResumeName,
-                            PartAttributes::encodeResume(m_url, m_validator, m_expected,
-                                                         SegmentPlan::encode(m_segments)));
+    m_record.record(
+        stateFile(), &m_part, m_url, partFilePath(),
+        { m_fileName, m_validator, m_expected, m_segments, m_checksum.given().toString() });
 }
 
 void Download::forgetPart()
 {
-    StateFile *state = m_manager ? m_manager->stateFile() : nullptr;
-    if (!state || !m_recorded || m_fileName.isEmpty())
-        return;
-    state->removePart(QFileInfo(partFilePath()).absoluteFilePath());
-    m_recorded = false;
+    m_record.forget(stateFile(), partFilePath());
 }

@@ -5,29 +5,33 @@
 #define DOWNLOAD_H
 
 #include "checksum.h"
+#include "completion.h"
+#include "expectedchecksum.h"
 #include "httpresponse.h"
-#include "partdigest.h"
+#include "partclaim.h"
 #include "partfile.h"
-#include "readthrottle.h"
+#include "partrecord.h"
 #include "publishedchecksums.h"
+#include "ratemeter.h"
+#include "retrypause.h"
 #include "segmentplan.h"
+#include "singlerequest.h"
+#include "streamdigest.h"
 #include "transfer.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QSslError>
-#include <QTimer>
 #include <QUrl>
-#include <QVector>
 
 #include <memory>
 
-class DownloadManager;
+class DownloadContext;
 class RateLimiter;
-class QNetworkReply;
 class SegmentedFetch;
+class StateFile;
+class TransferRequest;
+struct TransferError;
 
 /*
  * One real transfer of a URL into the manager's output folder. The bytes go
@@ -46,8 +50,9 @@ class Download : public Transfer
     Q_OBJECT
 
 public:
-    // Into directory, or the manager's output folder when it is empty.
-    Download(const QUrl &url, DownloadManager *manager, const QString &directory = QString());
+    // Into directory; the manager (DownloadManager::create()) makes each
+    // download with its context.
+    Download(const QUrl &url, DownloadContext *context, const QString &directory);
     ~Download() override;
 
     QUrl url() const override { return m_url; }
@@ -59,15 +64,15 @@ public:
 
     // Retries used since the user last started the download, and the most
     // it may use (the manager's setting).
-    int retriesUsed() const { return m_retriesUsed; }
+    int retriesUsed() const { return m_retry.used(); }
     int maxRetries() const;
     // Waiting for the pause before the next retry to end.
-    bool isRetryPending() const { return m_retryTimer.isActive(); }
+    bool isRetryPending() const { return m_retry.isActive(); }
     // Milliseconds left of that pause, or -1.
     qint64 retryRemainingMs() const;
     // Not to be started now: a retry's pause runs, or another download
     // (of this or another process) holds the .part.
-    bool isOnHold() const { return m_retryTimer.isActive() || m_ownerWait.isActive(); }
+    bool isOnHold() const { return m_retry.isActive() || m_claim.isWaiting(); }
 
     // Begins (or continues) the transfer now; the manager calls this when a
     // slot is free. Users call resume().
@@ -92,17 +97,17 @@ public:
     // it again from byte 0. The digest is taken while the data streams; a
     // .part of an earlier run is read once first. A null checksum checks
     // nothing, unless the manager verifies published checksums.
-    void setExpectedChecksum(const Checksum &checksum) { m_checksum = checksum; }
-    Checksum expectedChecksum() const { return m_checksum; }
+    void setExpectedChecksum(const Checksum &checksum) { m_checksum.setGiven(checksum); }
+    Checksum expectedChecksum() const { return m_checksum.given(); }
     // What the check of a finished file found, for a summary: "sha256 ok",
     // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
     // folder"; empty when nothing was to be checked.
-    QString checksumNote() const { return m_checksumNote; }
+    QString checksumNote() const { return m_checksum.note(); }
     // Finished, and checked against a checksum (its own or the folder's
     // list) that it matched.
     bool checksumMatched() const
     {
-        return state() == State::Finished && !effectiveChecksum().isNull();
+        return state() == State::Finished && !m_checksum.effective().isNull();
     }
     // Several connections fill the .part, each its own range, written at
     // its offset (see SegmentedFetch): the .part is no prefix of the file,
@@ -112,18 +117,21 @@ public:
     // The connections fetching now (0 when none runs).
     int connectionCount() const;
 
+    // A row brought back from the saved list, as it was.
+    void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
+                 qint64 received, bool unconfirmed);
+    // A row of the saved list whose URL had a user name or password, which
+    // the state file does not keep.
+    void setCredentialsForgotten(bool forgotten) { m_credentialsForgotten = forgotten; }
+
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
     // the text says by whom. The download waits for it to let go.
     void heldElsewhere(const QString &text);
 
 private:
-    friend class DownloadManager;
-
-    // A row brought back from the saved list.
-    void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
-                 qint64 received, bool unconfirmed);
-
+    StateFile *stateFile() const;
+    void takeResume(const PartRecord::Resume &resume);
     void adoptSavedPart();
     // Takes over "<name>.part" if its extended attribute says that it holds
     // this URL.
@@ -132,10 +140,8 @@ private:
     // or was finished by it.
     bool checkPartOwner();
     void waitForOwner(const PartFile::Owner &owner);
-    void onOwnerWait();
-    QString ownerText() const;
     void sendRequest();
-    void onMetaDataChanged();
+    void onHeadersReceived();
     void onReadyRead();
     void onFinished();
     void onInactivity();
@@ -143,12 +149,9 @@ private:
     // A limit changed: every reply kept back asks again.
     void limitsChanged();
     void onRetryTick();
-    void sampleRate();
+    // The manager goes: the download ends its connections and lets go.
+    void detach();
 
-    // The explicit checksum, else the one the folder's list gave.
-    Checksum effectiveChecksum() const;
-    bool needsPublishedLookup() const;
-    void lookUpPublished();
     // The rest of start(), once any published list is in.
     void startRequest();
     // Readies the digest for the bytes this response writes: kept when it
@@ -156,10 +159,7 @@ private:
     // for an append (on a disk thread when that is large; reading from the
     // reply waits meanwhile).
     void startDigest(PartFile::Mode mode);
-    void digestCaughtUp(quint64 generation, std::unique_ptr<Digester> hash,
-                        qint64 length);
-    // The text a finished row adds for its checksum.
-    QString checksumOutcomeNote() const;
+    void digestCaughtUp();
     void failChecksum(const Checksum &expected, const QByteArray &digest);
 
     // Applies the final response's headers once; false when the request
@@ -173,14 +173,14 @@ private:
     void complete(const QString &note = QString());
     // The rest of complete(), once the .part is on the disk; syncError is
     // empty when it is.
-    void finishComplete(const QString &syncError);
+    void finishComplete(const QString &syncError, const std::shared_ptr<Completion::Check> &check);
     // Fails the row for a handshake that failed before any certificate was
     // looked at, once a probe has asked whether the server speaks only an
     // old protocol.
     // Asks the server once more, allowing old protocols, which one it
     // offers. A connection closed in the handshake (closedEarly) that no
     // old protocol explains is the transient failure it looked like.
-    void probeOldProtocol(const QUrl &url, const QString &libraryText, bool closedEarly = false);
+    void probeOldProtocol(const QUrl &url, const TransferError &error, bool closedEarly);
     // Starts again from byte 0 with a fresh request, saying why.
     void restart(const QString &why);
     // Retries a transient failure while retries are left, else fails.
@@ -190,7 +190,6 @@ private:
     void stopActivity();
     void dropReply();
     void recordPart();
-    void recordAttribute();
     void forgetPart();
     QString partName() const;
 
@@ -202,82 +201,43 @@ private:
     // A .part with a plan continues every range at once; true when it
     // took over (or failed) the request.
     bool resumeSegments();
-    void runSegments(QNetworkReply *first);
+    void runSegments(TransferRequest *first);
     // Ends the connections, recording how far each range got.
     void stopSegments();
 
-    DownloadManager *m_manager;
+    DownloadContext *m_context; // null once the manager went
     QUrl m_url;
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
     PartFile m_part;
-    QPointer<QNetworkReply> m_reply;
     QByteArray m_buffer; // the read block when there is no manager
 
     qint64 m_bytes = 0; // bytes in the .part file, including this request's
     qint64 m_offset = 0; // bytes the current request asked to skip
     qint64 m_expected = -1; // the total the server stated for this file
     bool m_headersHandled = false;
-    bool m_adopted = false; // the .part came from an earlier run
-    bool m_recorded = false;
     int m_restarts = 0; // restarts from zero within one attempt
+    PartRecord m_record;
     QString m_note; // added to "Downloading", e.g. when a resume restarted
-    QString m_completeNote; // added to "Finished" once the file is synced
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
-    // A row of the saved list whose URL had a user name or password, which
-    // the state file does not keep.
     bool m_credentialsForgotten = false;
-    QList<QSslError> m_tlsErrors; // of the current request
-    bool m_encrypted = false; // the current request's handshake completed
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers
-    // Empty or one: a QSslCertificate, even a null one, loads the TLS
-    // library, some megabytes that a plain http download does not need.
-    QList<QSslCertificate> m_tlsPeer;
 
-    int m_retriesUsed = 0;
-    QString m_retryReason;
-    QTimer m_retryTimer; // single-shot: the end of the pause
-    QTimer m_retryTick; // updates "Retrying in N s"
-    QElapsedTimer m_retryClock;
-    qint64 m_retryDelayMs = 0;
+    RetryPause m_retry;
+    // While another download holds the .part.
+    PartClaim m_claim;
 
-    // While another download holds the .part: who, and when to look again.
-    PartFile::Owner m_owner;
-    QString m_ownerName;
-    QTimer m_ownerWait;
-
-    // The download's own limit, and the reads of its reply under it and
+    // The download's own limit; its one connection reads under it and
     // under the manager's.
     std::shared_ptr<RateLimiter> m_limiter;
-    ReadThrottle m_throttle;
+    SingleRequest m_single;
+    RateMeter m_rate;
 
-    QTimer m_inactivity;
-    QTimer m_rateTimer;
-    QElapsedTimer m_clock;
-    QVector<QPair<qint64, qint64>> m_samples; // (ms, bytes) over the last second
-
-    Checksum m_checksum; // given by the user
-    PartDigest m_digest;
-    // The digest of a resumed .part is being read from the disk: the reply
-    // is not read meanwhile.
-    bool m_digestCatchingUp = false;
-    quint64 m_digestGeneration = 0;
-    // What the folder publishes for the file, when asked for.
-    PublishedChecksums::Lookup m_published;
-    bool m_publishedLooked = false;
-    quint64 m_lookupGeneration = 0;
+    ExpectedChecksum m_checksum;
+    StreamDigest m_digest;
     // The .part did not match: the next request starts from byte 0.
     bool m_restartFromZero = false;
-    QString m_checksumNote;
-    // What complete() hands to the disk thread and back.
-    struct DigestCheck
-    {
-        Checksum expected;
-        qint64 bytes = 0;
-        QByteArray digest; // empty until known
-        QString error; // the .part could not be read
-    };
-    std::shared_ptr<DigestCheck> m_completeCheck;
+    Completion m_completion;
     SegmentPlan::Segments m_segments; // empty: the .part holds the file's first bytes
     QPointer<SegmentedFetch> m_fetch;
     // The server's ranges were unusable: one connection for this download.

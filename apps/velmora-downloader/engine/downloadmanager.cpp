@@ -5,103 +5,47 @@
 
 #include "download.h"
 #include "netrc.h"
+#include "publishedchecksums.h"
 #include "ratelimiter.h"
 #include "readthrottle.h"
-#include "publishedchecksums.h"
 
-#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
 #include <utility>
 
-namespace {
-class RulesProxyFactory : public QNetworkProxyFactory
-{
-public:
-    explicit RulesProxyFactory(const ProxyRules &rules)
-        : m_rules(rules)
-    {
-    }
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        // The program refuses an unusable proxy (ProxyRules::check())
-        // before any request is made.
-        return { ProxyRules::networkProxy(m_rules.proxyFor(query.url())) };
-    }
-
-private:
-    ProxyRules m_rules;
-};
-} // namespace
-
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
     , m_outputDirectory(defaultOutputDirectory())
-    , m_rateLimiter(std::make_shared<RateLimiter>())
     , m_netrcPath(QDir::home().filePath(QStringLiteral(".netrc")))
+    , m_transport(std::make_unique<QtTransport>())
 {
-    // Syncs of different files overlap on the disk; a few at a time is
-    // where more stop helping.
-    m_diskThreads.setMaxThreadCount(8);
-    m_network = addNetwork();
-}
-
-QNetworkAccessManager *DownloadManager::addNetwork()
-{
-    auto *network = new QNetworkAccessManager(this);
-    connect(network, &QNetworkAccessManager::authenticationRequired, this,
-            &DownloadManager::onAuthenticationRequired);
-    connect(network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            &DownloadManager::onProxyAuthenticationRequired);
-    if (m_hasProxyRules)
-        network->setProxyFactory(new RulesProxyFactory(m_proxyRules));
-    m_networks.append(network);
-    m_running.append(0);
-    return network;
-}
-
-QNetworkReply *DownloadManager::get(const QNetworkRequest &request)
-{
-    const int PerNetwork = 6; // Qt's connections per host and manager
-    const int wanted = (m_maxActive * m_connectionsPerFile + PerNetwork - 1) / PerNetwork;
-    while (m_networks.size() < wanted)
-        addNetwork();
-    int chosen = 0;
-    for (int i = 1; i < qMin(wanted, int(m_networks.size())); ++i) {
-        if (m_running.at(i) < m_running.at(chosen))
-            chosen = i;
-    }
-    QNetworkReply *reply = m_networks.at(chosen)->get(request);
-    ++m_running[chosen];
-    // Once, whether it ends, fails or is aborted.
-    connect(reply, &QNetworkReply::finished, this, [this, chosen] { --m_running[chosen]; });
-    return reply;
+    DownloadContext::Hooks hooks;
+    hooks.schedule = [this] { schedule(); };
+    hooks.scheduleSoon = [this] { scheduleSoon(); };
+    hooks.forget = [this](Download *download) { forget(download); };
+    hooks.stateFile = [this] { return m_stateFile.get(); };
+    hooks.publishedChecksums = [this] { return publishedChecksums(); };
+    m_context = std::make_unique<DownloadContext>(m_transport.get(), std::move(hooks));
+    m_transport->setCredentials([this](const CredentialsRequest &request, const QString &key,
+                                       int attempt, QString *user, QString *password) {
+        return fillCredentials(request, key, attempt, user, password);
+    });
+    connectionsChanged();
 }
 
 DownloadManager::~DownloadManager()
 {
-    // Downloads may outlive the manager (their list owns them); they must
-    // not reach back into it.
-    for (Download *download : std::as_const(m_downloads)) {
-        if (!download)
-            continue;
-        // Its connections ask the manager for their settings and replies.
-        download->stopSegments();
-        download->m_manager = nullptr;
-    }
-    // Each network's kept connections end while its thread still runs, so
-    // that their TLS sessions are freed rather than left behind at exit.
-    for (QNetworkAccessManager *network : std::as_const(m_networks))
-        network->clearConnectionCache();
+    // Downloads may outlive the manager (their list owns them); they end
+    // their connections, which ask the context for their settings and
+    // requests, and do not reach back into it.
+    Q_EMIT m_context->closing();
+    m_downloads.clear();
+    m_position.clear();
 }
 
 QString DownloadManager::defaultOutputDirectory()
@@ -112,86 +56,35 @@ QString DownloadManager::defaultOutputDirectory()
 
 void DownloadManager::setProxyRules(const ProxyRules &rules)
 {
-    m_hasProxyRules = true;
-    m_proxyRules = rules;
-    for (QNetworkAccessManager *network : std::as_const(m_networks))
-        network->setProxyFactory(new RulesProxyFactory(rules));
+    m_transport->setProxyRules(rules);
 }
 
 qint64 DownloadManager::rateLimit() const
 {
-    return m_rateLimiter->rate();
+    return m_context->sharedLimiter()->rate();
 }
 
 void DownloadManager::setRateLimit(qint64 bytesPerSecond)
 {
     const qint64 rate = qBound(qint64(0), bytesPerSecond, RateLimiter::MaxRate);
-    if (rate == m_rateLimiter->rate())
+    if (rate == m_context->sharedLimiter()->rate())
         return;
-    m_rateLimiter->setRate(rate, ReadThrottle::clockMs());
-    for (Download *download : std::as_const(m_downloads)) {
-        if (download)
-            download->limitsChanged();
-    }
+    m_context->sharedLimiter()->setRate(rate, ReadThrottle::clockMs());
+    Q_EMIT m_context->limitsChanged();
     Q_EMIT rateLimitChanged(rate);
 }
 
 void DownloadManager::setTrustedAuthorities(const QList<QSslCertificate> &authorities)
 {
-    m_tlsConfiguration.reset(new QSslConfiguration(QSslConfiguration::defaultConfiguration()));
-    m_tlsConfiguration->setCaCertificates(authorities);
-}
-
-namespace {
-// Asking more often than this for one request means the user cannot
-// answer it; the request fails with 401 (407) then.
-const int MaxCredentialAttempts = 3;
-
-QString serverKey(const QUrl &url, const QString &realm)
-{
-    return QStringLiteral("%1://%2:%3 %4")
-        .arg(url.scheme(), url.host())
-        .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80))
-        .arg(realm);
-}
-} // namespace
-
-void DownloadManager::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
-{
-    const int attempt = reply->property("velmora.credentialAttempts").toInt();
-    reply->setProperty("velmora.credentialAttempts", attempt + 1);
-    CredentialsRequest request;
-    request.url = reply->url();
-    request.realm = authenticator->realm();
-    // The URL's own user name and password were refused, if it had any.
-    request.retry = attempt > 0 || !request.url.userName().isEmpty();
-    fillCredentials(request, serverKey(request.url, request.realm), attempt, authenticator);
-}
-
-void DownloadManager::onProxyAuthenticationRequired(const QNetworkProxy &proxy,
-                                                    QAuthenticator *authenticator)
-{
-    CredentialsRequest request;
-    request.url.setScheme(QStringLiteral("http"));
-    request.url.setHost(proxy.hostName());
-    request.url.setPort(proxy.port());
-    request.realm = authenticator->realm();
-    request.proxy = true;
-    const QString key = QStringLiteral("proxy ") + serverKey(request.url, request.realm);
-    const int attempt = m_proxyAttempts.value(key);
-    m_proxyAttempts[key] = attempt + 1;
-    request.retry = attempt > 0 || !proxy.user().isEmpty();
-    fillCredentials(request, key, attempt, authenticator);
+    m_transport->setTrustedAuthorities(authorities);
 }
 
 bool DownloadManager::fillCredentials(const CredentialsRequest &request, const QString &key,
-                                      int attempt, QAuthenticator *authenticator)
+                                      int attempt, QString *user, QString *password)
 {
-    if (attempt >= MaxCredentialAttempts)
-        return false;
-    const auto fill = [authenticator](const QString &user, const QString &password) {
-        authenticator->setUser(user);
-        authenticator->setPassword(password);
+    const auto fill = [user, password](const QString &knownUser, const QString &knownPassword) {
+        *user = knownUser;
+        *password = knownPassword;
         return true;
     };
     if (attempt == 0 && m_sessionCredentials.contains(key)) {
@@ -209,27 +102,18 @@ bool DownloadManager::fillCredentials(const CredentialsRequest &request, const Q
         if (found.found && !found.login.isEmpty())
             return fill(found.login, found.password);
     }
-    QString user;
-    QString password;
     if (!m_prompt)
         return false;
     // The user may take a while to answer: no download times out meanwhile.
-    QList<QPointer<Download>> waiting;
-    for (Download *download : std::as_const(m_downloads)) {
-        if (download && download->m_inactivity.isActive()) {
-            download->m_inactivity.stop();
-            waiting << download;
-        }
-    }
-    const bool answered = m_prompt(request, &user, &password);
-    for (const QPointer<Download> &download : std::as_const(waiting)) {
-        if (download && download->m_reply)
-            download->m_inactivity.start();
-    }
+    Q_EMIT m_context->promptStarted();
+    QString given;
+    QString givenPassword;
+    const bool answered = m_prompt(request, &given, &givenPassword);
+    Q_EMIT m_context->promptEnded();
     if (!answered)
         return false;
-    m_sessionCredentials.insert(key, qMakePair(user, password));
-    return fill(user, password);
+    m_sessionCredentials.insert(key, qMakePair(given, givenPassword));
+    return fill(given, givenPassword);
 }
 
 bool DownloadManager::setStateFile(const QString &path, QString *error)
@@ -303,18 +187,20 @@ QUrl DownloadManager::urlFromUserInput(const QString &text, QString *error)
 PublishedChecksums *DownloadManager::publishedChecksums()
 {
     if (!m_publishedChecksums)
-        m_publishedChecksums = new PublishedChecksums(this);
+        m_publishedChecksums = new PublishedChecksums(m_context.get(), this);
     return m_publishedChecksums;
 }
 
 Download *DownloadManager::create(const QUrl &url, const QString &directory)
 {
-    return add(new Download(url, this, directory));
+    return add(
+        new Download(url, m_context.get(), directory.isEmpty() ? m_outputDirectory : directory));
 }
 
 Download *DownloadManager::restore(const StateFile::Row &row)
 {
-    auto *download = new Download(row.url, this, row.directory);
+    auto *download = new Download(row.url, m_context.get(),
+                                  row.directory.isEmpty() ? m_outputDirectory : row.directory);
 
     Transfer::State state = Transfer::State::Waiting;
     QString text;
@@ -332,7 +218,7 @@ Download *DownloadManager::restore(const StateFile::Row &row)
     if (text == row.state)
         text.clear();
     download->restore(row.fileName, state, text, row.total, row.received, row.unconfirmed);
-    download->m_credentialsForgotten = row.hadCredentials && row.url.userName().isEmpty();
+    download->setCredentialsForgotten(row.hadCredentials && row.url.userName().isEmpty());
     download->setRateLimit(row.rateLimit);
     download->setExpectedChecksum(Checksum::parse(row.checksum));
     return add(download);
@@ -375,41 +261,10 @@ void DownloadManager::scheduleSoon()
     });
 }
 
-void DownloadManager::sync(Download *download, std::function<QString()> job)
-{
-    const quint64 id = ++m_lastSyncJob;
-    for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
-        // A download waits for one sync at most.
-        if (it.value() == download)
-            it = m_syncJobs.erase(it);
-        else
-            ++it;
-    }
-    m_syncJobs.insert(id, download);
-    m_diskThreads.start([this, id, job] {
-        const QString error = job();
-        QMetaObject::invokeMethod(
-            this, [this, id, error] { synced(id, error); }, Qt::QueuedConnection);
-    });
-}
-
-void DownloadManager::synced(quint64 job, const QString &error)
-{
-    Download *download = m_syncJobs.take(job);
-    if (download)
-        download->finishComplete(error);
-}
-
 void DownloadManager::forget(Download *download)
 {
     // A gap where it was, closed up once the gaps are many: the whole list
     // goes one download at a time when the window closes.
-    for (auto it = m_syncJobs.begin(); it != m_syncJobs.end();) {
-        if (it.value() == download)
-            it = m_syncJobs.erase(it);
-        else
-            ++it;
-    }
     const auto position = m_position.find(download);
     if (position == m_position.end())
         return;

@@ -5,33 +5,31 @@
 #define DOWNLOADMANAGER_H
 
 #include <QHash>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QSslConfiguration>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <QVector>
 
 #include <functional>
 #include <memory>
 
+#include "downloadcontext.h"
 #include "proxyrules.h"
+#include "qttransport.h"
 #include "statefile.h"
 
 class Download;
-class RateLimiter;
 class PublishedChecksums;
-class QAuthenticator;
 class QNetworkAccessManager;
-class QNetworkProxy;
-class QNetworkReply;
 
 /*
  * Owns the network access and the settings every download shares, and runs
- * at most maxActive() downloads at a time; the others wait in order.
+ * at most maxActive() downloads at a time; the others wait in order. Each
+ * download sees only its DownloadContext; requests go through one
+ * RequestTransport (QtTransport).
  */
 class DownloadManager : public QObject
 {
@@ -43,15 +41,10 @@ public:
 
     // The first of the manager's network access managers; the one whose
     // settings (the proxy) every other repeats.
-    QNetworkAccessManager *network() const { return m_network; }
-    // Sends a GET through the least busy of them. Qt's HTTP stack opens at
-    // most six connections to a host for each manager and queues the rest,
-    // so the manager keeps one per six connections its maxActive() slots
-    // may use (connectionsPerFile() each): 50 downloads at once from one
-    // host run 50 connections, not six.
-    QNetworkReply *get(const QNetworkRequest &request);
-    // How many it keeps now.
-    int networkCount() const { return int(m_networks.size()); }
+    QNetworkAccessManager *network() const { return m_transport->network(); }
+    // How many it keeps now: one per six connections its maxActive() slots
+    // may use (connectionsPerFile() each); see QtTransport.
+    int networkCount() const { return m_transport->networkCount(); }
 
     QString outputDirectory() const { return m_outputDirectory; }
     void setOutputDirectory(const QString &dir) { m_outputDirectory = dir; }
@@ -64,11 +57,11 @@ public:
     static QUrl urlFromUserInput(const QString &text, QString *error = nullptr);
 
     // A download that receives nothing for this long fails.
-    int inactivityTimeoutMs() const { return m_inactivityTimeoutMs; }
-    void setInactivityTimeoutMs(int ms) { m_inactivityTimeoutMs = ms; }
+    int inactivityTimeoutMs() const { return settings().inactivityTimeoutMs; }
+    void setInactivityTimeoutMs(int ms) { m_context->settings().inactivityTimeoutMs = ms; }
 
-    int maxRedirects() const { return m_maxRedirects; }
-    void setMaxRedirects(int count) { m_maxRedirects = count; }
+    int maxRedirects() const { return settings().maxRedirects; }
+    void setMaxRedirects(int count) { m_context->settings().maxRedirects = count; }
 
     // Which proxy each request goes through; none by default. The program
     // passes ProxyRules::fromEnvironment() and its --proxy.
@@ -78,24 +71,15 @@ public:
     // defaults (the system's); see Tls::trustedAuthorities().
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities);
     // The TLS settings for every request, when they differ from Qt's.
-    bool hasTlsConfiguration() const { return bool(m_tlsConfiguration); }
-    QSslConfiguration tlsConfiguration() const
-    {
-        return m_tlsConfiguration ? *m_tlsConfiguration : QSslConfiguration::defaultConfiguration();
-    }
+    bool hasTlsConfiguration() const { return m_transport->hasTlsConfiguration(); }
+    QSslConfiguration tlsConfiguration() const { return m_transport->tlsConfiguration(); }
 
     // A server (or proxy) that wants a user name and password gets, in turn:
     // those of the URL (Qt's own doing), those given earlier in this
     // session for the same server and realm, those of the netrc file, and
     // what the prompt returns (the window's dialog). None of these is ever
     // written to disk.
-    struct CredentialsRequest
-    {
-        QUrl url; // the request's, or the proxy's
-        QString realm;
-        bool proxy = false;
-        bool retry = false; // what was given before was refused
-    };
+    using CredentialsRequest = ::CredentialsRequest;
     using CredentialsPrompt =
         std::function<bool(const CredentialsRequest &request, QString *user, QString *password)>;
     void setCredentialsPrompt(CredentialsPrompt prompt) { m_prompt = std::move(prompt); }
@@ -104,29 +88,43 @@ public:
     QString netrcFile() const { return m_netrcPath; }
 
     int maxActive() const { return m_maxActive; }
-    void setMaxActive(int count) { m_maxActive = qMax(1, count); }
+    void setMaxActive(int count)
+    {
+        m_maxActive = qMax(1, count);
+        connectionsChanged();
+    }
 
     // How many connections one file may be fetched over at once (1 to
     // 16; 1 by default). More than one is used only where the server sends
     // ranges of the file and names its version (ETag or Last-Modified), and
     // for files of at least twice minSegmentSize(); see SegmentedFetch.
-    int connectionsPerFile() const { return m_connectionsPerFile; }
-    void setConnectionsPerFile(int count) { m_connectionsPerFile = qBound(1, count, 16); }
+    int connectionsPerFile() const { return settings().connectionsPerFile; }
+    void setConnectionsPerFile(int count)
+    {
+        m_context->settings().connectionsPerFile = qBound(1, count, 16);
+        connectionsChanged();
+    }
     // The smallest range worth a connection of its own (1 MiB by default).
-    qint64 minSegmentSize() const { return m_minSegmentSize; }
-    void setMinSegmentSize(qint64 bytes) { m_minSegmentSize = qMax(qint64(1), bytes); }
+    qint64 minSegmentSize() const { return settings().minSegmentSize; }
+    void setMinSegmentSize(qint64 bytes)
+    {
+        m_context->settings().minSegmentSize = qMax(qint64(1), bytes);
+    }
 
     // How often a transient failure is retried before the row fails.
-    int maxRetries() const { return m_maxRetries; }
-    void setMaxRetries(int count) { m_maxRetries = qMax(0, count); }
+    int maxRetries() const { return settings().maxRetries; }
+    void setMaxRetries(int count) { m_context->settings().maxRetries = qMax(0, count); }
     // The first pause before a retry; each further one doubles, up to a
     // minute. Retry-After replaces it.
-    qint64 retryDelayMs() const { return m_retryDelayMs; }
-    void setRetryDelayMs(qint64 ms) { m_retryDelayMs = qMax(qint64(0), ms); }
+    qint64 retryDelayMs() const { return settings().retryDelayMs; }
+    void setRetryDelayMs(qint64 ms) { m_context->settings().retryDelayMs = qMax(qint64(0), ms); }
     // Real time per second of pause, 1.0 by default: the texts still say
     // "Retrying in 4 s" while a test waits 40 ms at 0.01.
-    double retryTimeScale() const { return m_retryTimeScale; }
-    void setRetryTimeScale(double scale) { m_retryTimeScale = qMax(0.0, scale); }
+    double retryTimeScale() const { return settings().retryTimeScale; }
+    void setRetryTimeScale(double scale)
+    {
+        m_context->settings().retryTimeScale = qMax(0.0, scale);
+    }
 
     // The most all downloads together read per second, shared evenly among
     // those that would read more; 0 (the default) is no limit. A change
@@ -136,12 +134,18 @@ public:
     void setRateLimit(qint64 bytesPerSecond);
     // Whether a download is checked against the SHA256SUMS published
     // beside it.
-    bool verifyPublishedChecksums() const { return m_verifyPublishedChecksums; }
-    void setVerifyPublishedChecksums(bool verify) { m_verifyPublishedChecksums = verify; }
+    bool verifyPublishedChecksums() const { return settings().verifyPublishedChecksums; }
+    void setVerifyPublishedChecksums(bool verify)
+    {
+        m_context->settings().verifyPublishedChecksums = verify;
+    }
 
     // The most a reply buffers before Qt stops reading from the socket.
-    qint64 readBufferSize() const { return m_readBufferSize; }
-    void setReadBufferSize(qint64 bytes) { m_readBufferSize = qMax(qint64(4096), bytes); }
+    qint64 readBufferSize() const { return settings().readBufferSize; }
+    void setReadBufferSize(qint64 bytes)
+    {
+        m_context->settings().readBufferSize = qMax(qint64(4096), bytes);
+    }
 
     // The folders' lists of checksums (verifyPublishedChecksums(): for
     // downloads without a checksum of their own, SHA256SUMS or SHA512SUMS),
@@ -177,73 +181,37 @@ Q_SIGNALS:
     void rateLimitChanged(qint64 bytesPerSecond);
 
 private:
-    friend class Download;
-    friend class SegmentedFetch;
-    void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
-    void onProxyAuthenticationRequired(const QNetworkProxy &proxy, QAuthenticator *authenticator);
+    const DownloadSettings &settings() const { return m_context->settings(); }
     bool fillCredentials(const CredentialsRequest &request, const QString &key, int attempt,
-                         QAuthenticator *authenticator);
+                         QString *user, QString *password);
     void forget(Download *download);
-    // Runs the disk work of a finished download (its sync) on a disk
-    // thread, then hands the outcome (an error, or empty) back to the
-    // download on this thread, if it is still there.
-    void sync(Download *download, std::function<QString()> job);
-    void synced(quint64 job, const QString &error);
-    // Where a download reads its reply's data into before writing it: one
-    // block, at most 1 MiB, for all of them (reads never overlap).
-    QByteArray &readBlock()
-    {
-        if (m_readBlock.isEmpty())
-            m_readBlock.resize(int(qMin<qint64>(m_readBufferSize, 1024 * 1024)));
-        return m_readBlock;
-    }
     void startWaiting();
     Download *add(Download *download);
     void scheduleSoon();
+    void connectionsChanged()
+    {
+        m_transport->setConnectionsWanted(m_maxActive * settings().connectionsPerFile);
+    }
 
-    QNetworkAccessManager *addNetwork();
-
-    QNetworkAccessManager *m_network = nullptr;
-    QVector<QNetworkAccessManager *> m_networks; // m_network first
-    QVector<int> m_running; // each one's requests not yet finished
-    bool m_hasProxyRules = false;
-    ProxyRules m_proxyRules;
     QString m_outputDirectory;
-    int m_inactivityTimeoutMs = 30000;
-    int m_maxRedirects = 20; // wget's and aria2's limit
     int m_maxActive = 4;
-    int m_maxRetries = 5;
-    int m_connectionsPerFile = 1;
-    qint64 m_minSegmentSize = 1024 * 1024;
-    qint64 m_retryDelayMs = 1000;
-    double m_retryTimeScale = 1.0;
-    qint64 m_readBufferSize = 1024 * 1024;
-    // Shared with every download's reads, which may outlive the manager.
-    std::shared_ptr<RateLimiter> m_rateLimiter;
-    bool m_verifyPublishedChecksums = false;
     CredentialsPrompt m_prompt;
     QString m_netrcPath;
     bool m_netrcRead = false;
     QByteArray m_netrc;
     // Given in this session, by "scheme://host:port realm".
     QHash<QString, QPair<QString, QString>> m_sessionCredentials;
-    QHash<QString, int> m_proxyAttempts;
-    // Only when set: a QSslConfiguration, even an empty one, loads the TLS
-    // library, some megabytes that plain http does not need.
-    std::unique_ptr<QSslConfiguration> m_tlsConfiguration;
     std::unique_ptr<StateFile> m_stateFile;
     QList<Download *> m_downloads; // in order; null where one was forgotten
     QHash<const Download *, int> m_position; // in m_downloads
     bool m_scheduling = false;
     bool m_scheduleAgain = false;
     bool m_schedulePending = false;
-    QByteArray m_readBlock;
     PublishedChecksums *m_publishedChecksums = nullptr; // a child, made when first needed
-    QHash<quint64, Download *> m_syncJobs;
-    quint64 m_lastSyncJob = 0;
-    // Last, so that it goes first: its destructor waits for the syncs
-    // still running, while the manager can still take their answers.
-    QThreadPool m_diskThreads;
+    std::unique_ptr<QtTransport> m_transport;
+    // After the transport, so that it goes first (and with it the disk
+    // threads, whose destructor waits for the jobs still running).
+    std::unique_ptr<DownloadContext> m_context;
 };
 
 #endif // DOWNLOADMANAGER_H

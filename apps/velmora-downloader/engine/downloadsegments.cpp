@@ -7,12 +7,12 @@
 
 #include "download.h"
 
-#include "downloadmanager.h"
+#include "downloadcontext.h"
 #include "segmentedfetch.h"
+#include "transferrequest.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkReply>
 
 namespace {
 // Whether an Accept-Ranges value offers byte ranges ("bytes", perhaps in a
@@ -31,13 +31,13 @@ int Download::connectionCount() const
 {
     if (m_fetch)
         return m_fetch->connectionCount();
-    return m_reply ? 1 : 0;
+    return m_single.request() ? 1 : 0;
 }
 
 bool Download::startSegments(int status)
 {
-    if (!m_manager || m_manager->connectionsPerFile() < 2 || m_singleConnection
-        || !m_segments.isEmpty() || !m_reply)
+    if (!m_context || m_context->settings().connectionsPerFile < 2 || m_singleConnection
+        || !m_segments.isEmpty() || !m_single.request())
         return false;
     const QString scheme = m_url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
@@ -47,20 +47,18 @@ bool Download::startSegments(int status)
     if (m_expected <= 0 || m_validator.isEmpty())
         return false;
     // A 206 answers a range already; else the server says it takes them.
-    if (status != 206 && !offersByteRanges(m_reply->rawHeader("Accept-Ranges")))
+    if (status != 206 && !offersByteRanges(m_single.request()->header("Accept-Ranges")))
         return false;
     // This reply goes on as the first range, from what the .part holds.
-    const SegmentPlan::Segments plan = SegmentPlan::split(
-        m_expected, m_manager->connectionsPerFile(), m_manager->minSegmentSize(), m_offset);
+    const SegmentPlan::Segments plan =
+        SegmentPlan::split(m_expected, m_context->settings().connectionsPerFile,
+                           m_context->settings().minSegmentSize, m_offset);
     if (plan.size() < 2)
         return false;
     m_segments = plan;
-    QNetworkReply *first = m_reply;
-    m_reply = nullptr;
-    // The connections read under the limits on their own from now on.
-    m_throttle.stop();
-    first->disconnect(this);
-    m_inactivity.stop();
+    // The connections read under the limits, and watch for silence, on
+    // their own from now on.
+    TransferRequest *first = m_single.take();
     recordPart();
     runSegments(first);
     return true;
@@ -73,7 +71,7 @@ bool Download::resumeSegments()
     const QString scheme = m_url.scheme();
     const bool http = scheme == QLatin1String("http") || scheme == QLatin1String("https");
     const QFileInfo info(m_fileName.isEmpty() ? QString() : partFilePath());
-    if (!m_manager || !http || m_fileName.isEmpty() || m_validator.isEmpty() || m_expected <= 0
+    if (!m_context || !http || m_fileName.isEmpty() || m_validator.isEmpty() || m_expected <= 0
         || PartFile::isLink(info.filePath()) || !info.isFile()) {
         // Nothing the plan can describe: the file starts again.
         m_segments.clear();
@@ -89,30 +87,28 @@ bool Download::resumeSegments()
     m_headersHandled = true;
     setTotalSize(m_expected);
     setReceived(m_bytes);
-    m_samples = { qMakePair(qint64(0), m_bytes) };
-    m_clock.start();
+    m_rate.restart(m_bytes);
     runSegments(nullptr);
     return true;
 }
 
-void Download::runSegments(QNetworkReply *first)
+void Download::runSegments(TransferRequest *first)
 {
     auto *fetch =
-        new SegmentedFetch(m_manager, m_url, m_validator, m_expected, &m_part, &m_segments, this);
+        new SegmentedFetch(m_context, m_url, m_validator, m_expected, &m_part, &m_segments, this);
     m_fetch = fetch;
-    fetch->setLimiters({ m_limiter, m_manager ? m_manager->m_rateLimiter : nullptr });
+    fetch->setLimiters({ m_limiter, m_context->sharedLimiter() });
     connect(fetch, &SegmentedFetch::receiving, this, [this] {
         if (state() == State::Connecting)
             setState(State::Downloading, tr("Downloading") + m_note);
-        if (!m_rateTimer.isActive())
-            m_rateTimer.start();
+        m_rate.start();
     });
     connect(fetch, &SegmentedFetch::progressed, this, [this] {
         const qint64 held = SegmentPlan::held(m_segments);
         // Fewer than before: a fall-back to one connection fetches again
         // what others held; the rate starts afresh rather than go negative.
         if (held < m_bytes)
-            m_samples = { qMakePair(m_clock.elapsed(), held) };
+            m_rate.rebase(held);
         m_bytes = held;
     });
     connect(fetch, &SegmentedFetch::retrying, this,

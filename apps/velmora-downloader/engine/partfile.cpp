@@ -1,16 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 // SPDX-License-Identifier: MIT
 
+// The client builds on POSIX systems only (the top-level CMakeLists.txt
+// refuses it on Windows): descriptors, open flags, links and locks are the
+// system's own calls here, with Linux's extras (extended attributes,
+// renameat2) where it has them.
+
 #include "partfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <utility>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +21,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 #ifdef Q_OS_LINUX
 #include <sys/xattr.h>
 #endif
 
 namespace {
-#ifdef Q_OS_UNIX
 // The lock covers [0, PidBase), far beyond any file's end; a second lock of
 // one byte at PidBase + pid tells others who holds it, since the kernel
 // reports -1 as the process of an open-file-description lock.
@@ -76,16 +77,11 @@ int openNoFollow(const QString &path, int flags, mode_t mode = 0)
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-#endif
 } // namespace
 
 bool PartFile::Owner::isThisProcess() const
 {
-#ifdef Q_OS_UNIX
     return pid == qint64(::getpid());
-#else
-    return false;
-#endif
 }
 
 QString PartFile::Owner::describe() const
@@ -116,7 +112,6 @@ PartFile::~PartFile()
 PartFile::PartFile(PartFile &&other) noexcept
     : m_fd(other.m_fd)
     , m_positioned(other.m_positioned)
-    , m_file(other.m_file)
     , m_path(std::move(other.m_path))
     , m_device(other.m_device)
     , m_inode(other.m_inode)
@@ -124,47 +119,32 @@ PartFile::PartFile(PartFile &&other) noexcept
     , m_error(std::move(other.m_error))
 {
     other.m_fd = -1;
-    other.m_file = nullptr;
 }
 
 void PartFile::setSystemError(int error)
 {
-#ifdef Q_OS_UNIX
     m_error = QString::fromLocal8Bit(std::strerror(error));
-#else
-    Q_UNUSED(error);
-#endif
 }
 
 bool PartFile::isLink(const QString &path)
 {
-#ifdef Q_OS_UNIX
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
-#else
-    const QFileInfo info(path);
-    return info.isSymLink() || info.isShortcut();
-#endif
 }
 
 QPair<quint64, quint64> PartFile::identity(const QString &path)
 {
-#ifdef Q_OS_UNIX
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
         return qMakePair(quint64(info.st_dev), quint64(info.st_ino));
-#else
-    Q_UNUSED(path);
-#endif
     return qMakePair(quint64(0), quint64(0));
 }
 
 PartFile::Owner PartFile::ownerOf(const QString &path)
 {
     Owner owner;
-#ifdef Q_OS_UNIX
     const int fd = openNoFollow(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return owner;
@@ -184,15 +164,11 @@ PartFile::Owner PartFile::ownerOf(const QString &path)
         }
     }
     ::close(fd);
-#else
-    owner.exists = QFileInfo(path).isFile();
-#endif
     return owner;
 }
 
 bool PartFile::makeFolder(const QString &dir, QString *error)
 {
-#ifdef Q_OS_UNIX
     const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
     struct stat info;
     if (::stat(QFile::encodeName(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -223,18 +199,10 @@ bool PartFile::makeFolder(const QString &dir, QString *error)
             return true;
         from = slash + 1;
     }
-#else
-    if (QDir().mkpath(dir))
-        return true;
-    if (error)
-        *error = QCoreApplication::translate("PartFile", "cannot be created");
-    return false;
-#endif
 }
 
 bool PartFile::lock()
 {
-#ifdef Q_OS_UNIX
     m_owner = Owner();
     if (lockRange(m_fd, 0, PidBase)) {
         // Only a hint for others: the lock above is what protects the file.
@@ -261,15 +229,11 @@ bool PartFile::lock()
     m_owner.device = m_device;
     m_owner.inode = m_inode;
     return false;
-#else
-    return true;
-#endif
 }
 
 PartFile::Result PartFile::open(const QString &path, Mode mode)
 {
     m_error.clear();
-#ifdef Q_OS_UNIX
     if (m_fd >= 0 && path == m_path && isStillAtItsPath()) {
         // Ours already, and locked: keep the lock, apply the mode.
         if (mode != Mode::Append && ::ftruncate(m_fd, 0) != 0) {
@@ -331,49 +295,23 @@ PartFile::Result PartFile::open(const QString &path, Mode mode)
         return Result::Failed;
     }
     return Result::Opened;
-#else
-    close();
-    if (isLink(path))
-        return Result::IsLink;
-    auto *file = new QFile(path);
-    QIODevice::OpenMode openMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
-    if (mode == Mode::Create)
-        openMode |= QIODevice::NewOnly;
-    else if (mode == Mode::Append)
-        openMode |= QIODevice::Append;
-    else
-        openMode |= QIODevice::Truncate | QIODevice::ExistingOnly;
-    if (!file->open(openMode)) {
-        m_error = file->errorString();
-        delete file;
-        return Result::Failed;
-    }
-    m_file = file;
-    m_path = path;
-    return Result::Opened;
-#endif
 }
 
 bool PartFile::isOpen() const
 {
-    return m_fd >= 0 || m_file;
+    return m_fd >= 0;
 }
 
 bool PartFile::isStillAtItsPath() const
 {
-#ifdef Q_OS_UNIX
     if (m_fd < 0)
         return false;
     const QPair<quint64, quint64> named = identity(m_path);
     return named.first == m_device && named.second == m_inode;
-#else
-    return m_file && QFileInfo::exists(m_path);
-#endif
 }
 
 bool PartFile::write(const char *data, qint64 size)
 {
-#ifdef Q_OS_UNIX
     if (m_fd < 0) {
         m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
@@ -392,38 +330,21 @@ bool PartFile::write(const char *data, qint64 size)
         size -= written;
     }
     return true;
-#else
-    auto *file = static_cast<QFile *>(m_file);
-    if (!file) {
-        m_error = QCoreApplication::translate("PartFile", "the file is not open");
-        return false;
-    }
-    if (file->write(data, size) != size) {
-        m_error = file->errorString();
-        return false;
-    }
-    return true;
-#endif
 }
 
 bool PartFile::setAppending(bool on)
 {
-#ifdef Q_OS_UNIX
     const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags < 0 || ::fcntl(m_fd, F_SETFL, on ? flags | O_APPEND : flags & ~O_APPEND) != 0) {
         setSystemError(errno);
         return false;
     }
     m_positioned = !on;
-#else
-    Q_UNUSED(on);
-#endif
     return true;
 }
 
 bool PartFile::writeAt(qint64 offset, const char *data, qint64 size)
 {
-#ifdef Q_OS_UNIX
     if (m_fd < 0) {
         m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
@@ -443,19 +364,10 @@ bool PartFile::writeAt(qint64 offset, const char *data, qint64 size)
         offset += written;
     }
     return true;
-#else
-    auto *file = static_cast<QFile *>(m_file);
-    if (!file || !file->seek(offset) || file->write(data, size) != size) {
-        m_error = file ? file->errorString() : QCoreApplication::translate("PartFile", "the file is not open");
-        return false;
-    }
-    return true;
-#endif
 }
 
 qint64 PartFile::size()
 {
-#ifdef Q_OS_UNIX
     struct stat info;
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         if (m_fd < 0)
@@ -465,13 +377,8 @@ qint64 PartFile::size()
         return -1;
     }
     return qint64(info.st_size);
-#else
-    auto *file = static_cast<QFile *>(m_file);
-    return file ? file->size() : -1;
-#endif
 }
 
-#ifdef Q_OS_UNIX
 namespace {
 int syncDescriptor(int fd)
 {
@@ -487,11 +394,9 @@ int syncDescriptor(int fd)
     return result;
 }
 } // namespace
-#endif
 
 bool PartFile::sync()
 {
-#ifdef Q_OS_UNIX
     if (m_fd < 0) {
         m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return false;
@@ -501,21 +406,11 @@ bool PartFile::sync()
         return false;
     }
     return true;
-#else
-    auto *file = static_cast<QFile *>(m_file);
-    if (!file || !file->flush()) {
-        m_error = file ? file->errorString()
-                       : QCoreApplication::translate("PartFile", "the file is not open");
-        return false;
-    }
-    return true;
-#endif
 }
 
 PartFile PartFile::duplicate() const
 {
     PartFile copy;
-#ifdef Q_OS_UNIX
     if (m_fd < 0) {
         copy.m_error = QCoreApplication::translate("PartFile", "the file is not open");
         return copy;
@@ -529,17 +424,12 @@ PartFile PartFile::duplicate() const
     copy.m_device = m_device;
     copy.m_inode = m_inode;
     copy.m_positioned = m_positioned;
-#else
-    copy.m_error = QCoreApplication::translate(
-        "PartFile", "the file cannot be shared with another thread here");
-#endif
     return copy;
 }
 
 PartFile::Rename PartFile::renameTo(const QString &target)
 {
     m_error.clear();
-#ifdef Q_OS_UNIX
     if (!isStillAtItsPath())
         return Rename::Moved;
     const QByteArray from = QFile::encodeName(m_path);
@@ -569,32 +459,10 @@ PartFile::Rename PartFile::renameTo(const QString &target)
     }
     m_path = target;
     return Rename::Done;
-#else
-    auto *file = static_cast<QFile *>(m_file);
-    if (!file)
-        return Rename::Moved;
-    if (QFileInfo::exists(target))
-        return Rename::NameTaken;
-    // Without descriptors to keep, the file is closed before it is renamed.
-    const bool flushed = file->flush();
-    delete file;
-    m_file = nullptr;
-    if (!flushed) {
-        m_error = QCoreApplication::translate("PartFile", "cannot write");
-        return Rename::Failed;
-    }
-    if (!QFile::rename(m_path, target)) {
-        m_error = QCoreApplication::translate("PartFile", "cannot rename");
-        return Rename::Failed;
-    }
-    m_path = target;
-    return Rename::Done;
-#endif
 }
 
 bool PartFile::remove()
 {
-#ifdef Q_OS_UNIX
     if (!isStillAtItsPath())
         return false;
     if (::unlink(QFile::encodeName(m_path).constData()) != 0) {
@@ -602,10 +470,6 @@ bool PartFile::remove()
         return false;
     }
     return true;
-#else
-    close();
-    return QFile::remove(m_path);
-#endif
 }
 
 bool PartFile::setAttribute(const char *name, const QByteArray &value)
@@ -650,7 +514,6 @@ bool PartFile::close()
 {
     bool ok = true;
     m_path.clear();
-#ifdef Q_OS_UNIX
     if (m_fd >= 0) {
         // Some file systems report a full disk only here.
         if (::close(m_fd) != 0 && errno != EINTR) {
@@ -660,21 +523,11 @@ bool PartFile::close()
         m_fd = -1;
         m_positioned = false;
     }
-#else
-    if (auto *file = static_cast<QFile *>(m_file)) {
-        ok = file->flush();
-        if (!ok)
-            m_error = file->errorString();
-        delete file;
-        m_file = nullptr;
-    }
-#endif
     return ok;
 }
 
 qint64 PartFile::readAt(qint64 offset, char *data, qint64 size)
 {
-#ifdef Q_OS_UNIX
     if (m_fd < 0) {
         m_error = QStringLiteral("the file is not open");
         return -1;
@@ -688,19 +541,4 @@ qint64 PartFile::readAt(qint64 offset, char *data, qint64 size)
             return -1;
         }
     }
-#else
-    auto *file = static_cast<QFile *>(m_file);
-    if (!file) {
-        m_error = QStringLiteral("the file is not open");
-        return -1;
-    }
-    const qint64 end = file->pos();
-    qint64 read = -1;
-    if (file->seek(offset))
-        read = file->read(data, size);
-    if (read < 0)
-        m_error = file->errorString();
-    file->seek(end);
-    return read;
-#endif
 }

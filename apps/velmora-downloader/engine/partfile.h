@@ -130,7 +130,6 @@ private:
 
     int m_fd = -1;
     bool m_positioned = false; // O_APPEND turned off by writeAt()
-    void *m_file = nullptr; // QFile where there are no POSIX descriptors
     QString m_path;
     quint64 m_device = 0;
     quint64 m_inode = 0;

@@ -3,11 +3,10 @@
 
 #include "publishedchecksums.h"
 
-#include "downloadmanager.h"
+#include "downloadcontext.h"
 #include "httpresponse.h"
+#include "transferrequest.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 namespace {
@@ -35,9 +34,9 @@ QString unescaped(const QString &name)
 
 } // namespace
 
-PublishedChecksums::PublishedChecksums(DownloadManager *manager)
-    : QObject(manager)
-    , m_manager(manager)
+PublishedChecksums::PublishedChecksums(DownloadContext *context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
 {
 }
 
@@ -46,8 +45,7 @@ PublishedChecksums::~PublishedChecksums()
     for (Folder &folder : m_folders) {
         if (folder.reply) {
             folder.reply->disconnect(this);
-            folder.reply->abort();
-            folder.reply->deleteLater();
+            folder.reply->release();
         }
     }
 }
@@ -107,7 +105,8 @@ PublishedChecksums::Lookup PublishedChecksums::find(const QByteArray &list, cons
         const Checksum checksum = Checksum::fromHex(algorithm, hex, &error);
         if (checksum.isNull()) {
             lookup.outcome = Lookup::Outcome::Unavailable;
-            lookup.reason = tr("%1 lists %2 with an unusable digest: %3").arg(source, fileName, error);
+            lookup.reason =
+                tr("%1 lists %2 with an unusable digest: %3").arg(source, fileName, error);
             return lookup;
         }
         if (lookup.outcome == Lookup::Outcome::Listed && lookup.checksum != checksum) {
@@ -138,7 +137,8 @@ void PublishedChecksums::lookUp(const QUrl &fileUrl, QObject *context,
     Folder &folder = m_folders[key];
     folder.waiters.append({ context, fileNameOf(fileUrl), std::move(done) });
     if (folder.fetched) {
-        QMetaObject::invokeMethod(this, [this, key] { answer(key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { answer(key); }, Qt::QueuedConnection);
         return;
     }
     if (!folder.reply)
@@ -157,61 +157,63 @@ void PublishedChecksums::fetch(const QString &key)
 {
     Folder &folder = m_folders[key];
     const QUrl url = QUrl(key).resolved(QUrl(listNames().at(folder.next)));
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_manager->maxRedirects());
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("velmora-downloader/1.0"));
-    request.setTransferTimeout(m_manager->inactivityTimeoutMs());
-    if (m_manager->hasTlsConfiguration())
-        request.setSslConfiguration(m_manager->tlsConfiguration());
-    QNetworkReply *reply = m_manager->get(request);
+    RequestOptions request;
+    request.url = url;
+    request.maxRedirects = m_context->settings().maxRedirects;
+    request.transferTimeoutMs = m_context->settings().inactivityTimeoutMs;
+    TransferRequest *reply = m_context->transport()->get(request);
     folder.reply = reply;
-    reply->setReadBufferSize(0);
-    connect(reply, &QIODevice::readyRead, this, [reply] {
+    connect(reply, &TransferRequest::readyRead, this, [this, key, reply] {
         // Never much more than the largest list in memory.
         if (reply->bytesAvailable() > MaxListBytes)
-            reply->abort();
+            onFinished(key, reply, true);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { onFinished(key, reply); });
+    connect(reply, &TransferRequest::finished, this,
+            [this, key, reply] { onFinished(key, reply); });
 }
 
-void PublishedChecksums::onFinished(const QString &key, QNetworkReply *reply)
+void PublishedChecksums::onFinished(const QString &key, TransferRequest *reply, bool tooLarge)
 {
-    reply->deleteLater();
+    reply->disconnect(this);
     auto it = m_folders.find(key);
-    if (it == m_folders.end() || it->reply != reply)
+    if (it == m_folders.end() || it->reply != reply) {
+        reply->release();
         return;
+    }
     Folder &folder = *it;
     folder.reply = nullptr;
     const QString source = listNames().at(folder.next);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->status();
+    const TransferError error = reply->error();
     const bool missing = status == 404 || status == 410
-        || (status == 0 && error == QNetworkReply::ContentNotFoundError);
+        || (status == 0 && error.kind == TransferError::Kind::NotFound);
+    tooLarge = tooLarge || reply->bytesAvailable() > MaxListBytes
+        || (error.kind == TransferError::Kind::Cancelled && status == 200);
+    QByteArray list;
+    if (!missing && !tooLarge && status < 300 && !error.isError()) {
+        list.resize(int(reply->bytesAvailable()));
+        list.resize(int(qMax(qint64(0), reply->read(list.data(), list.size()))));
+    }
+    const QByteArray phrase = reply->reasonPhrase();
+    reply->release();
     if (missing) {
         if (++folder.next < listNames().size()) {
             fetch(key);
             return;
         }
         folder.failure.outcome = Lookup::Outcome::NotPublished;
-    } else if (reply->bytesAvailable() > MaxListBytes
-               || (error == QNetworkReply::OperationCanceledError && status == 200)) {
+    } else if (tooLarge) {
         folder.failure.outcome = Lookup::Outcome::Unavailable;
         folder.failure.reason = tr("%1 is larger than %2 MiB").arg(source).arg(MaxListBytes >> 20);
     } else if (status >= 300) {
         folder.failure.outcome = Lookup::Outcome::Unavailable;
         folder.failure.reason =
-            source + QStringLiteral(": ")
-            + HttpResponse::statusText(
-                status, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-    } else if (error != QNetworkReply::NoError) {
+            source + QStringLiteral(": ") + HttpResponse::statusText(status, phrase);
+    } else if (error.isError()) {
         folder.failure.outcome = Lookup::Outcome::Unavailable;
-        folder.failure.reason =
-            source + QStringLiteral(": ") + HttpResponse::errorText(error, reply->errorString());
+        folder.failure.reason = source + QStringLiteral(": ") + error.text;
     } else {
-        folder.list = reply->readAll();
+        folder.list = list;
         folder.source = source;
     }
     folder.failure.source = source;

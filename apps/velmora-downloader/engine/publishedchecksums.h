@@ -17,7 +17,8 @@
 #include <functional>
 
 class DownloadManager;
-class QNetworkReply;
+class DownloadContext;
+class TransferRequest;
 
 /*
  * The checksums a folder publishes beside its files, as Debian's mirrors
@@ -55,7 +56,8 @@ public:
     static const qint64 MaxListBytes = 2 * 1024 * 1024;
     static const int MaxFolders = 16;
 
-    explicit PublishedChecksums(DownloadManager *manager);
+    // Fetches through context's transport and settings.
+    PublishedChecksums(DownloadContext *context, QObject *parent = nullptr);
     ~PublishedChecksums() override;
 
     // The lists looked for, in order.
@@ -92,14 +94,15 @@ private:
         QString source;
         QList<Waiter> waiters;
         int next = 0; // the list to ask for next, in listNames()
-        QPointer<QNetworkReply> reply;
+        QPointer<TransferRequest> reply;
     };
 
     void fetch(const QString &key);
-    void onFinished(const QString &key, QNetworkReply *reply);
+    // tooLarge: the list was cut off at MaxListBytes.
+    void onFinished(const QString &key, TransferRequest *reply, bool tooLarge = false);
     void answer(const QString &key);
 
-    DownloadManager *m_manager;
+    DownloadContext *m_context;
     QHash<QString, Folder> m_folders;
 };
 

@@ -3,7 +3,7 @@
 
 #include "segmentedfetch.h"
 
-#include "downloadmanager.h"
+#include "downloadcontext.h"
 #include "partfile.h"
 #include "retryschedule.h"
 #include "segmentrequest.h"
@@ -16,11 +16,11 @@ namespace {
 const int CheckpointMs = 1000;
 } // namespace
 
-SegmentedFetch::SegmentedFetch(DownloadManager *manager, const QUrl &url,
+SegmentedFetch::SegmentedFetch(DownloadContext *context, const QUrl &url,
                                const QByteArray &validator, qint64 total, PartFile *part,
                                SegmentPlan::Segments *plan, QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
+    , m_context(context)
     , m_url(url)
     , m_validator(validator)
     , m_total(total)
@@ -36,7 +36,7 @@ SegmentedFetch::~SegmentedFetch()
     stop();
 }
 
-void SegmentedFetch::start(QNetworkReply *first)
+void SegmentedFetch::start(TransferRequest *first)
 {
     m_checkpoint.start();
     if (first) {
@@ -46,7 +46,7 @@ void SegmentedFetch::start(QNetworkReply *first)
                 worker->segment = i;
         }
         worker->request =
-            new SegmentRequest(m_manager, first, m_plan->at(worker->segment).next(), this);
+            new SegmentRequest(m_context, first, m_plan->at(worker->segment).next(), this);
         worker->request->setLimiters(m_limiters);
         m_workers.append(worker);
         connectRequest(worker);
@@ -80,9 +80,9 @@ void SegmentedFetch::fill()
 {
     if (m_single || m_stopped)
         return;
-    const int connections = qMax(1, m_manager->connectionsPerFile());
+    const int connections = qMax(1, m_context->settings().connectionsPerFile);
     while (m_workers.size() < connections) {
-        const int next = SegmentPlan::nextFor(m_plan, busy(), m_manager->minSegmentSize());
+        const int next = SegmentPlan::nextFor(m_plan, busy(), m_context->settings().minSegmentSize);
         if (next < 0)
             return;
         auto *worker = new Worker;
@@ -105,7 +105,7 @@ QVector<int> SegmentedFetch::busy(const Worker *except) const
 void SegmentedFetch::launch(Worker *worker)
 {
     const SegmentPlan::Segment &segment = m_plan->at(worker->segment);
-    worker->request = new SegmentRequest(m_manager, m_url, m_validator, m_total, segment.next(),
+    worker->request = new SegmentRequest(m_context, m_url, m_validator, m_total, segment.next(),
                                          segment.end, this);
     worker->request->setLimiters(m_limiters);
     connectRequest(worker);
@@ -139,9 +139,9 @@ void SegmentedFetch::onReadyRead(Worker *worker)
     if (m_stopped || !worker->request)
         return;
     // Reads happen on this thread one at a time: all connections of all
-    // downloads share the manager's block. Each read here is one reply's
+    // downloads share the context's block. Each read here is one reply's
     // draw on the bytes the download may take now.
-    QByteArray &block = m_manager->readBlock();
+    QByteArray &block = m_context->readBlock();
     SegmentRequest *request = worker->request;
     for (;;) {
         SegmentPlan::Segment &segment = (*m_plan)[worker->segment];
@@ -177,8 +177,9 @@ void SegmentedFetch::moveOn(Worker *worker)
     Q_EMIT checkpoint();
     if (m_stopped)
         return;
-    const int next =
-        m_single ? -1 : SegmentPlan::nextFor(m_plan, busy(worker), m_manager->minSegmentSize());
+    const int next = m_single
+        ? -1
+        : SegmentPlan::nextFor(m_plan, busy(worker), m_context->settings().minSegmentSize);
     if (next < 0) {
         removeWorker(worker);
         return;
@@ -211,7 +212,7 @@ void SegmentedFetch::onFailed(Worker *worker, const QString &reason, HttpRespons
     if (m_stopped)
         return;
     dropRequest(worker);
-    if (!RetrySchedule::mayRetry(outcome, worker->retries, m_manager->maxRetries())) {
+    if (!RetrySchedule::mayRetry(outcome, worker->retries, m_context->settings().maxRetries)) {
         const QString text = outcome == HttpResponse::Outcome::Permanent
             ? reason
             : RetrySchedule::failureText(reason, worker->retries);
@@ -225,7 +226,7 @@ void SegmentedFetch::onFailed(Worker *worker, const QString &reason, HttpRespons
     if (m_stopped)
         return;
     const qint64 pause =
-        RetrySchedule::pauseMs(worker->retries, m_manager->retryDelayMs(), retryAfterMs);
+        RetrySchedule::pauseMs(worker->retries, m_context->settings().retryDelayMs, retryAfterMs);
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
     worker->retryTimer = timer;
@@ -235,7 +236,7 @@ void SegmentedFetch::onFailed(Worker *worker, const QString &reason, HttpRespons
         launch(worker);
         reportRetries();
     });
-    timer->start(RetrySchedule::timerMs(pause, m_manager->retryTimeScale()));
+    timer->start(RetrySchedule::timerMs(pause, m_context->settings().retryTimeScale));
     reportRetries(reason);
 }
 

@@ -19,10 +19,10 @@
 #include <functional>
 #include <memory>
 
-class DownloadManager;
+class DownloadContext;
 class PartFile;
-class QNetworkReply;
 class SegmentRequest;
+class TransferRequest;
 
 /*
  * Several connections filling one .part: each fetches a range of the plan
@@ -47,14 +47,14 @@ class SegmentedFetch : public QObject
 
 public:
     // plan and part belong to the download and outlive the fetch.
-    SegmentedFetch(DownloadManager *manager, const QUrl &url, const QByteArray &validator,
+    SegmentedFetch(DownloadContext *context, const QUrl &url, const QByteArray &validator,
                    qint64 total, PartFile *part, SegmentPlan::Segments *plan,
                    QObject *parent = nullptr);
     ~SegmentedFetch() override;
 
     // Starts the connections. first, if given, is a running reply whose
     // body continues the first range from its held bytes to the file's end.
-    void start(QNetworkReply *first = nullptr);
+    void start(TransferRequest *first = nullptr);
     // Ends every connection; no signal comes after this.
     void stop();
     // The connections now fetching or waiting to retry.
@@ -95,8 +95,8 @@ private:
         QTimer *retryTimer = nullptr; // the fetch's child, while a retry waits
     };
 
-    // Starts connections while there are fewer than the manager's
-    // connectionsPerFile() and ranges to give them.
+    // Starts connections while there are fewer than the settings'
+    // connectionsPerFile and ranges to give them.
     void fill();
     void launch(Worker *worker);
     void connectRequest(Worker *worker);
@@ -113,7 +113,7 @@ private:
     void end(const std::function<void()> &signal);
     void reportRetries(const QString &reason = QString());
 
-    DownloadManager *m_manager;
+    DownloadContext *m_context;
     QUrl m_url;
     QByteArray m_validator;
     qint64 m_total;

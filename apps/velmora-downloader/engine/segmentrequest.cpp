@@ -3,47 +3,41 @@
 
 #include "segmentrequest.h"
 
-#include "downloadmanager.h"
+#include "downloadcontext.h"
+#include "transferrequest.h"
 
 #include <QLocale>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
-SegmentRequest::SegmentRequest(DownloadManager *manager, const QUrl &url,
+SegmentRequest::SegmentRequest(DownloadContext *context, const QUrl &url,
                                const QByteArray &validator, qint64 total, qint64 from, qint64 to,
                                QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
+    , m_context(context)
     , m_validator(validator)
     , m_total(total)
     , m_from(from)
     , m_position(from)
 {
     // The request a single connection sends (Download::sendRequest()), for
-    // a range of the file.
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(manager->maxRedirects());
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("velmora-downloader/1.0"));
-    request.setRawHeader("Range",
-                         "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
-    request.setRawHeader("If-Range", validator);
-    // A connection of its own: over HTTP/2 the ranges would share one.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (manager->hasTlsConfiguration())
-        request.setSslConfiguration(manager->tlsConfiguration());
-    m_reply = manager->get(request);
-    m_reply->setReadBufferSize(manager->readBufferSize());
-    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &SegmentRequest::onHeaders);
+    // a range of the file, on a connection of its own.
+    RequestOptions request;
+    request.url = url;
+    request.headers = {
+        { "Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1) },
+        { "If-Range", validator },
+    };
+    request.ownConnection = true;
+    request.maxRedirects = context->settings().maxRedirects;
+    request.readBufferSize = context->settings().readBufferSize;
+    m_reply = context->transport()->get(request);
+    connect(m_reply.data(), &TransferRequest::headersReceived, this, &SegmentRequest::onHeaders);
     watch();
 }
 
-SegmentRequest::SegmentRequest(DownloadManager *manager, QNetworkReply *reply, qint64 from,
+SegmentRequest::SegmentRequest(DownloadContext *context, TransferRequest *reply, qint64 from,
                                QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
+    , m_context(context)
     , m_reply(reply)
     , m_from(from)
     , m_position(from)
@@ -89,11 +83,11 @@ void SegmentRequest::onThrottleReady()
 
 void SegmentRequest::watch()
 {
-    connect(m_reply.data(), &QIODevice::readyRead, this, &SegmentRequest::onReadyRead);
-    connect(m_reply.data(), &QNetworkReply::finished, this, &SegmentRequest::onFinished);
+    connect(m_reply.data(), &TransferRequest::readyRead, this, &SegmentRequest::onReadyRead);
+    connect(m_reply.data(), &TransferRequest::finished, this, &SegmentRequest::onFinished);
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this, &SegmentRequest::onInactivity);
-    m_inactivity.start(m_manager->inactivityTimeoutMs());
+    m_inactivity.start(m_context->settings().inactivityTimeoutMs);
 }
 
 void SegmentRequest::drop()
@@ -102,17 +96,10 @@ void SegmentRequest::drop()
     m_throttle.stop();
     if (!m_reply)
         return;
-    QNetworkReply *reply = m_reply;
+    TransferRequest *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    // As Download::dropReply(): a reply that failed already ends on its own.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isRunning() && (status >= 400 || reply->error() != QNetworkReply::NoError)) {
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        return;
-    }
-    reply->abort();
-    reply->deleteLater();
+    reply->release();
 }
 
 void SegmentRequest::abort()
@@ -143,12 +130,12 @@ void SegmentRequest::onHeaders()
     m_inactivity.start();
     if (m_accepted || m_over || !m_reply)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A redirect that Qt follows: its headers are not the file's.
-    if (status == 0 || (status >= 300 && status < 400 && !m_reply->isFinished()))
+    const int status = m_reply->status();
+    // A redirect that the transport follows: its headers are not the file's.
+    if (status == 0 || m_reply->isFollowingRedirect())
         return;
     const QByteArray validator =
-        HttpResponse::validator(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
+        HttpResponse::validator(m_reply->header("ETag"), m_reply->header("Last-Modified"));
     const auto end = [this](const auto &signal, const QString &text) {
         m_over = true;
         drop();
@@ -156,7 +143,7 @@ void SegmentRequest::onHeaders()
     };
     if (status == 206) {
         const HttpResponse::ContentRange range =
-            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+            HttpResponse::parseContentRange(m_reply->header("Content-Range"));
         if (!validator.isEmpty() && validator != m_validator) {
             end(&SegmentRequest::changed, tr("the file on the server changed"));
             return;
@@ -199,7 +186,7 @@ void SegmentRequest::onHeaders()
         // "bytes */SIZE": of the same size, the file is there but its
         // ranges are not to be had.
         const HttpResponse::ContentRange range =
-            HttpResponse::parseContentRange(m_reply->rawHeader("Content-Range"));
+            HttpResponse::parseContentRange(m_reply->header("Content-Range"));
         if (range.valid && range.total == m_total)
             end(&SegmentRequest::unusableRanges, tr("the server refused a range of the file"));
         else
@@ -220,14 +207,14 @@ void SegmentRequest::onReadyRead()
     if (m_accepted && !m_over)
         Q_EMIT readyRead();
     else if (m_reply && !m_over && !m_accepted)
-        m_reply->readAll(); // a redirect's or an error's body
+        m_reply->skipAvailable(); // a redirect's or an error's body
 }
 
 void SegmentRequest::onFinished()
 {
     if (m_over || !m_reply)
         return;
-    if (!m_accepted && m_reply->error() == QNetworkReply::NoError)
+    if (!m_accepted && !m_reply->error().isError())
         onHeaders();
     if (m_over || !m_reply)
         return;
@@ -240,26 +227,24 @@ void SegmentRequest::onFinished()
         if (m_throttle.isHolding())
             return;
     }
-    const QNetworkReply::NetworkError error = m_reply->error();
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const TransferError error = m_reply->error();
+    const int status = m_reply->status();
     QString reason;
     HttpResponse::Outcome outcome = HttpResponse::Outcome::Transient;
     qint64 retryAfter = -1;
     if (!m_accepted && status >= 300) {
         if (status < 400) {
-            reason = HttpResponse::redirectFailureText(status, m_reply->rawHeader("Location"));
+            reason = HttpResponse::redirectFailureText(status, m_reply->header("Location"));
             outcome = HttpResponse::Outcome::Permanent;
         } else {
-            reason = HttpResponse::statusText(
-                status,
-                m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            reason = HttpResponse::statusText(status, m_reply->reasonPhrase());
             outcome = HttpResponse::classifyStatus(status);
-            retryAfter = HttpResponse::retryAfterMs(m_reply->rawHeader("Retry-After"),
+            retryAfter = HttpResponse::retryAfterMs(m_reply->header("Retry-After"),
                                                     QDateTime::currentDateTimeUtc());
         }
-    } else if (error != QNetworkReply::NoError) {
-        reason = HttpResponse::errorText(error, m_reply->errorString());
-        outcome = HttpResponse::classifyError(error);
+    } else if (error.isError()) {
+        reason = error.text;
+        outcome = error.outcome;
     }
     m_over = true;
     drop();

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
-class DownloadManager;
-class QNetworkReply;
+class DownloadContext;
+class TransferRequest;
 
 /*
  * One connection's request for a range of a file that several connections
@@ -38,11 +38,11 @@ class SegmentRequest : public QObject
 
 public:
     // Asks for [from, to) of url.
-    SegmentRequest(DownloadManager *manager, const QUrl &url, const QByteArray &validator,
+    SegmentRequest(DownloadContext *context, const QUrl &url, const QByteArray &validator,
                    qint64 total, qint64 from, qint64 to, QObject *parent = nullptr);
     // Takes over reply, whose headers were accepted already and whose body
     // is the file from `from` to its end.
-    SegmentRequest(DownloadManager *manager, QNetworkReply *reply, qint64 from,
+    SegmentRequest(DownloadContext *context, TransferRequest *reply, qint64 from,
                    QObject *parent = nullptr);
     // Aborts the request if it still runs.
     ~SegmentRequest() override;
@@ -89,8 +89,8 @@ private:
     void onThrottleReady();
     void drop();
 
-    DownloadManager *m_manager;
-    QPointer<QNetworkReply> m_reply;
+    DownloadContext *m_context;
+    QPointer<TransferRequest> m_reply;
     QByteArray m_validator;
     qint64 m_total = -1;
     qint64 m_from = 0;

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The VelmoraUI developers
+// SPDX-License-Identifier: MIT
+
+// The texts are a download row's, and keep its translation context.
+
+#include "expectedchecksum.h"
+
+#include "transferrequest.h"
+
+#include <QCoreApplication>
+
+Checksum ExpectedChecksum::effective() const
+{
+    if (!m_given.isNull())
+        return m_given;
+    return m_published.outcome == PublishedChecksums::Lookup::Outcome::Listed ? m_published.checksum
+                                                                              : Checksum();
+}
+
+bool ExpectedChecksum::needsLookup(const QUrl &url, bool verifyPublished) const
+{
+    return verifyPublished && m_given.isNull() && !m_looked
+        && (isHttpUrl(url) || url.isLocalFile());
+}
+
+void ExpectedChecksum::lookUp(PublishedChecksums *published, const QUrl &url, QObject *receiver,
+                              std::function<bool()> wanted, std::function<void()> then)
+{
+    const quint64 generation = ++m_generation;
+    published->lookUp(url, receiver,
+                      [this, generation, wanted = std::move(wanted),
+                       then = std::move(then)](const PublishedChecksums::Lookup &lookup) {
+                          // Paused, removed or started again meanwhile.
+                          if (generation != m_generation || !wanted())
+                              return;
+                          m_published = lookup;
+                          m_looked = true;
+                          then();
+                      });
+}
+
+QString ExpectedChecksum::outcomeNote(const QUrl &url) const
+{
+    if (!m_given.isNull())
+        return QCoreApplication::translate("Download", "%1 ok")
+            .arg(Checksum::algorithmName(m_given.algorithm()));
+    if (!m_looked)
+        return QString();
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    switch (m_published.outcome) {
+    case Outcome::Listed:
+        return QCoreApplication::translate("Download", "%1 ok per %2")
+            .arg(Checksum::algorithmName(m_published.checksum.algorithm()), m_published.source);
+    case Outcome::NotListed:
+        return QCoreApplication::translate("Download", "not checked: %1 does not list %2")
+            .arg(m_published.source, PublishedChecksums::fileNameOf(url));
+    case Outcome::NotPublished:
+        return QCoreApplication::translate("Download", "not checked: no %1 in the folder")
+            .arg(PublishedChecksums::listNames().join(
+                QCoreApplication::translate("Download", " or ")));
+    case Outcome::Unavailable:
+        return QCoreApplication::translate("Download", "not checked: %1").arg(m_published.reason);
+    }
+    return QString();
+}
+
+QString ExpectedChecksum::mismatch(PublishedChecksums *published, const QUrl &url,
+                                   const Checksum &expected, const QByteArray &digest)
+{
+    QString source;
+    if (m_given.isNull()) {
+        source =
+            QCoreApplication::translate("Download", " (as %1 lists it)").arg(m_published.source);
+        // The list may have been fixed by the time of the retry.
+        m_looked = false;
+        if (published)
+            published->forget(url);
+    }
+    return QCoreApplication::translate("Download", "checksum mismatch: expected %1 %2%3, got %4")
+        .arg(Checksum::algorithmName(expected.algorithm()), expected.hex(), source,
+             QString::fromLatin1(digest.toHex()));
+}
