@@ -32,16 +32,6 @@ int timerMs(qint64 pauseMs, double scale)
     return int(qMin(real, double(std::numeric_limits<int>::max())));
 }
 
-QString waitingText(qint64 remainingMs, int retry, int max, const QString &reason)
-{
-    const qint64 secondsLeft = qMax(qint64(1), (remainingMs + 999) / 1000);
-    return QCoreApplication::translate("RetrySchedule", "Retrying in %1 s (%2 of %3): %4")
-        .arg(secondsLeft)
-        .arg(retry)
-        .arg(max)
-        .arg(reason);
-}
-
 QString failureText(const QString &reason, int used)
 {
     return used > 0

@@ -99,11 +99,16 @@ QList<StateFile::Row> SavedList::rowsNow() const
         row.directory = transfer->directory();
         row.fileName = QFileInfo(transfer->filePath()).fileName();
         row.state = QString::fromLatin1(states.valueToKey(int(transfer->state())));
-        // A state's bare name is kept by its key ("Finished"), which a run
-        // in any language reads back as its own word.
-        row.statusText = transfer->statusText() == Transfer::stateName(transfer->state())
-            ? row.state
-            : transfer->statusText();
+        // What the row is doing as values, which a run in any language words
+        // in its own; a row of an earlier list that kept only its text keeps
+        // that text.
+        if (transfer->status().reason == TransferStatus::Reason::SavedText) {
+            row.statusText = transfer->status().detail;
+        } else {
+            row.statusText = row.state;
+            row.status = transfer->status();
+            row.hasStatus = true;
+        }
         row.total = transfer->totalSize();
         row.received = transfer->received();
         row.unconfirmed = transfer->state() == Transfer::State::Finished && !transfer->isConfirmed();

@@ -3,9 +3,10 @@
 
 #include "download.h"
 #include "downloadmanager.h"
-#include "partattributes.h"
 #include "downloadtestsupport.h"
+#include "partattributes.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 #include "tls.h"
 
@@ -217,7 +218,7 @@ void tst_Download::arrivesByteExact()
     Download *download = create(url);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QCOMPARE(download->name(), name);
     QCOMPARE(download->totalSize(), qint64(m_server->body.size()));
     QCOMPARE(download->percent(), 100);
@@ -255,8 +256,8 @@ void tst_Download::pauseAndResume()
 
     QStringList texts;
     connect(download, &Transfer::changed, this, [&texts, download] {
-        if (texts.isEmpty() || texts.last() != download->statusText())
-            texts << download->statusText();
+        if (texts.isEmpty() || texts.last() != StatusText::sentence(*download))
+            texts << StatusText::sentence(*download);
     });
     QSignalSpy done(download, &Transfer::done);
     download->resume();
@@ -333,7 +334,8 @@ void tst_Download::failures()
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
     const QRegularExpression expected(QRegularExpression::anchoredPattern(reason));
-    QVERIFY2(expected.match(download->statusText()).hasMatch(), qPrintable(download->statusText()));
+    QVERIFY2(expected.match(StatusText::sentence(*download)).hasMatch(),
+             qPrintable(StatusText::sentence(*download)));
     QCOMPARE(download->rate(), qint64(0));
     QVERIFY2(finalFiles().isEmpty(), qPrintable(finalFiles().join(QLatin1Char(' '))));
     // Nothing more happens to a failed download by itself.
@@ -394,7 +396,7 @@ void tst_Download::hostileContentDisposition()
     Download *download = create(url);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     const QString name = download->name();
     QVERIFY2(accepted.contains(name), qPrintable(name));
     for (const QChar c : name)
@@ -418,7 +420,7 @@ void tst_Download::existingFileIsNotOverwritten()
     Download *download = create(m_server->url(QStringLiteral("/file/a.bin")));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QCOMPARE(download->name(), QStringLiteral("a (2).bin"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a.bin"))), QByteArray("keep me"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a (1).bin.part"))),
@@ -439,8 +441,9 @@ void tst_Download::unusableOutputFolderFailsAndTouchesNothing()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QVERIFY2(download->statusText().startsWith(QLatin1String("Failed: cannot create folder ")),
-             qPrintable(download->statusText()));
+    QVERIFY2(
+        StatusText::sentence(*download).startsWith(QLatin1String("Failed: cannot create folder ")),
+        qPrintable(StatusText::sentence(*download)));
     QCOMPARE(contents(m_out), QByteArray("not a folder"));
 }
 
@@ -471,7 +474,7 @@ void tst_Download::failedWriteFailsTheRowAndKeepsWhatIsOnDisk()
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
     // The system's own words for the error, not "Unknown error".
-    QCOMPARE(download->statusText(),
+    QCOMPARE(StatusText::sentence(*download),
              QStringLiteral("Failed: cannot write a (1).bin.part: File too large"));
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("a.bin"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a.bin"))), QByteArray("keep me"));
@@ -503,7 +506,7 @@ void tst_Download::fullDiskSaysSo()
     Download *download = create(m_server->url(QStringLiteral("/file/a.bin")));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(),
+    QCOMPARE(StatusText::sentence(*download),
              QStringLiteral("Failed: cannot write a.bin.part: No space left on device"));
     // Waiting would not make room: no retry.
     QCOMPARE(m_server->requests.size(), 1);
@@ -568,7 +571,7 @@ void tst_Download::transientFailuresAreRetriedWithResume()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(contents(download->filePath()) == m_server->body);
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("t.bin"));
     // One attempt for each failure and one that succeeds. When the server
@@ -631,7 +634,8 @@ void tst_Download::retriesRunOut()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QCOMPARE(download->statusText(), QStringLiteral("Failed: %1 (after 2 retries)").arg(reason));
+    QCOMPARE(StatusText::sentence(*download),
+             QStringLiteral("Failed: %1 (after 2 retries)").arg(reason));
     QVERIFY2(log.contains(QStringLiteral("Retrying in 1 s (1 of 2): %1").arg(reason)),
              qPrintable(log.joined()));
     QVERIFY2(log.contains(QStringLiteral("Retrying in 2 s (2 of 2): %1").arg(reason)),
@@ -664,7 +668,7 @@ void tst_Download::permanentErrorsFailAtOnce()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), text);
+    QCOMPARE(StatusText::sentence(*download), text);
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
     QCOMPARE(m_server->requests.size(), 1);
 }
@@ -675,7 +679,7 @@ void tst_Download::retryAfterIsHonoured()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     // The server's 7 s, not the first pause of 1 s, counted down.
     QVERIFY2(log.contains(QStringLiteral("Retrying in 7 s (1 of 5): HTTP 503 Service Unavailable")),
              qPrintable(log.joined()));
@@ -771,7 +775,7 @@ void tst_Download::continuesAcrossRuns()
     StatusLog log(second);
     QSignalSpy done(second, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
     // The same name: no "k (1).bin", no stale .part left behind.
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden),
              QStringList() << QStringLiteral("k.bin"));
@@ -813,11 +817,11 @@ void tst_Download::unstatedSizeIsNeverCalledFinished()
     // Qt ends a chunked body at a chunk-size line it cannot read as if
     // the body were complete, and says nothing: without a stated size the
     // client cannot tell, and must not claim the file is whole.
-    QVERIFY2(!download->statusText().startsWith(QLatin1String("Finished")),
-             qPrintable(download->statusText()));
+    QVERIFY2(!StatusText::sentence(*download).startsWith(QLatin1String("Finished")),
+             qPrintable(StatusText::sentence(*download)));
     if (download->state() == Transfer::State::Finished) {
         QVERIFY(!download->isConfirmed());
-        QCOMPARE(download->statusText(),
+        QCOMPARE(StatusText::sentence(*download),
                  QStringLiteral("Unconfirmed: the server did not state the size (%1 bytes saved)")
                      .arg(QFileInfo(download->filePath()).size()));
         if (whole)
@@ -826,8 +830,8 @@ void tst_Download::unstatedSizeIsNeverCalledFinished()
             QVERIFY(m_server->body.startsWith(contents(download->filePath())));
     } else {
         QVERIFY(!whole);
-        QVERIFY2(download->statusText().startsWith(QLatin1String("Failed: ")),
-                 qPrintable(download->statusText()));
+        QVERIFY2(StatusText::sentence(*download).startsWith(QLatin1String("Failed: ")),
+                 qPrintable(StatusText::sentence(*download)));
         QVERIFY(finalFiles().isEmpty());
     }
 }
@@ -864,7 +868,7 @@ void tst_Download::partReplacedByLinkIsNeverWrittenThrough()
     QSignalSpy done(download, &Transfer::done);
     download->resume();
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY2(log.contains(
                  QStringLiteral("Downloading (restarted: l.bin.part had been replaced by a link)")),
              qPrintable(log.joined()));
@@ -892,7 +896,7 @@ void tst_Download::discardPartialDeletesOnlyThePart()
     QString error;
     QVERIFY2(download->discardPartial(&error), qPrintable(error));
     QVERIFY(!QFileInfo::exists(part));
-    QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Cancelled"));
     StateFile after(statePath());
     QVERIFY(after.load());
     QVERIFY(after.parts().isEmpty());
@@ -954,7 +958,7 @@ void tst_Download::removedWhileFinishing()
         QVERIFY(contents(part) == m_server->body);
     } else {
         QCOMPARE(download->state(), Transfer::State::Failed);
-        QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Cancelled"));
         QVERIFY(!QFileInfo::exists(part));
     }
 }
@@ -987,7 +991,7 @@ void tst_Download::allSlotsReachOneHost()
     m_server->releaseGate();
     for (Download *download : std::as_const(downloads)) {
         QTRY_VERIFY_WITH_TIMEOUT(download->isDone(), 10000);
-        QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
         QVERIFY(contents(download->filePath()) == m_server->body);
     }
     QCOMPARE(m_server->requests.size(), parallel + 2);
@@ -1051,7 +1055,7 @@ void tst_Download::partCarriesWhatContinuingNeeds()
     Download *second = create(source);
     QSignalSpy secondDone(second, &Transfer::done);
     QVERIFY(secondDone.wait(10000));
-    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
     if (nextRun == QLatin1String("other URL")) {
         // Not its file: left as it was, and the download goes beside it.
         QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o (1).bin"));
@@ -1093,7 +1097,7 @@ void tst_Download::finishedFileCarriesItsOrigin()
     Download *download = create(QUrl(url.arg(m_server->port())));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     const QString file = QDir(m_out).filePath(QStringLiteral("o.bin"));
     QVERIFY(contents(file) == m_server->body);
     QCOMPARE(userAttribute(file, "user.xdg.origin.url"),
@@ -1115,7 +1119,7 @@ void tst_Download::fileSystemWithoutAttributes()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY2(log.containsStart(QStringLiteral("Downloading (resumed at ")), qPrintable(log.joined()));
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
     QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
@@ -1161,7 +1165,7 @@ void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
     QSignalSpy done(download, &Transfer::done);
     m_server->releaseGate();
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), status);
+    QCOMPARE(StatusText::sentence(*download), status);
     // Nothing under the final name; what others put there stays as it is.
     QCOMPARE(finalFiles(),
              meddling == QLatin1String("append") ? QStringList()
@@ -1245,7 +1249,7 @@ void tst_Download::tlsFailuresAreNamed()
     Download *download = create(m_server->url(QStringLiteral("/file/t.bin")));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), status);
+    QCOMPARE(StatusText::sentence(*download), status);
     if (download->state() == Transfer::State::Finished) {
         QVERIFY(contents(download->filePath()) == m_server->body);
         return;

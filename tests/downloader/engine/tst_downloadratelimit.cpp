@@ -10,6 +10,7 @@
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
 #include "ratelimiter.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -191,7 +192,7 @@ void tst_DownloadRateLimit::limitedDownloadsReadNoMoreThanTheLimit()
     check();
     QVERIFY2(overrun.isEmpty(), qPrintable(overrun));
     for (const Download *download : std::as_const(downloads)) {
-        QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
         QVERIFY(fileContents(download->filePath()) == m_server->body);
     }
     // The connections really ran: a request for each range.
@@ -260,7 +261,7 @@ void tst_DownloadRateLimit::liftingALimitLetsTheRestThrough()
         download->setRateLimit(0);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(60000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 1);
 }
@@ -314,7 +315,8 @@ void tst_DownloadRateLimit::heldBackIsNotInactivity()
 
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(60000));
-    QVERIFY2(download->statusText() == QLatin1String("Finished"), qPrintable(log.joined()));
+    QVERIFY2(StatusText::sentence(*download) == QLatin1String("Finished"),
+             qPrintable(log.joined()));
     QCOMPARE(download->retriesUsed(), 0);
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
     QCOMPARE(m_server->requests.size(), 1);
@@ -370,7 +372,7 @@ void tst_DownloadRateLimit::pausedDownloadKeepsWhatArrived()
     download->resume();
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(30000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->ranges().last(), "bytes=" + QByteArray::number(kept) + '-');
 }

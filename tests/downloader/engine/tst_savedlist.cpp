@@ -6,6 +6,7 @@
 #include "downloadtestsupport.h"
 #include "savedlist.h"
 #include "statefile.h"
+#include "statustext.h"
 
 #include <QtTest>
 
@@ -99,7 +100,7 @@ void tst_SavedList::restoreBringsRowsBackAsTheyWere()
     QCOMPARE(finished->name(), QStringLiteral("old.bin"));
     QCOMPARE(finished->percent(), 100);
     QCOMPARE(failed->state(), Transfer::State::Failed);
-    QCOMPARE(failed->statusText(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(StatusText::sentence(*failed), QStringLiteral("Failed: HTTP 404 Not Found"));
     QCOMPARE(paused->state(), Transfer::State::Paused);
     QCOMPARE(paused->percent(), 25);
     QCOMPARE(paused->directory(), QDir(m_tmp->path()).absolutePath());
@@ -264,7 +265,7 @@ void tst_SavedList::unconfirmedFileStaysUnconfirmedInAnyLanguage()
     const auto downloads = restoreInNextRun();
     QCOMPARE(downloads.size(), size_t(2));
     QCOMPARE(downloads[0]->state(), Transfer::State::Finished);
-    QCOMPARE(downloads[0]->statusText(), german);
+    QCOMPARE(StatusText::sentence(*downloads[0]), german);
     QVERIFY(!downloads[0]->isConfirmed());
     QVERIFY(downloads[1]->isConfirmed());
 }

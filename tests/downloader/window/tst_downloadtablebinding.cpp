@@ -124,7 +124,7 @@ void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTable
                          qPrintable(table.item(row, StatusColumn)->text()
                                     + QStringLiteral(" / ") + amount));
         } else {
-            QCOMPARE(table.item(row, StatusColumn)->text(), transfer->statusText());
+            QCOMPARE(table.item(row, StatusColumn)->text(), StatusText::sentence(*transfer));
         }
     }
     QCOMPARE(table.GetOperation(expected.size()), -1);
@@ -298,7 +298,7 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     list.add(second);
     const QString waiting =
         QStringLiteral("Waiting: already being downloaded by another row of this window");
-    QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText::sentence(*second), waiting, 10000);
     QCOMPARE(table.item(1, StatusColumn)->text(), waiting);
     QCOMPARE(table.item(1, NameColumn)->text(), QStringLiteral("w.bin"));
     // The waiting row asked for nothing and wrote nothing.
@@ -309,8 +309,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     if (action == QLatin1String("finish")) {
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
-        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
-        QCOMPARE(second->statusText(),
+        QCOMPARE(StatusText::sentence(*first), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*second),
                  QStringLiteral("Finished (completed by another row of this window)"));
         QCOMPARE(second->filePath(), first->filePath());
         QCOMPARE(server.requests.size(), 1);
@@ -325,11 +325,11 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         // Holding the .part once its answer has come.
         QTRY_COMPARE_WITH_TIMEOUT(second->state(), Transfer::State::Downloading, 10000);
         list.toggle(0);
-        QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StatusText::sentence(*first), waiting, 10000);
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
-        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
-        QCOMPARE(first->statusText(),
+        QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*first),
                  QStringLiteral("Finished (completed by another row of this window)"));
         QCOMPARE(server.requests.size(), 2);
         survivor = second;
@@ -342,7 +342,7 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QCOMPARE(server.requests.last().headers.value("range"), QByteArray());
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), 10000);
-        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
         survivor = second;
     } else {
         // The waiting row does not own the .part: removing it deletes
@@ -356,7 +356,7 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QCOMPARE(QFileInfo(part).size(), half);
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(first->isDone(), 10000);
-        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*first), QStringLiteral("Finished"));
         QCOMPARE(server.requests.size(), 1);
     }
     // One file, the server's bytes.
