@@ -35,6 +35,8 @@ private Q_SLOTS:
     void statusColoursTellFailedAndPausedApart_data();
     void statusColoursTellFailedAndPausedApart();
     void tooltipsHoldNameUrlAndPath();
+    void aChangeWritesOnlyItsCells_data();
+    void aChangeWritesOnlyItsCells();
 
 private:
     // Rows of the fixture's table: a transfer moved by hand, a real download.
@@ -395,6 +397,84 @@ void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
     QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
     QCOMPARE(cellText(m_table, 1, RateColumn), QString());
     QCOMPARE(m_table->item(1, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
+}
+
+// A transfer says which of its fields moved: the row's other cells are not
+// written, as the table's model tells whoever watches it.
+void tst_DownloadTableBinding::aChangeWritesOnlyItsCells_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QList<int>>("columns");
+    enum Change { Rate, Received, ReceivedSoon, Size, Name, State, Confirmed };
+    // The Name cell's tooltip says the status too.
+    QTest::newRow("rate") << int(Rate) << QList<int> { RateColumn };
+    QTest::newRow("bytes received")
+        << int(Received) << QList<int> { NameColumn, ProgressColumn, StatusColumn };
+    // The Status text follows progress once a second.
+    QTest::newRow("bytes received within a second")
+        << int(ReceivedSoon) << QList<int> { ProgressColumn };
+    QTest::newRow("size") << int(Size)
+                          << QList<int> { NameColumn, SizeColumn, ProgressColumn, StatusColumn };
+    // The tooltips of Name and Status name the file.
+    QTest::newRow("name") << int(Name) << QList<int> { NameColumn, StatusColumn };
+    // Paused where it was: the bar stays as it is.
+    QTest::newRow("state") << int(State)
+                           << QList<int> { OperationColumn, NameColumn, RateColumn, StatusColumn };
+    QTest::newRow("confirmed") << int(Confirmed) << QList<int> { NameColumn, StatusColumn };
+}
+
+void tst_DownloadTableBinding::aChangeWritesOnlyItsCells()
+{
+    QFETCH(int, change);
+    QFETCH(QList<int>, columns);
+    qint64 now = 0;
+    m_binding->setClock([&now] { return now; });
+    FakeTransfer *transfer =
+        addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading, 10 * MiB);
+    transfer->progress(10 * MiB, MiB);
+    now += 2000;
+
+    QSignalSpy written(m_table->model(), &QAbstractItemModel::dataChanged);
+    switch (change) {
+    case 0:
+        transfer->progress(10 * MiB, 2 * MiB);
+        break;
+    case 1:
+        transfer->progress(50 * MiB, MiB);
+        break;
+    case 2:
+        transfer->progress(50 * MiB, MiB);
+        now += 100;
+        written.clear();
+        transfer->progress(60 * MiB, MiB);
+        break;
+    case 3:
+        transfer->size(400 * MiB);
+        break;
+    case 4:
+        transfer->rename(QStringLiteral("bigger.iso"));
+        break;
+    case 5:
+        transfer->set(Transfer::State::Paused);
+        break;
+    case 6:
+        transfer->set(Transfer::State::Finished);
+        written.clear();
+        now += 100;
+        transfer->confirm(false);
+        break;
+    }
+    QSet<int> seen;
+    for (const QList<QVariant> &signal : std::as_const(written)) {
+        const QModelIndex from = signal.at(0).toModelIndex();
+        const QModelIndex to = signal.at(1).toModelIndex();
+        QCOMPARE(from.row(), 0);
+        for (int column = from.column(); column <= to.column(); ++column)
+            seen.insert(column);
+    }
+    QList<int> wrote = seen.values();
+    std::sort(wrote.begin(), wrote.end());
+    QCOMPARE(wrote, columns);
 }
 
 void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart_data()
