@@ -183,6 +183,9 @@ TransferStatus readStatus(const QJsonObject &o)
     const QJsonObject c = o.value(QLatin1String("checksum")).toObject();
     status.checksum.kind =
         readName<ChecksumOutcome::Kind>(c.value(QLatin1String("outcome")), ChecksumNames);
+    // An outcome of no known kind says nothing.
+    if (status.checksum.kind == ChecksumOutcome::Kind::None)
+        return status;
     status.checksum.algorithm = c.value(QLatin1String("algorithm")).toString();
     status.checksum.source = c.value(QLatin1String("source")).toString();
     status.checksum.fileName = c.value(QLatin1String("file")).toString();
