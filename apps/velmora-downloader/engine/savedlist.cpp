@@ -64,8 +64,8 @@ QList<Download *> SavedList::restore()
 void SavedList::saveOnStateChanges(Transfer *transfer)
 {
     connect(transfer, &Transfer::changed, this,
-            [this, transfer, last = transfer->state()]() mutable {
-                if (transfer->state() == last)
+            [this, transfer, last = transfer->state()](Transfer::Fields fields) mutable {
+                if (!fields.testFlag(Transfer::Field::State) || transfer->state() == last)
                     return;
                 last = transfer->state();
                 scheduleSave();

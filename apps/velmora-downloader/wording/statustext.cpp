@@ -17,11 +17,6 @@ namespace StatusText {
 
 namespace {
 
-QString tr(const char *context, const char *text, const char *comment = nullptr, int n = -1)
-{
-    return QCoreApplication::translate(context, text, comment, n);
-}
-
 QString inParentheses(const QString &text)
 {
     return QLatin1String(" (") + text + QLatin1Char(')');
@@ -37,25 +32,25 @@ QString noteText(const TransferStatus &status)
         return QString();
     case Note::ResumedAt:
         return inParentheses(
-            tr("ResumeDecision", "resumed at %1").arg(Units::exactBytes(status.resumedAt)));
+            QCoreApplication::translate("ResumeDecision", "resumed at %1").arg(Units::exactBytes(status.resumedAt)));
     case Note::AlreadyWhole:
-        return inParentheses(tr("ResumeDecision", "the saved part already held the whole file"));
+        return inParentheses(QCoreApplication::translate("ResumeDecision", "the saved part already held the whole file"));
     case Note::RestartedFileChanged:
-        return inParentheses(tr("ResumeDecision", "restarted: the file changed on the server"));
+        return inParentheses(QCoreApplication::translate("ResumeDecision", "restarted: the file changed on the server"));
     case Note::RestartedCannotResume:
-        return inParentheses(tr("ResumeDecision", "restarted: the server cannot resume"));
+        return inParentheses(QCoreApplication::translate("ResumeDecision", "restarted: the server cannot resume"));
     case Note::RestartedChecksum:
-        return tr("Download", " (restarted: the checksum did not match)");
+        return QCoreApplication::translate("Download", " (restarted: the checksum did not match)");
     case Note::RestartedFileUrl:
-        return inParentheses(tr("Download", "restarted: file URLs cannot resume"));
+        return inParentheses(QCoreApplication::translate("Download", "restarted: file URLs cannot resume"));
     case Note::RestartedUncheckable:
         return inParentheses(
-            tr("Download", "restarted: the saved part cannot be checked against the server"));
+            QCoreApplication::translate("Download", "restarted: the saved part cannot be checked against the server"));
     case Note::RestartedLinked:
         return inParentheses(
-            tr("Download", "restarted: %1 had been replaced by a link").arg(status.noteDetail));
+            QCoreApplication::translate("Download", "restarted: %1 had been replaced by a link").arg(status.noteDetail));
     case Note::Restarted:
-        return inParentheses(tr("Download", "restarted: %1").arg(status.noteDetail));
+        return inParentheses(QCoreApplication::translate("Download", "restarted: %1").arg(status.noteDetail));
     }
     return QString();
 }
@@ -64,8 +59,8 @@ QString retryingConnections(Transfer::State state, const TransferStatus &status)
 {
     const QLocale locale;
     return (state == Transfer::State::Connecting
-                ? tr("Download", "Connecting (retrying %1 of %2 connections: %3)")
-                : tr("Download", "Downloading (retrying %1 of %2 connections: %3)"))
+                ? QCoreApplication::translate("Download", "Connecting (retrying %1 of %2 connections: %3)")
+                : QCoreApplication::translate("Download", "Downloading (retrying %1 of %2 connections: %3)"))
         .arg(locale.toString(status.waitingConnections), locale.toString(status.connections),
              status.detail);
 }
@@ -74,9 +69,9 @@ QString unconfirmed(const Row &row)
 {
     const QString saved = Units::exactBytes(row.received);
     if (row.status.reason == TransferStatus::Reason::CompletedElsewhere)
-        return tr("Download", "Unconfirmed: completed by %1 (%2 saved)")
+        return QCoreApplication::translate("Download", "Unconfirmed: completed by %1 (%2 saved)")
             .arg(row.status.holder, saved);
-    return tr("Download", "Unconfirmed: the server did not state the size (%1 saved)").arg(saved);
+    return QCoreApplication::translate("Download", "Unconfirmed: the server did not state the size (%1 saved)").arg(saved);
 }
 
 QString checkedNote(const ChecksumOutcome &outcome)
@@ -84,7 +79,7 @@ QString checkedNote(const ChecksumOutcome &outcome)
     const QString note = checksumNote(outcome);
     return note.isEmpty()
         ? QString()
-        : tr("Download", " (%1)", "what the checksum check found, after Finished").arg(note);
+        : QCoreApplication::translate("Download", " (%1)", "what the checksum check found, after Finished").arg(note);
 }
 
 // The sentence before " (simulated)".
@@ -98,29 +93,29 @@ QString plainSentence(const Row &row)
         if (status.reason == Reason::RetryPending) {
             // Whole seconds rounded up: the row never reads "in 0 s" while it waits.
             const qint64 secondsLeft = qMax(qint64(1), (status.retryLeftMs + 999) / 1000);
-            return tr("RetrySchedule", "Retrying in %1 s (%2 of %3): %4")
+            return QCoreApplication::translate("RetrySchedule", "Retrying in %1 s (%2 of %3): %4")
                 .arg(secondsLeft)
                 .arg(status.retry)
                 .arg(status.retries)
                 .arg(status.detail);
         }
         if (status.reason == Reason::RetryDue)
-            return tr("Download", "Retrying (%1 of %2): %3")
+            return QCoreApplication::translate("Download", "Retrying (%1 of %2): %3")
                 .arg(status.retry)
                 .arg(status.retries)
                 .arg(status.detail);
         if (status.reason == Reason::HeldElsewhere)
-            return tr("Download", "Waiting: already being downloaded by %1").arg(status.holder);
+            return QCoreApplication::translate("Download", "Waiting: already being downloaded by %1").arg(status.holder);
         break;
     case State::Connecting:
         if (status.reason == Reason::LookingForChecksums)
-            return tr("Download", "Connecting (looking for %1)").arg(status.detail);
+            return QCoreApplication::translate("Download", "Connecting (looking for %1)").arg(status.detail);
         if (status.reason == Reason::RetryingConnections)
             return retryingConnections(row.state, status);
         return stateName(row.state) + noteText(status);
     case State::Downloading:
         if (status.reason == Reason::ReadingSavedPart)
-            return tr("Download", "Downloading (reading the saved part for its checksum)");
+            return QCoreApplication::translate("Download", "Downloading (reading the saved part for its checksum)");
         if (status.reason == Reason::RetryingConnections)
             return retryingConnections(row.state, status);
         return stateName(row.state) + noteText(status);
@@ -131,14 +126,14 @@ QString plainSentence(const Row &row)
         if (!row.confirmed)
             return unconfirmed(row) + checkedNote(status.checksum);
         if (status.reason == Reason::CompletedElsewhere)
-            return tr("Download", "Finished (completed by %1)").arg(status.holder);
+            return QCoreApplication::translate("Download", "Finished (completed by %1)").arg(status.holder);
         return stateName(row.state) + noteText(status) + checkedNote(status.checksum);
     case State::Failed:
         if (status.reason == Reason::Cancelled)
-            return tr("Download", "Cancelled");
+            return QCoreApplication::translate("Download", "Cancelled");
         if (status.reason == Reason::Error)
             //: A failed row's status: the reason follows the colon.
-            return tr("Transfer", "Failed: %1").arg(failure(row));
+            return QCoreApplication::translate("Transfer", "Failed: %1").arg(failure(row));
         break;
     }
     return stateName(row.state);
@@ -200,14 +195,14 @@ QString rowNote(const Row &row, bool spokenUnits)
         // A language whose sentence puts the state elsewhere says it after a dash.
         note = whole.startsWith(word) ? whole.mid(word.size()) : QStringLiteral(" \u2013 ") + whole;
     } else if (status.note == TransferStatus::Note::ResumedAt) {
-        note = inParentheses(tr("StatusText", "resumed at %1")
+        note = inParentheses(QCoreApplication::translate("StatusText", "resumed at %1")
                                  .arg(spokenUnits ? Units::spokenBytes(status.resumedAt)
                                                   : Units::bytes(status.resumedAt)));
     } else {
         note = noteText(status);
     }
     if (status.simulated)
-        note = tr("SimulatedTransfer", "%1 (simulated)").arg(note);
+        note = QCoreApplication::translate("SimulatedTransfer", "%1 (simulated)").arg(note);
     return spokenUnits && status.note != TransferStatus::Note::ResumedAt ? spoken(note) : note;
 }
 
@@ -220,8 +215,8 @@ QStringList downloadingForms(const Row &row, qint64 bytesPerSecond, bool withNot
     const qint64 received = row.received;
     const qint64 total = row.total;
     const QString amount = total >= 0
-        ? tr("StatusText", "%1 of %2").arg(size(received), size(total))
-        : tr("StatusText", "%1 received").arg(size(received));
+        ? QCoreApplication::translate("StatusText", "%1 of %2").arg(size(received), size(total))
+        : QCoreApplication::translate("StatusText", "%1 received").arg(size(received));
     const QString shortAmount =
         total >= 0 ? QStringLiteral("%1/%2").arg(size(received), size(total)) : size(received);
     QString left;
@@ -231,7 +226,7 @@ QStringList downloadingForms(const Row &row, qint64 bytesPerSecond, bool withNot
         const qint64 seconds = (remaining + bytesPerSecond - 1) / bytesPerSecond;
         shortLeft = inWords ? Units::spokenRemaining(seconds) : Units::remaining(seconds);
         //: The time a download still needs: "3 min left".
-        left = tr("StatusText", "%1 left").arg(shortLeft);
+        left = QCoreApplication::translate("StatusText", "%1 left").arg(shortLeft);
     }
     const QString note = withNote ? rowNote(row, inWords) : QString();
 
@@ -259,19 +254,19 @@ QString stateName(Transfer::State state)
 {
     switch (state) {
     case Transfer::State::Waiting:
-        return tr("Transfer", "Waiting");
+        return QCoreApplication::translate("Transfer", "Waiting");
     case Transfer::State::Connecting:
-        return tr("Transfer", "Connecting");
+        return QCoreApplication::translate("Transfer", "Connecting");
     case Transfer::State::Downloading:
-        return tr("Transfer", "Downloading");
+        return QCoreApplication::translate("Transfer", "Downloading");
     case Transfer::State::Paused:
-        return tr("Transfer", "Paused");
+        return QCoreApplication::translate("Transfer", "Paused");
     case Transfer::State::Finishing:
-        return tr("Transfer", "Finishing");
+        return QCoreApplication::translate("Transfer", "Finishing");
     case Transfer::State::Finished:
-        return tr("Transfer", "Finished");
+        return QCoreApplication::translate("Transfer", "Finished");
     case Transfer::State::Failed:
-        return tr("Transfer", "Failed");
+        return QCoreApplication::translate("Transfer", "Failed");
     }
     return QString();
 }
@@ -284,7 +279,7 @@ QString sentence(const Row &row)
     if (!row.status.simulated)
         return text;
     //: A row of the demo, which moves no data: "Downloading (simulated)".
-    return tr("SimulatedTransfer", "%1 (simulated)").arg(text);
+    return QCoreApplication::translate("SimulatedTransfer", "%1 (simulated)").arg(text);
 }
 
 QString sentence(const Transfer &transfer)
@@ -299,17 +294,17 @@ QString failure(const Row &row)
         return QString();
     if (status.reason == TransferStatus::Reason::SavedText) {
         // A list of an earlier run kept the text alone, in its language.
-        const QString failed = tr("Transfer", "Failed: %1").arg(QString());
+        const QString failed = QCoreApplication::translate("Transfer", "Failed: %1").arg(QString());
         return !failed.isEmpty() && status.detail.startsWith(failed)
             ? status.detail.mid(failed.size())
             : status.detail;
     }
     if (status.reason == TransferStatus::Reason::Cancelled)
-        return tr("Download", "Cancelled");
+        return QCoreApplication::translate("Download", "Cancelled");
     if (status.reason != TransferStatus::Reason::Error)
         return QString();
     if (status.retry > 0)
-        return tr("RetrySchedule", "%1 (after %n retries)", nullptr, status.retry)
+        return QCoreApplication::translate("RetrySchedule", "%1 (after %n retries)", nullptr, status.retry)
             .arg(status.detail);
     return status.detail;
 }
@@ -333,7 +328,7 @@ QStringList finishedNotes(const Row &row)
     } else if (status.reason == TransferStatus::Reason::CompletedElsewhere) {
         // "Finished (completed by ...)": what the translation puts in its
         // parenthesis, else all of it.
-        const QString whole = tr("Download", "Finished (completed by %1)").arg(status.holder);
+        const QString whole = QCoreApplication::translate("Download", "Finished (completed by %1)").arg(status.holder);
         const int open = whole.indexOf(QLatin1Char('('));
         notes << (open >= 0 && whole.endsWith(QLatin1Char(')'))
                       ? whole.mid(open + 1, whole.size() - open - 2)
@@ -355,18 +350,18 @@ QString checksumNote(const ChecksumOutcome &outcome)
     case Kind::None:
         return QString();
     case Kind::Matched:
-        return tr("Download", "%1 ok").arg(outcome.algorithm);
+        return QCoreApplication::translate("Download", "%1 ok").arg(outcome.algorithm);
     case Kind::MatchedPerList:
-        return tr("Download", "%1 ok per %2").arg(outcome.algorithm, outcome.source);
+        return QCoreApplication::translate("Download", "%1 ok per %2").arg(outcome.algorithm, outcome.source);
     case Kind::NotListed:
-        return tr("Download", "not checked: %1 does not list %2")
+        return QCoreApplication::translate("Download", "not checked: %1 does not list %2")
             .arg(outcome.source, outcome.fileName);
     case Kind::NotPublished:
         // Every list looked for: "SHA256SUMS or MD5SUMS".
-        return tr("Download", "not checked: no %1 in the folder")
-            .arg(PublishedChecksums::listNames().join(tr("Download", " or ")));
+        return QCoreApplication::translate("Download", "not checked: no %1 in the folder")
+            .arg(PublishedChecksums::listNames().join(QCoreApplication::translate("Download", " or ")));
     case Kind::Unavailable:
-        return tr("Download", "not checked: %1").arg(outcome.reason);
+        return QCoreApplication::translate("Download", "not checked: %1").arg(outcome.reason);
     }
     return QString();
 }
@@ -386,7 +381,7 @@ QString timeLeft(qint64 seconds)
     if (seconds < 0)
         return QString();
     //: The time a download still needs: "3 min left".
-    return tr("StatusText", "%1 left").arg(Units::remaining(seconds));
+    return QCoreApplication::translate("StatusText", "%1 left").arg(Units::remaining(seconds));
 }
 
 QStringList forms(const Row &row, qint64 bytesPerSecond, bool withNote)
