@@ -11,6 +11,7 @@
 #include <QStyleOptionProgressBar>
 
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -45,6 +46,42 @@ QString percentText(int percent)
         return usual.at(percent);
     return QString(QStringLiteral("%1%")).arg(percent, 0, 10, QLatin1Char(' '));
 }
+
+// The Progress cell. Its bar is painted, not displayed, so a screen reader
+// would find an empty cell; the cell speaks the bar's text instead, made
+// from the percent when it is asked for. Storing that text beside the
+// percent would double every progress update, the table's most frequent
+// write, for something read only when a reader is running.
+class ProgressCell final : public QTableWidgetItem
+{
+public:
+    ProgressCell() = default;
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::AccessibleTextRole)
+            return QTableWidgetItem::data(role);
+        // A text that the application set on the cell speaks instead.
+        QVariant text = QTableWidgetItem::data(role);
+        if (text.isValid())
+            return text;
+        const QVariant percent = QTableWidgetItem::data(Qt::UserRole);
+        if (percent.isValid())
+            text = percentText(percent.toInt());
+        return text;
+    }
+
+    QTableWidgetItem *clone() const override { return new ProgressCell(*this); }
+
+    void setPercent(int percent)
+    {
+        setData(Qt::UserRole, percent);
+        // The application's own text lasts until the next progress write,
+        // as it did when the table wrote the bar's text over it.
+        if (QTableWidgetItem::data(Qt::AccessibleTextRole).isValid())
+            setData(Qt::AccessibleTextRole, QVariant());
+    }
+};
 
 } // namespace
 
@@ -98,7 +135,8 @@ void MyQDownloadTable::AddNewRow(const QString &_name)
         // QTableWidget::setItem() silently drops (and leaks) an item placed
         // beyond the last column of a table built with fewer than six.
         if (column < columnCount()) {
-            auto *cell = new QTableWidgetItem();
+            QTableWidgetItem *cell =
+                column == ProgressColumn ? new ProgressCell() : new QTableWidgetItem();
             setItem(row, column, cell);
             cell->setFlags(Qt::ItemIsEnabled);
         }
@@ -191,10 +229,16 @@ void MyQDownloadTable::ModifyOperation(int _row, bool _set)
 
 void MyQDownloadTable::ModifyProgress(int _row, int _percent)
 {
-    if (QTableWidgetItem *cell = item(_row, ProgressColumn)) {
+    QTableWidgetItem *cell = item(_row, ProgressColumn);
+    if (!cell)
+        return;
+    // ProgressCell is final, so comparing the exact type does what a
+    // dynamic_cast would, at a fraction of its cost.
+    if (typeid(*cell) == typeid(ProgressCell)) {
+        static_cast<ProgressCell *>(cell)->setPercent(_percent);
+    } else {
+        // A cell put in from outside has no text of its own for the bar.
         cell->setData(Qt::UserRole, _percent);
-        // The bar is painted, not displayed, so a screen reader would find an
-        // empty cell; give it the bar's own text.
         cell->setData(Qt::AccessibleTextRole, percentText(_percent));
     }
 }

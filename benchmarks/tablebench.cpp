@@ -4,11 +4,12 @@
 // Measures each MyQDownloadTable operation against a bare QTableWidget that
 // does the same visible work by hand: the same cells with the same values,
 // roles and flags, the same texts built the same way, the same trace line
-// formatted, the same rows removed. The bare table is the floor; what the
-// download table costs above it is its own overhead. Painting is measured
-// against a bare table that hands the style the same progress-bar option,
-// and an update-and-paint loop against the same; the heap each row takes is
-// counted for both tables after the times.
+// formatted, the same rows removed. The bars' accessible text is not visible
+// work, so the floor has none and its cost counts as the table's. The bare
+// table is the floor; what the download table costs above it is its own
+// overhead. Painting is measured against a bare table that hands the style
+// the same progress-bar option, and an update-and-paint loop against the
+// same; the heap each row takes is counted for both tables after the times.
 //
 // Both tables run in one process and take turns inside every run, so a
 // change in the machine's load hits both sides of a ratio alike. Each figure

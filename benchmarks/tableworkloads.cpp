@@ -72,13 +72,6 @@ int rateValue(int row, int pass)
     return (row * 9973 + pass * 131) % (8 * MiB);
 }
 
-// A painted bar has no text for screen readers; an application gives the
-// cell the bar's text, as the download table does.
-QString floorPercentText(int percent)
-{
-    return QStringLiteral("%1%").arg(percent, 0, 10, QLatin1Char(' '));
-}
-
 } // namespace
 
 void BareBarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -138,6 +131,9 @@ QStringList downloadNames(int rows)
     return names;
 }
 
+// The floor writes only what shows. The download table also gives its bars
+// a text for screen readers; nobody sees that, so whatever it costs counts as
+// the table's own.
 void floorAppend(QTableWidget &t, const QStringList &names)
 {
     const QString empty(QLatin1String(""));
@@ -148,7 +144,6 @@ void floorAppend(QTableWidget &t, const QStringList &names)
         floorCell(t, row, 2)->setData(Qt::DisplayRole, floorSizeText(0));
         floorCell(t, row, 0)->setData(Qt::CheckStateRole, int(Qt::Checked));
         floorCell(t, row, 3)->setData(Qt::UserRole, 0);
-        t.item(row, 3)->setData(Qt::AccessibleTextRole, floorPercentText(0));
         floorCell(t, row, 4)->setData(Qt::DisplayRole, floorRateText(0));
         QTableWidgetItem *status = floorCell(t, row, 5);
         qDebug() << "Row:" << row << " " << QString::number(quintptr(status), 16) << empty;
@@ -165,9 +160,7 @@ void tableAppend(MyQDownloadTable &t, const QStringList &names)
 void floorUpdate(QTableWidget &t, int rows, int pass)
 {
     for (int row = 0; row < rows; ++row) {
-        const int percent = progressValue(row, pass);
-        t.item(row, 3)->setData(Qt::UserRole, percent);
-        t.item(row, 3)->setData(Qt::AccessibleTextRole, floorPercentText(percent));
+        t.item(row, 3)->setData(Qt::UserRole, progressValue(row, pass));
         t.item(row, 2)->setData(Qt::DisplayRole, floorSizeText(sizeValue(row, pass)));
         t.item(row, 4)->setData(Qt::DisplayRole, floorRateText(rateValue(row, pass)));
     }

@@ -23,9 +23,22 @@ scripts/install-deps.sh debhelper dh-python lintian
 repo=$PWD
 out=$(realpath -m "${1:-build/packages}")
 version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/velmoraui-packages.XXXXXX")
+# A fixed scratch folder in the build tree, not a new name each time: its
+# path is in every compile command (dpkg-buildflags maps it away with
+# -ffile-prefix-map), so only a path that stays lets ccache find the last
+# build's objects.
+work=$repo/build/debian-packaging
+rm -rf "$work"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 src=$work/velmoraui-$version
+
+# debhelper's CMake build knows no presets; CMake takes the presets'
+# compiler launcher from the environment instead.
+. scripts/caches.sh
+velmoraui_use_ccache gcc
+export CMAKE_C_COMPILER_LAUNCHER=$repo/cmake/ccache-launcher.sh
+export CMAKE_CXX_COMPILER_LAUNCHER=$repo/cmake/ccache-launcher.sh
 
 echo "=== Copying the tree to $src ==="
 mkdir -p "$src"

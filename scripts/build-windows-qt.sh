@@ -10,10 +10,16 @@
 #   Qt 6    for 64-bit Windows (x86_64-w64-mingw32), with Debian's Qt 6 as
 #           the host Qt whose moc, rcc and uic the cross build runs
 #
-# Usage: scripts/build-windows-qt.sh [--jobs N] [qt5] [qt6]   (default: both)
+# Usage: scripts/build-windows-qt.sh [--jobs N] [--cached | --packages-only]
+#                                    [qt5] [qt6]   (default: both)
 #
-# Each Qt goes to $VELMORAUI_WINDOWS_QT_CACHE (default
-# /var/cache/velmoraui/windows-qt) under a name made of everything the result
+# --cached builds and installs nothing: it exits 0 when every Qt asked for
+# is in the cache for this recipe and 1 when one would be built (CI's plan
+# reads it). --packages-only installs the packages and stops.
+#
+# Each Qt goes to windows-qt/ in the cache folder (scripts/caches.sh:
+# ${VELMORAUI_CACHE_DIR:-/var/cache/velmoraui}, or VELMORAUI_WINDOWS_QT_CACHE
+# for this cache alone) under a name made of everything the result
 # depends on: the Qt source package version, the MinGW compiler version, the
 # configure options and the Debian release. qmake and the .pc files keep
 # their absolute prefix, so the folder is the prefix and never moves; a
@@ -22,19 +28,24 @@
 # link, qt5-i686 or qt6-x86_64, which this script points at the folder that
 # fits this machine.
 #
-# Must run as root (apt-get; the cache lives under /var/cache).
+# Must run as root (apt-get; the cache lives under /var/cache), but for
+# --cached.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+. scripts/caches.sh
 
-cache=${VELMORAUI_WINDOWS_QT_CACHE:-/var/cache/velmoraui/windows-qt}
+cache=$velmoraui_windows_qt_dir
 jobs=$(nproc)
+mode=build
 wanted=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --jobs) jobs=$2; shift 2 ;;
+    --cached) mode=cached; shift ;;
+    --packages-only) mode=packages; shift ;;
     qt5|qt6) wanted+=("$1"); shift ;;
-    *) echo "usage: $0 [--jobs N] [qt5] [qt6]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--jobs N] [--cached | --packages-only] [qt5] [qt6]" >&2; exit 2 ;;
     esac
 done
 [ ${#wanted[@]} -gt 0 ] || wanted=(qt5 qt6)
@@ -44,62 +55,80 @@ log() { echo "build-windows-qt: $*"; }
 # --- Toolchain, Wine, the host Qt and the source packages ---------------------
 
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
-need_update=0
-# Qt's sources come from the same archive as the binary packages.
-if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
-    cat > /etc/apt/sources.list.d/velmoraui-deb-src.sources <<EOF
+# Installs what the builds need and puts the compilers where Qt's build
+# looks for them.
+prepare() {
+    need_update=0
+    # Qt's sources come from the same archive as the binary packages.
+    if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
+        cat > /etc/apt/sources.list.d/velmoraui-deb-src.sources <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: $release $release-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-    need_update=1
-fi
-# 32-bit Windows programs need Wine's 32-bit half, an i386 package.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-    need_update=1
-fi
-# The -posix compilers: Qt's threads need the C++ standard library's.
-packages=(
-    mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-    wine wine64 wine32:i386
-    dpkg-dev xz-utils cmake ninja-build perl python3 make g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qttools5-dev qt6-tools-dev
-    fonts-dejavu-core
-)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-        missing+=("$p")
+        need_update=1
     fi
-done
-if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    if [ ${#missing[@]} -gt 0 ]; then
-        log "installing ${missing[*]}"
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # 32-bit Windows programs need Wine's 32-bit half, an i386 package.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+        need_update=1
     fi
-fi
-
-# The compilers as Qt's build expects them, <triplet>-g++ and so on, but the
-# -posix variants whatever Debian's alternatives say.
-tools=$cache/mingw-posix-bin
-mkdir -p "$tools"
-for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
-    for tool in gcc g++ gcc-ar gcc-nm gcc-ranlib; do
-        ln -sfn "/usr/bin/$triplet-$tool-posix" "$tools/$triplet-$tool"
+    # The -posix compilers: Qt's threads need the C++ standard library's.
+    packages=(
+        mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+        wine wine64 wine32:i386
+        dpkg-dev xz-utils cmake ninja-build perl python3 make g++ pkg-config
+        qt6-base-dev qt6-base-dev-tools qttools5-dev qt6-tools-dev
+        fonts-dejavu-core
+    )
+    missing=()
+    for p in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+            missing+=("$p")
+        fi
     done
-done
-export PATH="$tools:$PATH"
+    if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        if [ ${#missing[@]} -gt 0 ]; then
+            log "installing ${missing[*]}"
+            apt-get install -y -q --no-install-recommends "${missing[@]}"
+        fi
+    fi
 
-# Qt 6's build reads VelmoraUI's toolchain file. It is given from a copy in
-# the cache, so that the configure options (and so the cache key) do not
-# depend on where this checkout is: every checkout shares the one Qt.
-mkdir -p "$cache/toolchains"
-cp "$source_dir"/cmake/toolchains/*.cmake "$cache/toolchains/"
+    # The compilers as Qt's build expects them, <triplet>-g++ and so on, but the
+    # -posix variants whatever Debian's alternatives say.
+    tools=$cache/mingw-posix-bin
+    mkdir -p "$tools"
+    for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+        for tool in gcc g++ gcc-ar gcc-nm gcc-ranlib; do
+            ln -sfn "/usr/bin/$triplet-$tool-posix" "$tools/$triplet-$tool"
+        done
+    done
+    export PATH="$tools:$PATH"
+
+    # Qt 6's build reads VelmoraUI's toolchain file. It is given from a copy in
+    # the cache, so that the configure options (and so the cache key) do not
+    # depend on where this checkout is: every checkout shares the one Qt.
+    mkdir -p "$cache/toolchains"
+    cp "$source_dir"/cmake/toolchains/*.cmake "$cache/toolchains/"
+}
+
+if [ "$mode" = cached ]; then
+    # The compilers' names only, to read their version; nothing in the cache
+    # is touched.
+    tools=$(mktemp -d)
+    trap 'rm -rf "$tools"' EXIT
+    for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+        ln -s "/usr/bin/$triplet-g++-posix" "$tools/$triplet-g++"
+    done
+    export PATH="$tools:$PATH"
+else
+    prepare
+    [ "$mode" = build ] || exit 0
+fi
 
 # --- One Qt --------------------------------------------------------------------
 
@@ -254,12 +283,9 @@ common_features_5=(
     "${optimize_5[@]}"
 )
 
-for qt in "${wanted[@]}"; do
-    # One build of each Qt at a time, also across checkouts; a second run
-    # waits and then finds it made.
-    exec 9>"$cache/$qt.lock"
-    flock 9
-    case "$qt" in
+# build_one qt5|qt6
+build_one() {
+    case "$1" in
     qt5)
         build_qt qt5 qt5-i686 qtbase-opensource-src i686-w64-mingw32 \
             -xplatform win32-g++ -device-option CROSS_COMPILE=i686-w64-mingw32- \
@@ -293,4 +319,22 @@ for qt in "${wanted[@]}"; do
             -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
         ;;
     esac
+}
+
+for qt in "${wanted[@]}"; do
+    if [ "$mode" = cached ]; then
+        # build_qt itself reads the key, exactly as a build would, and says
+        # first whether the Qt is cached or would be built: that word ends
+        # it, before anything is removed or made.
+        (
+            log() { case "$*" in *": cached in "*) exit 0 ;; *) exit 1 ;; esac; }
+            build_one "$qt"
+        ) 2>/dev/null || exit 1
+        continue
+    fi
+    # One build of each Qt at a time, also across checkouts; a second run
+    # waits and then finds it made.
+    exec 9>"$cache/$qt.lock"
+    flock 9
+    build_one "$qt"
 done

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 #
 # Renders the README's pictures of the example client into docs/:
-#   example.png       the simulated demo, as the first run shows it
+#   example.png       the example server's downloads, as scripts/run-example.sh
+#                     shows them
 #   downloading.png   real downloads from a slow local server
 #   narrow.png        the window at 480 px, from the layout test
 #   context-menu.png  a row's context menu, from the layout test
@@ -19,10 +20,11 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/qt6}
 CLIENT="$BUILD_DIR/apps/velmora-downloader/velmora-downloader"
+EXAMPLE_SERVER="$BUILD_DIR/apps/velmora-downloader/tools/velmora-example-server"
 LAYOUT_TEST="$BUILD_DIR/tests/downloader/tst_windowlayout"
 DIALOGS_TEST="$BUILD_DIR/tests/downloader/tst_windowdialogs"
 SEARCH_TEST="$BUILD_DIR/tests/downloader/tst_rowfilter"
-for file in "$CLIENT" "$LAYOUT_TEST" "$DIALOGS_TEST" "$SEARCH_TEST"; do
+for file in "$CLIENT" "$EXAMPLE_SERVER" "$LAYOUT_TEST" "$DIALOGS_TEST" "$SEARCH_TEST"; do
     if [ ! -x "$file" ]; then
         echo "client-screenshots.sh: $file is missing; build first (cmake --workflow --preset qt6)" >&2
         exit 1
@@ -48,7 +50,9 @@ export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-"$CLIENT" --screenshot docs/example.png 2>/dev/null
+mkdir -p "$scratch/example"
+"$EXAMPLE_SERVER" "$CLIENT" --new-instance --output-dir "$scratch/example" \
+    --screenshot docs/example.png >/dev/null 2>&1
 
 # A server that sends its files slowly, at a different speed each, so that
 # the rows show progress, rates and time left when the picture is taken.

@@ -7,14 +7,20 @@
 #
 #   scripts/debian-root.sh create SUITE DIR [PACKAGE,...]
 #       a minimal root (minbase) of SUITE (e.g. trixie) with git and CA
-#       certificates, plus the packages named
+#       certificates, plus the packages named; unpacked from the base
+#       tarball in the cache folder (scripts/caches.sh) when one made in the
+#       last 7 days is there, else bootstrapped (and the tarball kept)
 #   scripts/debian-root.sh run DIR COMMAND [ARG...]
 #       runs COMMAND inside DIR as root, with /proc, /dev, /dev/pts and
-#       /dev/shm mounted for the command's lifetime; they are unmounted again
+#       /dev/shm mounted for the command's lifetime, and the caches: the
+#       compiler caches as the root's /var/cache/velmoraui/ccache (the
+#       scripts there pick <suite>-gcc and so on) and the suite's apt
+#       archive as its /var/cache/apt/archives; they are unmounted again
 #       however the command ends
 #   scripts/debian-root.sh remove DIR
 #       unmounts whatever is still mounted below DIR and deletes it
 set -euo pipefail
+. "$(dirname "$0")/caches.sh"
 
 die() {
     echo "debian-root.sh: $*" >&2
@@ -43,8 +49,29 @@ create() {
     [ ! -e "$dir" ] || [ -z "$(ls -A "$dir")" ] || die "$dir exists and is not empty"
     local include=git,ca-certificates
     [ -z "$extra" ] || include="$include,$extra"
-    mmdebstrap --variant=minbase --include="$include" --quiet \
-        "$suite" "$dir" "http://deb.debian.org/debian"
+    local mirror=http://deb.debian.org/debian
+    if velmoraui_cache_writable; then
+        local key tarball
+        key=$(echo "minbase $include $mirror" | sha256sum | cut -c1-12)
+        tarball=$velmoraui_cache_dir/debian-root/$suite-base-$key.tar
+        mkdir -p "$(dirname "$tarball")"
+        (
+            # One bootstrap at a time; a second run waits and unpacks it.
+            flock 9
+            # A week old at most, so that the root stays near what a fresh
+            # installation gets; apt-get update inside brings the rest.
+            if [ -z "$(find "$tarball" -mtime -7 2>/dev/null)" ]; then
+                mmdebstrap --variant=minbase --include="$include" --quiet --format=tar \
+                    "$suite" "$tarball.new" "$mirror"
+                mv "$tarball.new" "$tarball"
+            fi
+        ) 9>"$tarball.lock"
+        mkdir -p "$dir"
+        tar -xf "$tarball" -C "$dir" --numeric-owner
+    else
+        mmdebstrap --variant=minbase --include="$include" --quiet \
+            "$suite" "$dir" "$mirror"
+    fi
     # Name resolution for apt inside the root.
     cp -L /etc/resolv.conf "$dir/etc/resolv.conf"
 }
@@ -58,6 +85,16 @@ run() {
     mount --bind /dev "$dir/dev"
     mount --bind /dev/pts "$dir/dev/pts"
     mount -t tmpfs -o mode=1777 tmpfs "$dir/dev/shm"
+    if velmoraui_cache_writable; then
+        local suite
+        suite=$(. "$dir/etc/os-release" && echo "${VERSION_CODENAME:-unknown}")
+        mkdir -p "$velmoraui_cache_dir/ccache" "$velmoraui_cache_dir/debian-root/$suite-apt" \
+            "$dir/var/cache/velmoraui/ccache" "$dir/var/cache/apt/archives"
+        mount --bind "$velmoraui_cache_dir/ccache" "$dir/var/cache/velmoraui/ccache"
+        mount --bind "$velmoraui_cache_dir/debian-root/$suite-apt" "$dir/var/cache/apt/archives"
+        # Debian's images delete what apt downloads; here it is kept.
+        rm -f "$dir/etc/apt/apt.conf.d/docker-clean"
+    fi
     # A clean environment: what a new user's root shell would have, and no
     # display, so that nothing reaches the host's X server or session bus.
     local status=0

@@ -13,6 +13,8 @@ for tool in xvfb-run import convert; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb imagemagick)" >&2; exit 1; }
 done
 
+. scripts/caches.sh
+velmoraui_use_ccache gcc
 cmake --preset qt6
 cmake --build --preset qt6 --parallel "$(nproc)" --target VelmoraUI
 

@@ -11,6 +11,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
+    # The compiler cache every preset compiles through (cmake/ccache-launcher.sh).
+    ccache
     qtbase5-dev qttools5-dev qttools5-dev-tools
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools designer-qt6
     libgl-dev

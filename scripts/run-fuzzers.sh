@@ -43,12 +43,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
-# Debian's clang leaves the sanitizer and libFuzzer runtimes (libclang-rt)
-# to a recommendation; libclang-rt-dev names the default version's.
-scripts/install-deps.sh clang libclang-rt-dev
-
-export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-cmake --workflow --preset fuzz
+# Clang with its runtimes, and the targets built (through ccache).
+scripts/run-tests.sh fuzz
 
 out=build/fuzz
 bin=$out/tests/fuzz
@@ -74,7 +70,7 @@ declare -A repeatable_runs=(
     [command_line]=120000 [content_disposition]=500000 [content_length]=1400000
     [content_range]=1000000 [file_name]=200000 [retry_after]=550000
     [state_file]=280000 [user_url]=350000 [validator]=900000
-    [instance_frames]=200000
+    [instance_frames]=200000 [json_rpc]=250000
 )
 
 run_one() {

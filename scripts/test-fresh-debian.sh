@@ -2,40 +2,42 @@
 # SPDX-FileCopyrightText: 2026 The VelmoraUI developers
 # SPDX-License-Identifier: MIT
 #
-# Proves the README's quick start on a fresh Debian system: builds a minimal
-# root of SUITE (default trixie, Debian 13) with only git and CA
-# certificates, clones this repository's committed HEAD into it, and runs the
-# README's two commands there, as a new user would. Then runs each extra
-# workflow preset given with --workflow (CI adds the Clang build this way),
-# after installing what those need with --packages (through the project's
-# own install-deps.sh, and only after the quick start has proved itself
-# without them). With --debian-packages it then builds the Debian packages
-# there (scripts/build-packages.sh), installs them with apt-get, checks them
-# as a user meets them and purges them again
-# (tests/packaging/debian/check-installed.sh). The root is removed however
-# the run ends, unless --keep is given. Needs root (chroot) and mmdebstrap.
+# Proves the project on a fresh Debian system: builds a minimal root of
+# SUITE (default trixie, Debian 13) with only git and CA certificates,
+# clones this repository's committed HEAD into it, and runs there what each
+# STEP names, as a new user would:
 #
-#   scripts/test-fresh-debian.sh [--suite SUITE] [--packages P,Q]
-#                                [--workflow PRESET]... [--debian-packages]
-#                                [--keep]
+#   readme    (the default) the README's two commands, exactly as written
+#   clang     the suite built with Clang, warnings as errors
+#             (scripts/run-tests.sh clang, after scripts/install-deps.sh clang)
+#   packages  the Debian packages built (scripts/build-packages.sh),
+#             installed with apt-get, checked as a user meets them and purged
+#             again (tests/packaging/debian/check-installed.sh)
+#   warm      fills the caches the other steps use, and tests nothing (the
+#             packages they install, the compiler caches; see
+#             scripts/warm-caches.sh)
+#
+# The steps run in the one root, in the order given. The root comes from
+# scripts/debian-root.sh, with the compiler caches and the apt archive of the
+# cache folder mounted in it (scripts/caches.sh), and is removed however the
+# run ends, unless --keep is given. Needs root (chroot) and mmdebstrap.
+#
+#   scripts/test-fresh-debian.sh [--suite SUITE] [--keep] [STEP...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 suite=trixie
-packages=""
-workflows=()
+steps=()
 keep=0
-debian_packages=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --suite) suite=$2; shift 2 ;;
-    --packages) packages=$2; shift 2 ;;
-    --workflow) workflows+=("$2"); shift 2 ;;
-    --debian-packages) debian_packages=1; shift ;;
     --keep) keep=1; shift ;;
+    readme | clang | packages | warm) steps+=("$1"); shift ;;
     *) echo "test-fresh-debian.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
+[ ${#steps[@]} -gt 0 ] || steps=(readme)
 
 repo=$PWD
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/velmoraui-$suite.XXXXXX")
@@ -63,17 +65,27 @@ step() {
     scripts/debian-root.sh run "$root" /bin/bash -c "cd /root/VelmoraUI && $2"
     echo "=== $suite: $1: $((SECONDS - started)) s ==="
 }
-step scripts/run-example.sh scripts/run-example.sh
-step scripts/run-tests.sh scripts/run-tests.sh
-if [ -n "$packages" ]; then
-    step "installing ${packages//,/ }" "scripts/install-deps.sh ${packages//,/ }"
-fi
-for preset in "${workflows[@]}"; do
-    step "workflow $preset" "CTEST_PARALLEL_LEVEL=\$(nproc) cmake --workflow --preset $preset"
+for what in "${steps[@]}"; do
+    case "$what" in
+    readme)
+        step scripts/run-example.sh scripts/run-example.sh
+        step scripts/run-tests.sh scripts/run-tests.sh
+        ;;
+    clang)
+        step "installing clang" "scripts/install-deps.sh clang"
+        step "scripts/run-tests.sh clang" "scripts/run-tests.sh clang"
+        ;;
+    packages)
+        step scripts/build-packages.sh "scripts/build-packages.sh build/packages"
+        step "the packages installed, checked and purged" \
+            "tests/packaging/debian/check-installed.sh build/packages build/debian-check"
+        ;;
+    warm)
+        step "the packages of every step" \
+            "scripts/install-deps.sh clang libclang-rt-dev debhelper dh-python lintian"
+        step "the compiler caches" \
+            "scripts/run-example.sh >/dev/null && scripts/run-tests.sh --build-only ci clang && scripts/build-packages.sh build/packages"
+        ;;
+    esac
 done
-if [ "$debian_packages" -eq 1 ]; then
-    step scripts/build-packages.sh "scripts/build-packages.sh build/packages"
-    step "the packages installed, checked and purged" \
-        "tests/packaging/debian/check-installed.sh build/packages build/debian-check"
-fi
 echo "=== $suite: all passed in $((SECONDS - begun)) s ==="

@@ -120,10 +120,6 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>ordner</translation>
     </message>
     <message>
-        <source>Exit once every download has finished or failed: 0 if all finished, 1 if any failed, 3 if the server stated no size for some, so that their completeness cannot be known. With URLs, deals with those alone: the saved list is neither shown nor changed.</source>
-        <translation>Beenden, sobald jeder Download fertig oder fehlgeschlagen ist: 0, wenn alle fertig sind, 1, wenn einer fehlschlug, 3, wenn der Server bei einigen keine Größe nannte, sodass ihre Vollständigkeit nicht feststeht. Mit URLs nur diese bearbeiten: die gespeicherte Liste wird weder gezeigt noch geändert.</translation>
-    </message>
-    <message>
         <source>Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, 502, 503 and 504 up to &lt;n&gt; times, continuing where the file ends (default: 5).</source>
         <translation>Eine abgebrochene, abgelehnte oder hängende Verbindung sowie HTTP 408, 429, 500, 502, 503 und 504 bis zu &lt;n&gt;-mal erneut versuchen und dort fortsetzen, wo die Datei endet (Vorgabe: 5).</translation>
     </message>
@@ -184,20 +180,8 @@ https://example.org/andere.tar.xz  sha256=…</translation>
         <translation>Mit --quit-when-done bekommt stdout eine Zeile für jede Datei, sobald sie gespeichert ist oder fehlschlägt („a.iso gespeichert, 700 MiB in 12 s“, „b.bin fehlgeschlagen: HTTP 404 Not Found“), und am Ende eine Zusammenfassung, auf einem Terminal außerdem eine Fortschrittszeile, die an Ort und Stelle neu gezeichnet wird. --quiet schreibt nichts davon: nur Fehler, auf stderr.</translation>
     </message>
     <message>
-        <source>Downloads URLs (http, https, file) into a folder, one table row each.
-A URL without a scheme is taken as http, unless it names an existing local file.
-Without a URL it shows the saved list, or a simulated demo.</source>
-        <translation>Lädt URLs (http, https, file) in einen Ordner herunter, jede in einer eigenen Tabellenzeile.
-Eine URL ohne Schema gilt als http, sofern sie keine vorhandene lokale Datei nennt.
-Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</translation>
-    </message>
-    <message>
         <source>URLs to download.</source>
         <translation>Herunterzuladende URLs.</translation>
-    </message>
-    <message>
-        <source>Check the file of the URL that follows against &lt;sum&gt;, as ALGORITHM=HEX: sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is for, or anywhere with a single URL. The digest is taken as the data arrives. A file that does not match is not given its name: it stays &lt;name&gt;.part, its row fails, and Retry downloads it again. &quot;auto&quot; checks every other download against the SHA256SUMS (or SHA512SUMS) its folder publishes, where there is one.</source>
-        <translation>Die Datei der folgenden URL mit &lt;summe&gt; prüfen, als VERFAHREN=HEX: sha256=..., sha512=..., sha1=... oder md5=...; vor jeder URL anzugeben, für die sie gilt, oder irgendwo bei einer einzelnen URL. Die Prüfsumme wird gebildet, während die Daten ankommen. Eine Datei, die nicht passt, bekommt ihren Namen nicht: sie bleibt &lt;name&gt;.part, ihre Zeile schlägt fehl, und Wiederholen lädt sie erneut herunter. „auto“ prüft jeden anderen Download mit der SHA256SUMS (oder SHA512SUMS), die sein Ordner veröffentlicht, wo es eine gibt.</translation>
     </message>
     <message>
         <source>sum</source>
@@ -258,6 +242,82 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Fetch each file over up to &lt;n&gt; connections at once (1 to 16; default: %1, as saved in Preferences), each a range of it, where the server sends ranges and names the file&apos;s version (ETag or Last-Modified), for files of 2 MiB or more. A range that fails is retried on its own; a server that refuses ranges gets one connection.</source>
         <translation>Jede Datei über bis zu &lt;n&gt; Verbindungen gleichzeitig holen (1 bis 16; Vorgabe: %1, wie in den Einstellungen gespeichert), jede für einen Bereich davon, wo der Server Bereiche sendet und die Version der Datei nennt (ETag oder Last-Modified), bei Dateien ab 2 MiB. Ein fehlgeschlagener Bereich wird für sich wiederholt; ein Server, der Bereiche ablehnt, bekommt eine Verbindung.</translation>
+    </message>
+    <message>
+        <source>Also show six simulated rows that transfer no data and advance on a timer, to see the window at work (they are not kept in the saved list).</source>
+        <translation>Außerdem sechs simulierte Zeilen zeigen, die keine Daten übertragen und nach einem Zeitgeber fortschreiten, um das Fenster bei der Arbeit zu sehen (sie werden nicht in der gespeicherten Liste behalten).</translation>
+    </message>
+    <message>
+        <source>Downloads URLs (http, https, file) into a folder, one table row each.
+A URL without a scheme is taken as http, unless it names an existing local file.
+Without a URL it shows the saved list, or an empty one.</source>
+        <translation>Lädt URLs (http, https, file) in einen Ordner herunter, jede in einer eigenen Tabellenzeile.
+Eine URL ohne Schema gilt als http, sofern sie keine vorhandene lokale Datei nennt.
+Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
+    </message>
+    <message>
+        <source>Exit once every download has finished or failed: 0 if all finished, 1 if any failed, 3 if the server stated no size for some, so that their completeness cannot be known, 4 if --checksum auto could not check some (their folder&apos;s list could not be read or does not name them). With URLs, deals with those alone: the saved list is neither shown nor changed.</source>
+        <translation>Beenden, sobald jeder Download fertig oder fehlgeschlagen ist: 0, wenn alle fertig sind, 1, wenn einer fehlschlug, 3, wenn der Server bei einigen keine Größe nannte, sodass ihre Vollständigkeit nicht feststeht, 4, wenn --checksum auto einige nicht prüfen konnte (die Liste ihres Ordners war nicht lesbar oder nennt sie nicht). Mit URLs nur diese bearbeiten: die gespeicherte Liste wird weder gezeigt noch geändert.</translation>
+    </message>
+    <message>
+        <source>Wait at most &lt;n&gt; seconds before a retry that the server asked to put off (Retry-After; 0 to %1, default: %2), then retry, which counts as one of the retries. The row, and stderr, say what is waited for and until when.</source>
+        <translation>Höchstens &lt;n&gt; Sekunden warten, wenn der Server einen neuen Versuch aufschieben lässt (Retry-After; 0 bis %1, Vorgabe: %2), dann erneut versuchen; das zählt als einer der Versuche. Die Zeile und stderr sagen, worauf und bis wann gewartet wird.</translation>
+    </message>
+    <message>
+        <source>Retry a download, from what it has, that gets less than &lt;rate&gt; bytes per second over --lowest-speed-time, as a server that trickles a byte a second is never silent (k means KiB and M MiB; default: 1k; 0 for no bound). Not while a speed limit of yours keeps the download below it.</source>
+        <translation>Einen Download, der über --lowest-speed-time weniger als &lt;rate&gt; Bytes pro Sekunde bekommt, ab dem Vorhandenen erneut versuchen, denn ein Server, der ein Byte pro Sekunde tröpfeln lässt, schweigt nie (k heißt KiB und M MiB; Vorgabe: 1k; 0 für keine Grenze). Nicht, solange eine eigene Geschwindigkeitsbegrenzung den Download darunter hält.</translation>
+    </message>
+    <message>
+        <source>Measure --lowest-speed over &lt;n&gt; seconds (1 to %1; default: %2).</source>
+        <translation>--lowest-speed über &lt;n&gt; Sekunden messen (1 bis %1; Vorgabe: %2).</translation>
+    </message>
+    <message>
+        <source>Check the file of the URL that follows against &lt;sum&gt;, as ALGORITHM=HEX: sha256=..., sha512=..., sha1=... or md5=...; given before each URL it is for, or anywhere with a single URL. The digest is taken as the data arrives. A file that does not match is not given its name: it stays &lt;name&gt;.part, its row fails, and Retry downloads it again. &quot;auto&quot; checks every other download against the SHA256SUMS (or SHA512SUMS) its folder publishes, where there is one; a file the list names twice with two digests fails, and one it cannot be checked against is saved and reported (exit status 4).</source>
+        <translation>Die Datei der folgenden URL mit &lt;summe&gt; prüfen, als VERFAHREN=HEX: sha256=..., sha512=..., sha1=... oder md5=...; vor jeder URL anzugeben, für die sie gilt, oder irgendwo bei einer einzelnen URL. Die Prüfsumme wird gebildet, während die Daten ankommen. Eine Datei, die nicht passt, bekommt ihren Namen nicht: sie bleibt &lt;name&gt;.part, ihre Zeile schlägt fehl, und Wiederholen lädt sie erneut herunter. „auto“ prüft jeden anderen Download mit der SHA256SUMS (oder SHA512SUMS), die sein Ordner veröffentlicht, wo es eine gibt; eine Datei, die die Liste zweimal mit zwei Prüfsummen nennt, schlägt fehl, und eine, die sich damit nicht prüfen lässt, wird gespeichert und gemeldet (Rückgabewert 4).</translation>
+    </message>
+    <message>
+        <source>--lowest-speed &quot;%1&quot;: %2; give bytes per second such as 1k (k: KiB, M: MiB), or 0 for no bound</source>
+        <translation>--lowest-speed „%1“: %2; Bytes pro Sekunde angeben, etwa 1k (k: KiB, M: MiB), oder 0 für keine Grenze</translation>
+    </message>
+    <message>
+        <source>Wait at most &lt;n&gt; seconds before a retry that the server asked to put off (Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, which counts as one of the retries. The row, and stderr, say what is waited for and until when.</source>
+        <translation>Höchstens &lt;n&gt; Sekunden warten, wenn der Server einen neuen Versuch aufschieben lässt (Retry-After; 0 bis %1, Vorgabe: %2, wie in den Einstellungen gespeichert), dann erneut versuchen; das zählt als einer der Versuche. Die Zeile und stderr sagen, worauf und bis wann gewartet wird.</translation>
+    </message>
+    <message>
+        <source>Run without a window, driven over aria2&apos;s JSON-RPC interface (HTTP POST and WebSocket at /jsonrpc), so that aria2&apos;s front ends and client libraries can add, pause and remove downloads. Needs --rpc-secret. Files go to the output folder and folders inside it alone.</source>
+        <translation>Ohne Fenster laufen, gesteuert über die JSON-RPC-Schnittstelle von aria2 (HTTP POST und WebSocket unter /jsonrpc), sodass die Oberflächen und Client-Bibliotheken von aria2 Downloads hinzufügen, anhalten und entfernen können. Braucht --rpc-secret. Dateien kommen nur in den Zielordner und Ordner darin.</translation>
+    </message>
+    <message>
+        <source>With --daemon, listen on port &lt;port&gt; (default: 6800; 0 picks a free one, and the program says which).</source>
+        <translation>Mit --daemon auf Port &lt;port&gt; lauschen (Vorgabe: 6800; 0 wählt einen freien, und das Programm sagt, welchen).</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>With --daemon, listen on every network interface, not on loopback (127.0.0.1 and ::1) alone. Calls are not encrypted: over a network, put a TLS proxy in front.</source>
+        <translation>Mit --daemon auf jeder Netzwerkschnittstelle lauschen, nicht nur auf Loopback (127.0.0.1 und ::1). Aufrufe sind nicht verschlüsselt: über ein Netzwerk einen TLS-Proxy davorsetzen.</translation>
+    </message>
+    <message>
+        <source>With --daemon, refuse every call that does not carry &lt;token&gt; (&quot;token:&lt;token&gt;&quot; as its first parameter, as aria2&apos;s clients send it). Required: without it any web page the user opens could drive the client.</source>
+        <translation>Mit --daemon jeden Aufruf ablehnen, der &lt;token&gt; nicht mitführt („token:&lt;token&gt;“ als ersten Parameter, wie die Clients von aria2 es senden). Pflicht: ohne es könnte jede Webseite, die der Benutzer öffnet, das Programm steuern.</translation>
+    </message>
+    <message>
+        <source>token</source>
+        <translation>token</translation>
+    </message>
+    <message>
+        <source>--%1 needs --daemon</source>
+        <translation>--%1 braucht --daemon</translation>
+    </message>
+    <message>
+        <source>--daemon runs until it is stopped: not with --quit-when-done or --screenshot</source>
+        <translation>--daemon läuft, bis es beendet wird: nicht mit --quit-when-done oder --screenshot</translation>
+    </message>
+    <message>
+        <source>--daemon needs --rpc-secret: a token every call must carry</source>
+        <translation>--daemon braucht --rpc-secret: ein Token, das jeder Aufruf mitführen muss</translation>
     </message>
 </context>
 <context>
@@ -538,6 +598,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>Downloading (retrying %1 of %2 connections: %3)</source>
         <translation>Wird heruntergeladen (wiederholt %L1 von %L2 Verbindungen: %3)</translation>
     </message>
+    <message>
+        <source>%1, where a redirect led, wants a user name and password; ~/.netrc has none for it, or they were refused</source>
+        <translation>%1, wohin eine Weiterleitung führte, verlangt Benutzername und Passwort; ~/.netrc hat keine dafür, oder sie wurden abgelehnt</translation>
+    </message>
 </context>
 <context>
     <name>DownloadManager</name>
@@ -606,10 +670,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Add the URL in the field (Enter)</source>
         <translation>Die URL im Feld hinzufügen (Eingabetaste)</translation>
-    </message>
-    <message>
-        <source>Ticked while the download runs: click the box, double-click the row or press Space to pause or resume it</source>
-        <translation>Angekreuzt, solange der Download läuft: zum Pausieren oder Fortsetzen das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
     </message>
     <message>
         <source>&amp;Resume</source>
@@ -714,13 +774,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <translation>&amp;Beenden</translation>
     </message>
     <message numerus="yes">
-        <source>%n saved downloads restored.</source>
-        <translation>
-            <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
-            <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n downloads are still running.</source>
         <translation>
             <numerusform>Ein Download läuft noch.</numerusform>
@@ -746,6 +799,89 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Preferences saved.</source>
         <translation>Einstellungen gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close the window and end the downloader; it asks first while downloads are not done</source>
+        <translation>Schließt das Fenster und beendet den Downloader; solange Downloads nicht fertig sind, fragt er vorher</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads are waiting to run.</source>
+        <translation>
+            <numerusform>Ein Download wartet auf den Start.</numerusform>
+            <numerusform>%Ln Downloads warten auf den Start.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 running and %2 waiting.</source>
+        <extracomment>The quit prompt&apos;s counts: &quot;2 downloads running and 1 download waiting.&quot;</extracomment>
+        <translation>Laufend: %1, wartend: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads</source>
+        <translation>
+            <numerusform>%Ln Download</numerusform>
+            <numerusform>%Ln Downloads</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <comment>column</comment>
+        <translation>Vorgang</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>column</comment>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <comment>column</comment>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <comment>column</comment>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <comment>column</comment>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>column</comment>
+        <translation>Status</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln saved downloads restored.</source>
+        <translation>
+            <numerusform>%Ln gespeicherter Download wiederhergestellt.</numerusform>
+            <numerusform>%Ln gespeicherte Downloads wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>Said to a screen reader after Space: a row&apos;s name or a count, and what its box says now.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln downloads: %1</source>
+        <translation>
+            <numerusform>%Ln Download: %1</numerusform>
+            <numerusform>%Ln Downloads: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>EmptyListHint</name>
+    <message>
+        <source>No downloads yet: press %1 or paste a link (%2) to add one, or drop it here.</source>
+        <translation>Noch keine Downloads: %1 drücken oder einen Link einfügen (%2), um einen hinzuzufügen, oder ihn hierher ziehen.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -886,6 +1022,21 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     </message>
 </context>
 <context>
+    <name>LowSpeedWatch</name>
+    <message>
+        <source>%1 KiB/s</source>
+        <translation>%1 KiB/s</translation>
+    </message>
+    <message>
+        <source>%1 bytes/s</source>
+        <translation>%1 Bytes/s</translation>
+    </message>
+    <message>
+        <source>too slow: less than %1 for %2 s</source>
+        <translation>zu langsam: weniger als %1 über %2 s</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>cannot write %1</source>
@@ -903,6 +1054,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
         <source>%1; unfinished downloads of earlier runs start over</source>
         <translation>%1; unfertige Downloads früherer Läufe beginnen von vorn</translation>
     </message>
+    <message>
+        <source>Remote control (aria2 JSON-RPC at /jsonrpc) on %1, port %2</source>
+        <translation>Fernsteuerung (aria2 JSON-RPC unter /jsonrpc) auf %1, Port %2</translation>
+    </message>
 </context>
 <context>
     <name>Netrc</name>
@@ -917,6 +1072,38 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OperationBox</name>
+    <message>
+        <source>Ticked while the download runs or waits to, and once it has finished; clear while it is paused or has failed. Click the box, double-click the row or press Space to pause or resume it, or to try a failed one again</source>
+        <translation>Angekreuzt, solange der Download läuft oder darauf wartet, und wenn er fertig ist; leer, solange er pausiert oder fehlgeschlagen ist. Zum Pausieren oder Fortsetzen, oder um einen fehlgeschlagenen erneut zu versuchen, das Kästchen anklicken, die Zeile doppelklicken oder die Leertaste drücken</translation>
+    </message>
+    <message>
+        <source>Waiting — Space pauses</source>
+        <extracomment>What a row&apos;s Operation box says to a screen reader: its state, then what a key does to it.</extracomment>
+        <translation>Wartet — Leertaste pausiert</translation>
+    </message>
+    <message>
+        <source>Running — Space pauses</source>
+        <translation>Läuft — Leertaste pausiert</translation>
+    </message>
+    <message>
+        <source>Finishing — cannot be paused now</source>
+        <translation>Wird abgeschlossen — jetzt nicht pausierbar</translation>
+    </message>
+    <message>
+        <source>Paused — Space resumes</source>
+        <translation>Pausiert — Leertaste setzt fort</translation>
+    </message>
+    <message>
+        <source>Failed — Space tries again</source>
+        <translation>Fehlgeschlagen — Leertaste versucht es erneut</translation>
+    </message>
+    <message>
+        <source>Finished — Enter opens the file</source>
+        <translation>Fertig — Eingabetaste öffnet die Datei</translation>
     </message>
 </context>
 <context>
@@ -951,18 +1138,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>the file is not open</source>
         <translation>die Datei ist nicht geöffnet</translation>
-    </message>
-    <message>
-        <source>the file cannot be shared with another thread here</source>
-        <translation>die Datei kann hier nicht mit einem anderen Thread geteilt werden</translation>
-    </message>
-    <message>
-        <source>cannot write</source>
-        <translation>Schreiben nicht möglich</translation>
-    </message>
-    <message>
-        <source>cannot rename</source>
-        <translation>Umbenennen nicht möglich</translation>
     </message>
 </context>
 <context>
@@ -1064,6 +1239,14 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>Retrying in %1 s (%2 of %3): %4</source>
         <translation>Neuer Versuch in %L1 s (%L2 von %L3): %4</translation>
+    </message>
+    <message>
+        <source>; the server asked for %1 s (Retry-After), cut to the %2 s allowed, until %3</source>
+        <translation>; der Server bat um %1 s (Retry-After), gekürzt auf die erlaubten %2 s, bis %3</translation>
+    </message>
+    <message>
+        <source>; the server asked for this pause (Retry-After), until %1</source>
+        <translation>; der Server bat um diese Pause (Retry-After), bis %1</translation>
     </message>
 </context>
 <context>
@@ -1630,6 +1813,10 @@ Ohne URL zeigt es die gespeicherte Liste oder eine simulierte Vorführung.</tran
     <message>
         <source>%1 is damaged (%2 at byte %3)</source>
         <translation>%1 ist beschädigt (%2 bei Byte %L3)</translation>
+    </message>
+    <message>
+        <source>%1; it is kept as %2</source>
+        <translation>%1; sie wird als %2 aufbewahrt</translation>
     </message>
 </context>
 <context>

@@ -41,13 +41,6 @@
 <context>
     <name>DownloaderWindow</name>
     <message numerus="yes">
-        <source>%n saved downloads restored.</source>
-        <translation>
-            <numerusform>%n saved download restored.</numerusform>
-            <numerusform>%n saved downloads restored.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%Ln done</source>
         <extracomment>The window title&apos;s counts of rows, e.g. &quot;29 done, 2 running&quot;.</extracomment>
         <translation>
@@ -88,6 +81,34 @@
         <translation>
             <numerusform>A download is still running.</numerusform>
             <numerusform>%n downloads are still running.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads are waiting to run.</source>
+        <translation>
+            <numerusform>A download is waiting to run.</numerusform>
+            <numerusform>%n downloads are waiting to run.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n downloads</source>
+        <translation>
+            <numerusform>%n download</numerusform>
+            <numerusform>%n downloads</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln saved downloads restored.</source>
+        <translation>
+            <numerusform>%Ln saved download restored.</numerusform>
+            <numerusform>%Ln saved downloads restored.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln downloads: %1</source>
+        <translation>
+            <numerusform>%Ln download: %1</numerusform>
+            <numerusform>%Ln downloads: %1</numerusform>
         </translation>
     </message>
 </context>

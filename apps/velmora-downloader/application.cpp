@@ -84,6 +84,12 @@ void Application::configure(const CommandLine::Options &options, DownloadManager
     // Only when given: a setting of the user's stays otherwise.
     if (options.connectionsGiven)
         manager->setConnectionsPerFile(options.connections);
+    if (options.maxRetryWait >= 0)
+        manager->setMaxServerPauseMs(qint64(options.maxRetryWait) * 1000);
+    if (options.lowestSpeed >= 0)
+        manager->setLowSpeedLimit(options.lowestSpeed);
+    if (options.lowestSpeedTime > 0)
+        manager->setLowSpeedTimeMs(options.lowestSpeedTime * 1000);
     manager->setProxyRules(options.proxies);
     if (options.rateLimit >= 0)
         manager->setRateLimit(options.rateLimit);
@@ -141,6 +147,13 @@ int Application::start(const QCoreApplication &app, const QString &appId)
     ClientSettings::load().applyTo(&m_manager);
     configure(m_options, &m_manager);
     QObject::connect(&m_manager, &DownloadManager::notice, &m_manager, complain);
+    QObject::connect(&m_manager, &DownloadManager::serverPause, &m_manager,
+                     [](const QString &name, const TransferStatus &status) {
+                         StatusText::Row row;
+                         row.state = Transfer::State::Waiting;
+                         row.status = status;
+                         complain(name + QLatin1String(": ") + StatusText::sentence(row));
+                     });
     // For tests of the program itself: they need the pauses, not the wait.
     bool scaled = false;
     const double scale = qEnvironmentVariable("VELMORA_DOWNLOADER_RETRY_SCALE").toDouble(&scaled);
@@ -194,6 +207,8 @@ int Application::exitStatus(const TransferList *list)
     for (const Transfer *transfer : list->transfers()) {
         if (transfer->state() != Transfer::State::Finished)
             status = CommandLine::ExitSomeFailed;
+        else if (transfer->isUnchecked() && status != CommandLine::ExitSomeFailed)
+            status = CommandLine::ExitSomeUnchecked;
         else if (!transfer->isConfirmed() && status == CommandLine::ExitAllFinished)
             status = CommandLine::ExitSomeUnconfirmed;
     }

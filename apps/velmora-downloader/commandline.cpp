@@ -53,8 +53,10 @@ CommandLine::CommandLine()
     , m_quitOption(QStringLiteral("quit-when-done"),
                    tr("Exit once every download has finished or failed: 0 if all finished, 1 if "
                       "any failed, 3 if the server stated no size for some, so that their "
-                      "completeness cannot be known. With URLs, deals with those alone: the "
-                      "saved list is neither shown nor changed."))
+                      "completeness cannot be known, 4 if --checksum auto could not check some "
+                      "(their folder's list could not be read or does not name them). With "
+                      "URLs, deals with those alone: the saved list is neither shown nor "
+                      "changed."))
     , m_retriesOption(QStringLiteral("retries"),
                       tr("Retry a dropped, refused or stalled connection and HTTP 408, 429, 500, "
                          "502, 503 and 504 up to <n> times, continuing where the file ends "
@@ -71,9 +73,40 @@ CommandLine::CommandLine()
               "(ETag or Last-Modified), for files of 2 MiB or more. A range that fails is "
               "retried on its own; a server that refuses ranges gets one connection."),
           tr("n"))
+    , m_maxRetryWaitOption(
+          QStringLiteral("max-retry-wait"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Wait at most <n> seconds before a retry that the server asked to put off "
+              "(Retry-After; 0 to %1, default: %2), then retry, which counts as one of the "
+              "retries. The row, and stderr, say what is waited for and until when.")
+              .arg(ClientSettings::MaxRetryWait)
+              .arg(ClientSettings().maxRetryWait),
+          QCoreApplication::translate("CommandLine", "n"))
+    , m_lowestSpeedOption(
+          QStringLiteral("lowest-speed"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Retry a download, from what it has, that gets less than <rate> bytes per "
+              "second over --lowest-speed-time, as a server that trickles a byte a second "
+              "is never silent (k means KiB and M MiB; default: 1k; 0 for no bound). Not "
+              "while a speed limit of yours keeps the download below it."),
+          QCoreApplication::translate("CommandLine", "rate"))
+    , m_lowestSpeedTimeOption(
+          QStringLiteral("lowest-speed-time"),
+          QCoreApplication::translate(
+              "CommandLine", "Measure --lowest-speed over <n> seconds (1 to %1; default: %2).")
+              .arg(ClientSettings::MaxLowestSpeedTime)
+              .arg(ClientSettings().lowestSpeedTime),
+          QCoreApplication::translate("CommandLine", "n"))
     , m_screenshotOption(QStringLiteral("screenshot"),
                          tr("Render the window to <file> (PNG) after a few seconds and exit."),
                          tr("file"))
+    , m_demoOption(QStringLiteral("demo"),
+                   QCoreApplication::translate(
+                       "CommandLine",
+                       "Also show six simulated rows that transfer no data and advance on a "
+                       "timer, to see the window at work (they are not kept in the saved list)."))
     , m_proxyOption(QStringLiteral("proxy"),
                     tr("Send every request through the proxy <url> (http://, socks5:// or "
                        "socks5h://; port 1080 unless given) instead of the one http_proxy, "
@@ -94,7 +127,9 @@ CommandLine::CommandLine()
              "arrives. A file that does not match is not given its name: it stays "
              "<name>.part, its row fails, and Retry downloads it again. \"auto\" checks "
              "every other download against the SHA256SUMS (or SHA512SUMS) its folder "
-             "publishes, where there is one."),
+             "publishes, where there is one; a file the list names twice with two digests "
+             "fails, and one it cannot be checked against is saved and reported (exit "
+             "status 4)."),
           tr("sum"))
     , m_inputFileOption(
           { QStringLiteral("i"), QStringLiteral("input-file") },
@@ -136,6 +171,35 @@ CommandLine::CommandLine()
               "fails (\"saved a.iso, 700 MiB in 12 s\", \"failed b.bin: HTTP 404 Not "
               "Found\") and a summary at the end, and on a terminal a progress line that is "
               "redrawn in place. --quiet writes none of that: errors alone, on stderr."))
+    , m_daemonOption(
+          QStringLiteral("daemon"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "Run without a window, driven over aria2's JSON-RPC interface (HTTP POST and "
+              "WebSocket at /jsonrpc), so that aria2's front ends and client libraries can add, "
+              "pause and remove downloads. Needs --rpc-secret. Files go to the output folder "
+              "and folders inside it alone."))
+    , m_rpcPortOption(QStringLiteral("rpc-listen-port"),
+                      QCoreApplication::translate(
+                          "CommandLine",
+                          "With --daemon, listen on port <port> (default: 6800; 0 picks a free "
+                          "one, and the program says which)."),
+                      QCoreApplication::translate("CommandLine", "port"))
+    , m_rpcListenAllOption(
+          QStringLiteral("rpc-listen-all"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "With --daemon, listen on every network interface, not on loopback "
+              "(127.0.0.1 and ::1) alone. Calls are not encrypted: over a network, put a "
+              "TLS proxy in front."))
+    , m_rpcSecretOption(
+          QStringLiteral("rpc-secret"),
+          QCoreApplication::translate(
+              "CommandLine",
+              "With --daemon, refuse every call that does not carry <token> (\"token:<token>\" "
+              "as its first parameter, as aria2's clients send it). Required: without it any "
+              "web page the user opens could drive the client."),
+          QCoreApplication::translate("CommandLine", "token"))
 {
     // Spelt out: lupdate loses the class after the brace-initialised list
     // above.
@@ -144,7 +208,7 @@ CommandLine::CommandLine()
         "Downloads URLs (http, https, file) into a folder, one table row each.\n"
         "A URL without a scheme is taken as http, unless it names an existing "
         "local file.\n"
-        "Without a URL it shows the saved list, or a simulated demo."));
+        "Without a URL it shows the saved list, or an empty one."));
     describeSavedDefaults();
     m_parser.addHelpOption();
     m_parser.addVersionOption();
@@ -153,7 +217,11 @@ CommandLine::CommandLine()
     m_parser.addOption(m_retriesOption);
     m_parser.addOption(m_parallelOption);
     m_parser.addOption(m_connectionsOption);
+    m_parser.addOption(m_maxRetryWaitOption);
+    m_parser.addOption(m_lowestSpeedOption);
+    m_parser.addOption(m_lowestSpeedTimeOption);
     m_parser.addOption(m_screenshotOption);
+    m_parser.addOption(m_demoOption);
     m_parser.addOption(m_proxyOption);
     m_parser.addOption(m_caCertificateOption);
     m_parser.addOption(m_limitRateOption);
@@ -162,6 +230,10 @@ CommandLine::CommandLine()
     m_parser.addOption(m_newInstanceOption);
     m_parser.addOption(m_verboseOption);
     m_parser.addOption(m_quietOption);
+    m_parser.addOption(m_daemonOption);
+    m_parser.addOption(m_rpcPortOption);
+    m_parser.addOption(m_rpcListenAllOption);
+    m_parser.addOption(m_rpcSecretOption);
     m_parser.addPositionalArgument(QStringLiteral("URL"),
                                    QCoreApplication::translate("CommandLine", "URLs to download."),
                                    QStringLiteral("[URL...]"));
@@ -209,6 +281,42 @@ bool CommandLine::asksForTerminal(const QStringList &arguments)
         && !commandLine.m_parser.isSet(commandLine.m_screenshotOption);
 }
 
+bool CommandLine::asksForDaemon(const QStringList &arguments)
+{
+    CommandLine commandLine;
+    return commandLine.m_parser.parse(arguments) && !commandLine.onlyPrints()
+        && commandLine.m_parser.isSet(commandLine.m_daemonOption);
+}
+
+bool CommandLine::readDaemon()
+{
+    m_options.daemon = m_parser.isSet(m_daemonOption);
+    if (!m_options.daemon) {
+        for (const QCommandLineOption *option :
+             { &m_rpcPortOption, &m_rpcListenAllOption, &m_rpcSecretOption }) {
+            if (m_parser.isSet(*option)) {
+                m_errors << tr("--%1 needs --daemon").arg(option->names().constFirst());
+                return false;
+            }
+        }
+        return true;
+    }
+    if (m_parser.isSet(m_quitOption) || m_parser.isSet(m_screenshotOption)) {
+        m_errors << tr("--daemon runs until it is stopped: not with --quit-when-done or "
+                       "--screenshot");
+        return false;
+    }
+    if (!readCount(m_rpcPortOption, 0, 65535, &m_options.rpcPort))
+        return false;
+    m_options.rpcListenAll = m_parser.isSet(m_rpcListenAllOption);
+    m_options.rpcSecret = m_parser.value(m_rpcSecretOption);
+    if (m_options.rpcSecret.isEmpty()) {
+        m_errors << tr("--daemon needs --rpc-secret: a token every call must carry");
+        return false;
+    }
+    return true;
+}
+
 bool CommandLine::onlyPrints() const
 {
     return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("version"));
@@ -223,8 +331,22 @@ bool CommandLine::check()
         return true;
     if (!readCount(m_retriesOption, 0, 100, &m_options.retries)
         || !readCount(m_parallelOption, 1, 100, &m_options.parallel)
-        || !readCount(m_connectionsOption, 1, 16, &m_options.connections))
+        || !readCount(m_connectionsOption, 1, 16, &m_options.connections)
+        || !readCount(m_maxRetryWaitOption, 0, ClientSettings::MaxRetryWait,
+                      &m_options.maxRetryWait)
+        || !readCount(m_lowestSpeedTimeOption, 1, ClientSettings::MaxLowestSpeedTime,
+                      &m_options.lowestSpeedTime))
         return false;
+    if (m_parser.isSet(m_lowestSpeedOption)) {
+        const QString text = m_parser.value(m_lowestSpeedOption);
+        QString reason;
+        if (!RateLimiter::parseRate(text, &m_options.lowestSpeed, &reason)) {
+            m_errors << tr("--lowest-speed \"%1\": %2; give bytes per second such as 1k "
+                           "(k: KiB, M: MiB), or 0 for no bound")
+                            .arg(shown(text), reason);
+            return false;
+        }
+    }
     m_options.connectionsGiven = m_parser.isSet(m_connectionsOption);
     if (m_parser.isSet(m_outputDirOption)) {
         m_options.outputDirectory = m_parser.value(m_outputDirOption);
@@ -262,6 +384,9 @@ bool CommandLine::check()
     m_options.verbose = m_parser.isSet(m_verboseOption);
     m_options.quiet = m_parser.isSet(m_quietOption);
     m_options.screenshot = m_parser.value(m_screenshotOption);
+    m_options.demo = m_parser.isSet(m_demoOption);
+    if (!readDaemon())
+        return false;
 
     // Every URL is checked before anything starts, and every bad one is
     // reported.
@@ -439,6 +564,16 @@ void CommandLine::describeSavedDefaults()
                "A range that fails is retried on its own; a server that refuses ranges gets "
                "one connection.")
                 .arg(locale.toString(saved.connections)));
+    if (saved.maxRetryWait != builtIn.maxRetryWait)
+        m_maxRetryWaitOption.setDescription(
+            QCoreApplication::translate(
+                "CommandLine",
+                "Wait at most <n> seconds before a retry that the server asked to put off "
+                "(Retry-After; 0 to %1, default: %2, as saved in the settings), then retry, "
+                "which counts as one of the retries. The row, and stderr, say what is waited "
+                "for and until when.")
+                .arg(ClientSettings::MaxRetryWait)
+                .arg(locale.toString(saved.maxRetryWait)));
 }
 
 bool CommandLine::Options::mayHandOver() const
@@ -460,7 +595,8 @@ QString CommandLine::optionOfOwnWindow() const
     const QList<const QCommandLineOption *> options = {
         &m_quitOption,     &m_retriesOption,       &m_parallelOption, &m_connectionsOption,
         &m_screenshotOption, &m_proxyOption,       &m_caCertificateOption, &m_checksumOption,
-        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption,
+        &m_inputFileOption, &m_limitRateOption,    &m_newInstanceOption, &m_maxRetryWaitOption,
+        &m_lowestSpeedOption, &m_lowestSpeedTimeOption,
     };
     const QStringList given = m_parser.optionNames();
     for (const QString &name : given) {

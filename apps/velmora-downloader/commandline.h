@@ -40,6 +40,9 @@ public:
         ExitSomeFailed = 1, // some row failed (also QCommandLineParser's own failure)
         ExitUsage = 2, // a bad option value or URL; nothing was started
         ExitSomeUnconfirmed = 3, // all finished, but some without a stated size
+        // All finished, but --checksum auto could not check some against
+        // their folder's list (before 3: the check was asked for).
+        ExitSomeUnchecked = 4,
     };
 
     CommandLine();
@@ -57,9 +60,19 @@ public:
         // Connections per file (--connections), 1 unless given.
         int connections = 1;
         bool connectionsGiven = false;
+        // --max-retry-wait: seconds of a server's Retry-After at most; -1
+        // when not given (the saved setting applies).
+        int maxRetryWait = -1;
+        // --lowest-speed: bytes per second a download keeps up, 0 for no
+        // bound; --lowest-speed-time: seconds it is measured over. -1 when
+        // not given (the saved settings apply).
+        qint64 lowestSpeed = -1;
+        int lowestSpeedTime = -1;
         bool quitWhenDone = false;
         // Empty unless --screenshot was given.
         QString screenshot;
+        // --demo: simulated rows beside the real ones, to show the window.
+        bool demo = false;
         // The URLs as given, each checked by DownloadManager::urlFromUserInput():
         // those of the command line, then those of each --input-file.
         QStringList urls;
@@ -86,6 +99,13 @@ public:
         // --limit-rate: bytes per second for all downloads together, 0 for no
         // limit; -1 when not given (the saved setting applies).
         qint64 rateLimit = -1;
+        // --daemon: the engine alone, driven over the remote control (see
+        // rpc/), on port rpcPort, of loopback alone unless rpcListenAll;
+        // every call must carry rpcSecret, which --daemon requires.
+        bool daemon = false;
+        int rpcPort = 6800;
+        bool rpcListenAll = false;
+        QString rpcSecret;
         // The first option given that changes how files are fetched (as
         // "--retries"), for the message that says why this start does not go
         // to the window; empty if none is.
@@ -126,6 +146,9 @@ public:
     // without --screenshot), looked at as asksOnlyToPrint() does: such a
     // run needs no display, and the program starts no GUI for it.
     static bool asksForTerminal(const QStringList &arguments);
+    // Whether arguments ask for --daemon, looked at as asksForTerminal()
+    // does: no display either.
+    static bool asksForDaemon(const QStringList &arguments);
 
 private:
     // Where the Preferences hold a value of their own, --help names it as
@@ -135,6 +158,8 @@ private:
     bool check();
     QString optionOfOwnWindow() const;
     bool readCount(const QCommandLineOption &option, int min, int max, int *value);
+    // --daemon and the remote control's options, which need it.
+    bool readDaemon();
     // Gives each --checksum to the URL after it (see the option's help).
     bool readChecksums();
     // Appends the URLs of an input file ("-": standard input), naming each
@@ -147,7 +172,11 @@ private:
     QCommandLineOption m_retriesOption;
     QCommandLineOption m_parallelOption;
     QCommandLineOption m_connectionsOption;
+    QCommandLineOption m_maxRetryWaitOption;
+    QCommandLineOption m_lowestSpeedOption;
+    QCommandLineOption m_lowestSpeedTimeOption;
     QCommandLineOption m_screenshotOption;
+    QCommandLineOption m_demoOption;
     QCommandLineOption m_proxyOption;
     QCommandLineOption m_caCertificateOption;
     QCommandLineOption m_checksumOption;
@@ -156,6 +185,10 @@ private:
     QCommandLineOption m_newInstanceOption;
     QCommandLineOption m_verboseOption;
     QCommandLineOption m_quietOption;
+    QCommandLineOption m_daemonOption;
+    QCommandLineOption m_rpcPortOption;
+    QCommandLineOption m_rpcListenAllOption;
+    QCommandLineOption m_rpcSecretOption;
 
     QStringList m_errors;
     Options m_options;

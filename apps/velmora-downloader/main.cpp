@@ -3,6 +3,7 @@
 
 #include "clienttranslations.h"
 #include "commandline.h"
+#include "daemonapp.h"
 #include "terminalapp.h"
 #include "windowapp.h"
 
@@ -42,6 +43,14 @@ int main(int argc, char *argv[])
         CommandLine commandLine;
         commandLine.process(app); // prints, and exits
         return CommandLine::ExitUsage;
+    }
+    // Nor does the daemon, driven over the network alone.
+    if (CommandLine::asksForDaemon(arguments)) {
+        QCoreApplication app(argc, argv);
+        setNames();
+        translate();
+        DaemonApp daemon;
+        return daemon.exec(app);
     }
     // Nor does the terminal: no GUI application is made for it, so that no
     // platform plugin is loaded and no display looked for.

@@ -36,8 +36,8 @@ int TerminalApp::exec(QCoreApplication &app)
             m_savedList.scheduleSave();
         }
     }
-    // As the window does, with nothing else to show.
-    if (m_list.count() == 0 && arguments.isEmpty()) {
+    // As the window does.
+    if (m_options.demo) {
         for (const SimulatedTransfer::Plan &plan : SimulatedTransfer::demo()) {
             auto *transfer = new SimulatedTransfer(plan);
             m_list.add(transfer);

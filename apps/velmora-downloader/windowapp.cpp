@@ -77,7 +77,7 @@ int WindowApp::exec(QCoreApplication &app)
     const QList<Checksum> checksums = m_options.checksums;
     for (int i = 0; i < arguments.size(); ++i)
         window.addUrl(arguments.at(i), checksums.value(i));
-    if (rows->count() == 0 && arguments.isEmpty())
+    if (m_options.demo)
         window.addSimulatedDemo();
     if (m_keepList) {
         m_savedList.save();

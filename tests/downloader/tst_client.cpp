@@ -43,6 +43,7 @@ private Q_SLOTS:
     void urlWithoutScheme();
     void exitStatus_data();
     void exitStatus();
+    void longRetryAfterIsCutAndSaid();
     void savedPreferencesAreTheDefaults();
     void helpNamesTheSavedDefaults_data();
     void helpNamesTheSavedDefaults();
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void https();
     void credentials_data();
     void credentials();
+    void credentialsPerHostAcrossRedirects_data();
+    void credentialsPerHostAcrossRedirects();
     void messagesHoldNoSecrets();
     void savedListComesBackAndGoesOn();
     void quitWhenDoneWithUrlsLeavesTheListAlone();
@@ -572,6 +575,30 @@ void tst_Client::https()
     QVERIFY(m_server->requests.isEmpty());
 }
 
+// A 503 with a Retry-After of a year ends the run, not after a year: each
+// pause is cut to --max-retry-wait, said on stderr, and counted.
+void tst_Client::longRetryAfterIsCutAndSaid()
+{
+    const ClientRun client =
+        run({ QStringLiteral("--quit-when-done"), QStringLiteral("--output-dir"), out(),
+              QStringLiteral("--retries"), QStringLiteral("1"), QStringLiteral("--max-retry-wait"),
+              QStringLiteral("3"),
+              m_server->url(QStringLiteral("/retryafter/9/31536000/y.bin")).toString() });
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, 1);
+    QVERIFY2(client.errors.contains(QRegularExpression(
+                 QStringLiteral("^velmora-downloader: y.bin: Retrying in 3 s \\(1 of 1\\): HTTP "
+                                "503 Service Unavailable; the server asked for 31536000 s "
+                                "\\(Retry-After\\), cut to the 3 s allowed, until "
+                                "\\d\\d:\\d\\d:\\d\\d$"),
+                 QRegularExpression::MultilineOption)),
+             qPrintable(client.errors));
+    QVERIFY2(client.errors.contains(
+                 QStringLiteral("y.bin: Failed: HTTP 503 Service Unavailable (after 1 retry)")),
+             qPrintable(client.errors));
+    QCOMPARE(m_server->requests.size(), 2);
+}
+
 void tst_Client::credentials_data()
 {
     // %S is the server, "127.0.0.1:port".
@@ -671,6 +698,68 @@ void tst_Client::credentials()
     // A row that had them is marked, so that the next run asks again.
     if (restored && exitCode != 0)
         QVERIFY2(state.contains("\"credentials\": true"), state.constData());
+}
+
+// A redirect to another host: that host gets its own ~/.netrc lookup and
+// its own count of challenges, and a refusal names it. Two servers, on
+// 127.0.0.1 and on localhost, each wanting its own user.
+void tst_Client::credentialsPerHostAcrossRedirects_data()
+{
+    QTest::addColumn<QString>("url"); // %A: the first server
+    QTest::addColumn<QByteArray>("netrc");
+    QTest::addColumn<int>("exitCode");
+
+    const QByteArray first("machine 127.0.0.1 login alice password s3cret\n");
+    const QByteArray second("machine localhost login bob password hunter2\n");
+    const QString bare = QStringLiteral("http://%A/auth/away");
+    const QString withUser = QStringLiteral("http://alice:s3cret@%A/auth/away");
+    QTest::newRow("~/.netrc names both") << bare << first + second << 0;
+    QTest::newRow("~/.netrc names the first alone") << bare << first << 1;
+    QTest::newRow("URL for the first, ~/.netrc for the second") << withUser << second << 0;
+    QTest::newRow("URL for the first, nothing for the second") << withUser << QByteArray() << 1;
+}
+
+void tst_Client::credentialsPerHostAcrossRedirects()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, netrc);
+    QFETCH(int, exitCode);
+    TestHttpServer second;
+    QVERIFY(second.isListening());
+    second.authUser = "bob";
+    second.authPassword = "hunter2";
+    second.body = QByteArray(70000, 'b');
+    const QString secondServer = QStringLiteral("http://localhost:%1").arg(second.port());
+    m_server->awayTo = (secondServer + QStringLiteral("/auth/file/c.bin")).toLatin1();
+    if (!netrc.isEmpty()) {
+        const QString netrcPath = QDir(home()).filePath(QStringLiteral(".netrc"));
+        QVERIFY(writeFile(netrcPath, netrc));
+        QCOMPARE(::chmod(QFile::encodeName(netrcPath).constData(), mode_t(0600)), 0);
+    }
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home());
+    const ClientRun client = run(
+        { QStringLiteral("--quit-when-done"), QStringLiteral("--retries"), QStringLiteral("0"),
+          QStringLiteral("--output-dir"), out(),
+          url.replace(QLatin1String("%A"), QStringLiteral("127.0.0.1:%1").arg(m_server->port())) },
+        QString(), env);
+    QVERIFY(client.finished);
+    QCOMPARE(client.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(client.errors.isEmpty(), qPrintable(client.errors));
+        QCOMPARE(finalFilesIn(out()), QStringList { QStringLiteral("c.bin") });
+        QVERIFY(fileContents(QDir(out()).filePath(QStringLiteral("c.bin"))) == second.body);
+        return;
+    }
+    // The second server refused, and is the one named; nothing of the
+    // file is under its name.
+    QVERIFY2(client.errors.endsWith(
+                 QStringLiteral(": Failed: HTTP 401 Unauthorized: %1, where a redirect led, wants "
+                                "a user name and password; ~/.netrc has none for it, or they "
+                                "were refused\n")
+                     .arg(secondServer)),
+             qPrintable(client.errors));
+    QVERIFY(finalFilesIn(out()).isEmpty());
 }
 
 void tst_Client::messagesHoldNoSecrets()

@@ -146,6 +146,33 @@ void tst_ClientChecksum::checksums_data()
         << QStringList { QStringLiteral("a.iso.part") }
         << QStringLiteral("velmora-downloader: a.iso: Failed: checksum mismatch: expected sha256 "
                           "%b (as SHA256SUMS lists it), got %g");
+    // A list there but of no use for the file: a mirror must not switch the
+    // check off by padding or garbling its list. The file is saved and said
+    // to be unchecked, and the exit status says so.
+    QTest::newRow("auto, list over its bound")
+        << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
+                         QStringLiteral("%U/file/a.iso") }
+        << QByteArray("%g  a.iso\n") + QByteArray(2 * 1024 * 1024, '#') + '\n'
+        << 4 << QStringList { QStringLiteral("a.iso") } << QStringList()
+        << QStringLiteral("saved a.iso, *, not checked: SHA256SUMS is larger than 2 MiB");
+    QTest::newRow("auto, name not listed")
+        << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
+                         QStringLiteral("%U/file/a.iso") }
+        << QByteArray("%g  b.iso\n") << 4 << QStringList { QStringLiteral("a.iso") }
+        << QStringList()
+        << QStringLiteral("saved a.iso, *, not checked: SHA256SUMS does not list a.iso");
+    QTest::newRow("auto, listed twice, one digest")
+        << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
+                         QStringLiteral("%U/file/a.iso") }
+        << QByteArray("%g  a.iso\n%g *a.iso\n") << 0 << QStringList { QStringLiteral("a.iso") }
+        << QStringList() << QStringLiteral("saved a.iso, *, sha256 ok per SHA256SUMS");
+    // Two digests: the file is not fetched, and gets no name.
+    QTest::newRow("auto, listed twice, two digests")
+        << QStringList { QStringLiteral("--checksum"), QStringLiteral("auto"),
+                         QStringLiteral("%U/file/a.iso") }
+        << QByteArray("%g  a.iso\n%b  a.iso\n") << 1 << QStringList() << QStringList()
+        << QStringLiteral("velmora-downloader: a.iso: Failed: SHA256SUMS lists a.iso twice, "
+                          "with two digests");
 }
 
 void tst_ClientChecksum::checksums()

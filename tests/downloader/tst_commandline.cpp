@@ -30,6 +30,7 @@ private Q_SLOTS:
     void onlyPrints();
     void asksForTerminal_data();
     void asksForTerminal();
+    void daemonOptions();
     void limitRate_data();
     void limitRate();
     void checksumsGoToTheirUrls_data();
@@ -56,6 +57,8 @@ void tst_CommandLine::defaults()
     QVERIFY(!commandLine.options().quitWhenDone);
     QVERIFY(commandLine.options().outputDirectory.isEmpty());
     QVERIFY(commandLine.options().screenshot.isEmpty());
+    // No simulated rows unless asked for.
+    QVERIFY(!commandLine.options().demo);
     QVERIFY(commandLine.options().urls.isEmpty());
 
     // Without --output-dir the manager keeps its own default folder.
@@ -66,6 +69,10 @@ void tst_CommandLine::defaults()
     QCOMPARE(manager.maxRetries(), 5);
     QCOMPARE(manager.maxActive(), 4);
     QCOMPARE(manager.connectionsPerFile(), 1);
+    // On unless asked otherwise: below 1 KiB/s for a minute.
+    QCOMPARE(manager.lowSpeedLimit(), qint64(1024));
+    QCOMPARE(manager.lowSpeedTimeMs(), 60 * 1000);
+    QCOMPARE(manager.maxServerPauseMs(), qint64(5 * 60 * 1000));
 }
 
 void tst_CommandLine::valuesReachTheManager()
@@ -79,14 +86,18 @@ void tst_CommandLine::valuesReachTheManager()
                  QStringLiteral("--output-dir"), dir.path(), QStringLiteral("--retries"),
                  QStringLiteral(" 0 "), QStringLiteral("--parallel"), QStringLiteral("100"),
                  QStringLiteral("--connections"), QStringLiteral("16"),
+                 QStringLiteral("--max-retry-wait"), QStringLiteral("90"),
+                 QStringLiteral("--lowest-speed"), QStringLiteral("2k"),
+                 QStringLiteral("--lowest-speed-time"), QStringLiteral("30"),
                  QStringLiteral("--quit-when-done"), QStringLiteral("--screenshot"),
-                 QStringLiteral("shot.png") } + urls)),
+                 QStringLiteral("shot.png"), QStringLiteral("--demo") } + urls)),
              qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
     QCOMPARE(commandLine.options().outputDirectory, dir.path());
     QCOMPARE(commandLine.options().retries, 0);
     QCOMPARE(commandLine.options().parallel, 100);
     QVERIFY(commandLine.options().quitWhenDone);
     QCOMPARE(commandLine.options().screenshot, QStringLiteral("shot.png"));
+    QVERIFY(commandLine.options().demo);
     // As given: the program parses each again where it adds the row.
     QCOMPARE(commandLine.options().urls, urls);
 
@@ -96,6 +107,9 @@ void tst_CommandLine::valuesReachTheManager()
     QCOMPARE(manager.maxRetries(), 0);
     QCOMPARE(manager.maxActive(), 100);
     QCOMPARE(manager.connectionsPerFile(), 16);
+    QCOMPARE(manager.maxServerPauseMs(), qint64(90 * 1000));
+    QCOMPARE(manager.lowSpeedLimit(), qint64(2048));
+    QCOMPARE(manager.lowSpeedTimeMs(), 30 * 1000);
 }
 
 void tst_CommandLine::savedPreferencesStayUnlessGiven()
@@ -109,6 +123,9 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     manager.setConnectionsPerFile(6);
     manager.setRateLimit(5000);
     manager.setVerifyPublishedChecksums(true);
+    manager.setMaxServerPauseMs(7000);
+    manager.setLowSpeedLimit(0);
+    manager.setLowSpeedTimeMs(9000);
     CommandLine none;
     QVERIFY(none.parse(program({})));
     Application::configure(none.options(), &manager);
@@ -118,6 +135,9 @@ void tst_CommandLine::savedPreferencesStayUnlessGiven()
     QCOMPARE(manager.connectionsPerFile(), 6);
     QCOMPARE(manager.rateLimit(), qint64(5000));
     QVERIFY(manager.verifyPublishedChecksums());
+    QCOMPARE(manager.maxServerPauseMs(), qint64(7000));
+    QCOMPARE(manager.lowSpeedLimit(), qint64(0));
+    QCOMPARE(manager.lowSpeedTimeMs(), 9000);
 
     // Given as the defaults are, they still count.
     CommandLine given;
@@ -165,6 +185,23 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("connections not a number")
         << QStringList { QStringLiteral("--connections"), QStringLiteral("max"), url }
         << QStringList { QStringLiteral("--connections takes a whole number from 1 to 16, not \"max\"") };
+    QTest::newRow("max-retry-wait above a day")
+        << QStringList { QStringLiteral("--max-retry-wait"), QStringLiteral("86401"), url }
+        << QStringList { QStringLiteral(
+               "--max-retry-wait takes a whole number from 0 to 86400, not \"86401\"") };
+    QTest::newRow("max-retry-wait with a unit")
+        << QStringList { QStringLiteral("--max-retry-wait"), QStringLiteral("5m"), url }
+        << QStringList { QStringLiteral(
+               "--max-retry-wait takes a whole number from 0 to 86400, not \"5m\"") };
+    QTest::newRow("lowest speed not a rate")
+        << QStringList { QStringLiteral("--lowest-speed"), QStringLiteral("slow"), url }
+        << QStringList { QStringLiteral(
+               "--lowest-speed \"slow\": not a number of bytes per second; give bytes per "
+               "second such as 1k (k: KiB, M: MiB), or 0 for no bound") };
+    QTest::newRow("no time for the lowest speed")
+        << QStringList { QStringLiteral("--lowest-speed-time"), QStringLiteral("0"), url }
+        << QStringList { QStringLiteral(
+               "--lowest-speed-time takes a whole number from 1 to 3600, not \"0\"") };
     // The first bad option ends the checks; the URLs are not looked at.
     QTest::newRow("first bad option only")
         << QStringList { QStringLiteral("--parallel"), QStringLiteral("0"), QStringLiteral("--retries"),
@@ -216,6 +253,26 @@ void tst_CommandLine::badInputIsNamed_data()
     QTest::newRow("option without its value")
         << QStringList { QStringLiteral("--parallel") }
         << QStringList { QStringLiteral("Missing value after '--parallel'.") };
+    // The remote control: never without a secret, never beside the terminal.
+    QTest::newRow("daemon without a secret")
+        << QStringList { QStringLiteral("--daemon") }
+        << QStringList { QStringLiteral("--daemon needs --rpc-secret: a token every call must carry") };
+    QTest::newRow("daemon with an empty secret")
+        << QStringList { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=") }
+        << QStringList { QStringLiteral("--daemon needs --rpc-secret: a token every call must carry") };
+    QTest::newRow("rpc option without daemon")
+        << QStringList { QStringLiteral("--rpc-listen-all"), url }
+        << QStringList { QStringLiteral("--rpc-listen-all needs --daemon") };
+    QTest::newRow("daemon that quits")
+        << QStringList { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=x"),
+                         QStringLiteral("--quit-when-done") }
+        << QStringList { QStringLiteral(
+               "--daemon runs until it is stopped: not with --quit-when-done or --screenshot") };
+    QTest::newRow("rpc port out of range")
+        << QStringList { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=x"),
+                         QStringLiteral("--rpc-listen-port=65536") }
+        << QStringList { QStringLiteral(
+               "--rpc-listen-port takes a whole number from 0 to 65535, not \"65536\"") };
 }
 
 void tst_CommandLine::badInputIsNamed()
@@ -231,10 +288,12 @@ void tst_CommandLine::helpNamesEveryOption()
 {
     CommandLine commandLine;
     const QString help = commandLine.helpText();
-    for (const char *option : { "--output-dir <dir>", "--quit-when-done", "--retries <n>",
-                                "--parallel <n>", "--screenshot <file>", "--proxy <url>",
-                                "--ca-certificate <file>", "--help", "--version",
-                                "[URL...]" })
+    for (const char *option :
+         { "--output-dir <dir>", "--quit-when-done", "--retries <n>", "--parallel <n>",
+           "--screenshot <file>", "--proxy <url>", "--ca-certificate <file>",
+           "--max-retry-wait <n>", "--lowest-speed <rate>", "--lowest-speed-time <n>", "--demo",
+           "--help", "--version", "--daemon", "--rpc-listen-port <port>", "--rpc-listen-all",
+           "--rpc-secret <token>", "[URL...]" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(
         QDir::toNativeSeparators(DownloadManager::defaultOutputDirectory())));
@@ -370,6 +429,32 @@ void tst_CommandLine::asksForTerminal()
         QVERIFY(options->quitWhenDone);
         QVERIFY(options->screenshot.isEmpty());
     }
+}
+
+void tst_CommandLine::daemonOptions()
+{
+    const QStringList defaults = program(
+        { QStringLiteral("--daemon"), QStringLiteral("--rpc-secret"), QStringLiteral("t0k") });
+    QVERIFY(CommandLine::asksForDaemon(defaults));
+    QVERIFY(!CommandLine::asksForTerminal(defaults));
+    CommandLine commandLine;
+    std::optional<CommandLine::Options> options = commandLine.parse(defaults);
+    QVERIFY2(options, qPrintable(commandLine.errors().join(QLatin1Char('\n'))));
+    QVERIFY(options->daemon);
+    QCOMPARE(options->rpcPort, 6800);
+    QVERIFY(!options->rpcListenAll);
+    QCOMPARE(options->rpcSecret, QStringLiteral("t0k"));
+    // A daemon never hands its URLs to a window.
+    QVERIFY(!options->mayHandOver());
+
+    options = commandLine.parse(program({ QStringLiteral("--daemon"), QStringLiteral("--rpc-secret=s"),
+                                          QStringLiteral("--rpc-listen-port=0"),
+                                          QStringLiteral("--rpc-listen-all") }));
+    QVERIFY(options);
+    QCOMPARE(options->rpcPort, 0);
+    QVERIFY(options->rpcListenAll);
+    QVERIFY(!CommandLine::asksForDaemon(program({ QStringLiteral("--daemon"),
+                                                  QStringLiteral("--help") })));
 }
 
 void tst_CommandLine::onlyPrints()

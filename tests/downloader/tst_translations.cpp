@@ -18,8 +18,10 @@
 #include "tablecolumns.h"
 #include "testhttpserver.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void cleanup();
 
     void menusAndButtons();
+    void columnHeaders();
     void statusColumn_data();
     void statusColumn();
     void sizesHaveADecimalComma();
@@ -159,6 +162,28 @@ void tst_Translations::menusAndButtons()
                              .arg(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText))),
         qPrintable(entries.join(QLatin1String(" | "))));
     openMenu()->close();
+}
+
+void tst_Translations::columnHeaders()
+{
+    MyQDownloadTable *table = m_window->table();
+    const QStringList german = { QStringLiteral("Vorgang"),  QStringLiteral("Name"),
+                                 QString::fromUtf8("Größe"), QStringLiteral("Fortschritt"),
+                                 QStringLiteral("Tempo"),    QStringLiteral("Status") };
+    QCOMPARE(table->columnCount(), german.size());
+    // What the eye reads and what a screen reader says of each column.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(table);
+    QVERIFY(iface && iface->tableInterface());
+    for (int column = 0; column < german.size(); ++column) {
+        QCOMPARE(table->horizontalHeaderItem(column)->text(), german.at(column));
+        QCOMPARE(iface->tableInterface()->columnDescription(column), german.at(column));
+    }
+    const QString tip = table->horizontalHeaderItem(0)->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("Angekreuzt")), qPrintable(tip));
+    // The Operation column keeps the room its German title needs.
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY2(header->sectionSize(0) >= header->sectionSizeHint(0),
+             qPrintable(QString::number(header->sectionSize(0))));
 }
 
 void tst_Translations::statusColumn_data()

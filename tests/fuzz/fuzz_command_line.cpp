@@ -12,6 +12,7 @@
 #include "commandline.h"
 #include "downloadmanager.h"
 #include "fuzzcheck.h"
+#include "ratelimiter.h"
 
 namespace {
 bool isProxyVariable(const QString &argument)
@@ -72,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(options->retries >= 0 && options->retries <= 100, what);
     FUZZ_CHECK(options->parallel >= 1 && options->parallel <= 100, what);
+    FUZZ_CHECK(options->maxRetryWait >= -1 && options->maxRetryWait <= 24 * 3600, what);
+    FUZZ_CHECK(options->lowestSpeed >= -1 && options->lowestSpeed <= RateLimiter::MaxRate, what);
+    FUZZ_CHECK(options->lowestSpeedTime == -1
+                   || (options->lowestSpeedTime >= 1 && options->lowestSpeedTime <= 3600),
+               what);
     FUZZ_CHECK(options->outputDirectory.isEmpty()
                    || !options->outputDirectory.trimmed().isEmpty(),
                what);

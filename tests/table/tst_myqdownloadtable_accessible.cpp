@@ -10,6 +10,15 @@
 #include <QAccessible>
 #include <QtTest>
 
+#include <utility>
+
+namespace {
+// The Progress cells a progress update meets: the table's own, a clone of
+// it, a plain one put in from outside, the table's own with a text that the
+// application set.
+enum ProgressCell { TableCell, ClonedCell, PlainCell, SpokenCell };
+} // namespace
+
 class tst_MyQDownloadTableAccessible : public QObject
 {
     Q_OBJECT
@@ -124,25 +133,63 @@ void tst_MyQDownloadTableAccessible::cells()
 
 void tst_MyQDownloadTableAccessible::progressFollowsEveryWrite_data()
 {
+    QTest::addColumn<int>("cell");
     QTest::addColumn<int>("percent");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("changes");
 
-    QTest::newRow("done") << 100 << QStringLiteral("100%");
-    QTest::newRow("over") << 150 << QStringLiteral("150%");
-    QTest::newRow("negative") << -5 << QStringLiteral("-5%");
+    QTest::newRow("done") << int(TableCell) << 100 << QStringLiteral("100%") << 1;
+    QTest::newRow("over") << int(TableCell) << 150 << QStringLiteral("150%") << 1;
+    QTest::newRow("negative") << int(TableCell) << -5 << QStringLiteral("-5%") << 1;
+    QTest::newRow("unchanged") << int(TableCell) << 42 << QStringLiteral("42%") << 0;
+    QTest::newRow("cloned cell") << int(ClonedCell) << 7 << QStringLiteral("7%") << 1;
+    // A cell put in from outside gets the bar's text written beside the percent.
+    QTest::newRow("plain cell") << int(PlainCell) << 7 << QStringLiteral("7%") << 2;
+    // The application's own text gives way to the bar's.
+    QTest::newRow("application's text") << int(SpokenCell) << 7 << QStringLiteral("7%") << 2;
 }
 
 void tst_MyQDownloadTableAccessible::progressFollowsEveryWrite()
 {
+    QFETCH(int, cell);
     QFETCH(int, percent);
     QFETCH(QString, name);
+    QFETCH(int, changes);
 
-    m_table->ModifyProgress(0, percent);
     QAccessibleTableInterface *table = tableInterface();
     QVERIFY(table);
+    const QString before = cell == SpokenCell ? QStringLiteral("stalled") : QStringLiteral("42%");
+    switch (cell) {
+    case ClonedCell:
+        m_table->setItem(0, ProgressColumn, m_table->item(0, ProgressColumn)->clone());
+        break;
+    case PlainCell:
+        m_table->setItem(0, ProgressColumn, new QTableWidgetItem);
+        m_table->item(0, ProgressColumn)->setData(Qt::UserRole, 42);
+        m_table->item(0, ProgressColumn)->setData(Qt::AccessibleTextRole, before);
+        break;
+    case SpokenCell:
+        m_table->item(0, ProgressColumn)->setData(Qt::AccessibleTextRole, before);
+        break;
+    }
+    QCOMPARE(table->cellAt(0, ProgressColumn)->text(QAccessible::Name), before);
+
+    QSignalSpy changed(m_table->model(), &QAbstractItemModel::dataChanged);
+    m_table->ModifyProgress(0, percent);
     QCOMPARE(table->cellAt(0, ProgressColumn)->text(QAccessible::Name), name);
     // The percent itself is unchanged for the delegate and the application.
     QCOMPARE(m_table->item(0, ProgressColumn)->data(Qt::UserRole).toInt(), percent);
+
+    // A progress update is the table's most frequent write: one change of
+    // the percent alone, which the reader's text follows.
+    QCOMPARE(changed.size(), changes);
+    const QModelIndex progress = m_table->model()->index(0, ProgressColumn);
+    for (const QList<QVariant> &change : std::as_const(changed)) {
+        QCOMPARE(change.at(0).toModelIndex(), progress);
+        QCOMPARE(change.at(1).toModelIndex(), progress);
+    }
+    if (changes > 0)
+        QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int> { Qt::UserRole });
 }
 
 QTEST_MAIN(tst_MyQDownloadTableAccessible)

@@ -20,6 +20,9 @@ const char RetriesKey[] = "downloads/retries";
 const char ConnectionsKey[] = "downloads/connections";
 const char SpeedLimitKey[] = "downloads/speedLimit";
 const char VerifyChecksumsKey[] = "downloads/verifyChecksums";
+const char MaxRetryWaitKey[] = "downloads/maxRetryWait";
+const char LowestSpeedKey[] = "downloads/lowestSpeed";
+const char LowestSpeedTimeKey[] = "downloads/lowestSpeedTime";
 // The window's own, in a group of their own.
 const char WindowGeometryKey[] = "window/geometry";
 const char WindowColumnWidthsKey[] = "window/columnWidths";
@@ -52,6 +55,9 @@ ClientSettings::ClientSettings()
     , connections(1)
     , speedLimit(0)
     , verifyChecksums(false)
+    , maxRetryWait(int(DownloadSettings().maxServerPauseMs / 1000))
+    , lowestSpeed(DownloadSettings().lowSpeedLimit)
+    , lowestSpeedTime(DownloadSettings().lowSpeedTimeMs / 1000)
 {
 }
 
@@ -72,6 +78,12 @@ ClientSettings ClientSettings::load()
     loaded.speedLimit =
         qMin(readNumber(settings, SpeedLimitKey, 0, std::numeric_limits<qint64>::max(), 0),
              RateLimiter::MaxRate);
+    loaded.maxRetryWait =
+        int(readNumber(settings, MaxRetryWaitKey, 0, MaxRetryWait, loaded.maxRetryWait));
+    loaded.lowestSpeed =
+        readNumber(settings, LowestSpeedKey, 0, RateLimiter::MaxRate, loaded.lowestSpeed);
+    loaded.lowestSpeedTime = int(
+        readNumber(settings, LowestSpeedTimeKey, 1, MaxLowestSpeedTime, loaded.lowestSpeedTime));
     const QVariant verify = settings.value(QLatin1String(VerifyChecksumsKey));
     // QSettings gives "true" and "false" back as text from the file.
     if (verify.isValid())
@@ -89,6 +101,9 @@ bool ClientSettings::save() const
     settings.setValue(QLatin1String(ConnectionsKey), connections);
     settings.setValue(QLatin1String(SpeedLimitKey), speedLimit);
     settings.setValue(QLatin1String(VerifyChecksumsKey), verifyChecksums);
+    settings.setValue(QLatin1String(MaxRetryWaitKey), maxRetryWait);
+    settings.setValue(QLatin1String(LowestSpeedKey), lowestSpeed);
+    settings.setValue(QLatin1String(LowestSpeedTimeKey), lowestSpeedTime);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
@@ -102,6 +117,9 @@ ClientSettings ClientSettings::of(const DownloadManager *manager)
     current.connections = manager->connectionsPerFile();
     current.speedLimit = manager->rateLimit();
     current.verifyChecksums = manager->verifyPublishedChecksums();
+    current.maxRetryWait = int(manager->maxServerPauseMs() / 1000);
+    current.lowestSpeed = manager->lowSpeedLimit();
+    current.lowestSpeedTime = manager->lowSpeedTimeMs() / 1000;
     return current;
 }
 
@@ -113,6 +131,9 @@ void ClientSettings::applyTo(DownloadManager *manager) const
     manager->setConnectionsPerFile(connections);
     manager->setRateLimit(speedLimit);
     manager->setVerifyPublishedChecksums(verifyChecksums);
+    manager->setMaxServerPauseMs(qint64(maxRetryWait) * 1000);
+    manager->setLowSpeedLimit(lowestSpeed);
+    manager->setLowSpeedTimeMs(lowestSpeedTime * 1000);
     // More slots may be free now.
     manager->schedule();
 }

@@ -30,6 +30,10 @@ public:
     static const int MaxParallel = 100;
     static const int MaxRetries = 100;
     static const int MaxConnections = 16;
+    // Seconds: a day of a server's Retry-After at most.
+    static const int MaxRetryWait = 24 * 3600;
+    // Seconds over which the lowest speed is measured: an hour at most.
+    static const int MaxLowestSpeedTime = 3600;
 
     // Every value at its default: the manager's defaults and the user's
     // download folder.
@@ -50,6 +54,9 @@ public:
     int connections;
     qint64 speedLimit; // bytes a second, all downloads together; 0 for none
     bool verifyChecksums;
+    int maxRetryWait; // seconds of a server's Retry-After, at most
+    qint64 lowestSpeed; // bytes a second a download keeps up; 0 for no bound
+    int lowestSpeedTime; // seconds over which it is measured
 
     // Where the file is, for a message that says it cannot be written.
     static QString fileName();
@@ -70,7 +77,8 @@ public:
     {
         return folder == other.folder && parallel == other.parallel && retries == other.retries
             && connections == other.connections && speedLimit == other.speedLimit
-            && verifyChecksums == other.verifyChecksums;
+            && verifyChecksums == other.verifyChecksums && maxRetryWait == other.maxRetryWait
+            && lowestSpeed == other.lowestSpeed && lowestSpeedTime == other.lowestSpeedTime;
     }
     bool operator!=(const ClientSettings &other) const { return !(*this == other); }
 };

@@ -13,6 +13,7 @@
 #include "transferrequest.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,7 +32,9 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
     , m_dir(directory)
     , m_limiter(std::make_shared<RateLimiter>())
 {
-    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr });
+    // Its connections share one part of the limit for all: the limit is
+    // shared evenly among downloads, however many connections each has.
+    m_single.setLimiters({ m_limiter, context ? context->sharedLimiter() : nullptr }, this);
     connect(&m_single, &SingleRequest::throttleReady, this, &Download::onThrottleReady);
     connect(&m_single, &SingleRequest::silent, this, &Download::onInactivity);
     connect(&m_single, &SingleRequest::headersReceived, this, &Download::onHeadersReceived);
@@ -48,6 +51,10 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
     connect(&m_rate, &RateMeter::due, this, [this] {
         setRate(m_rate.sample(m_bytes));
         setReceived(m_bytes);
+    });
+    m_lowSpeed.setSources([this] { return m_bytes; }, [this] { return isSlowOnPurpose(); });
+    connect(&m_lowSpeed, &LowSpeedWatch::tooSlow, this, [this](const QString &reason) {
+        failOrRetry(reason, HttpResponse::Outcome::Transient);
     });
     connect(&m_retry, &RetryPause::over, this, [this] {
         TransferStatus due = TransferStatus::of(TransferStatus::Reason::RetryDue, m_retry.reason());
@@ -118,6 +125,11 @@ qint64 Download::retryRemainingMs() const
     return m_retry.remainingMs(m_context ? m_context->settings().retryTimeScale : 1.0);
 }
 
+void Download::setChosenName(const QString &name)
+{
+    m_chosenName = name.isEmpty() ? QString() : FileNames::sanitize(name);
+}
+
 void Download::restore(const QString &fileName, State state, const TransferStatus &status,
                        qint64 total, qint64 received, bool confirmed)
 {
@@ -156,7 +168,18 @@ void Download::start()
                                     PublishedChecksums::listNames().constFirst()));
         m_checksum.lookUp(
             m_context->publishedChecksums(), m_url, this,
-            [this] { return state() == State::Connecting; }, [this] { startRequest(); });
+            [this] { return state() == State::Connecting; },
+            [this] {
+                // Whichever digest the file matched, the list's other one
+                // says it may be the wrong file: nothing is fetched. Retry
+                // asks for the list again, which may be fixed by then.
+                if (m_checksum.isConflicting()) {
+                    m_context->publishedChecksums()->forget(m_url);
+                    fail(m_checksum.lookupReason());
+                    return;
+                }
+                startRequest();
+            });
         return;
     }
     startRequest();
@@ -441,9 +464,32 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     m_restarts = 0;
     const qint64 base = m_context ? m_context->settings().retryDelayMs : 1000;
     const double scale = m_context ? m_context->settings().retryTimeScale : 1.0;
-    m_retry.start(reason, RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs), scale);
+    const qint64 cap =
+        m_context ? m_context->settings().maxServerPauseMs : DownloadSettings().maxServerPauseMs;
+    const qint64 pause = RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs, cap);
+    m_retry.start(reason, pause, scale, retryAfterMs);
     setReceived(m_bytes);
     onRetryTick();
+    // A pause of the server's may be long: the row says until when, and so
+    // does stderr, for a run that no one watches.
+    if (retryAfterMs >= 0 && m_context)
+        Q_EMIT m_context->serverPause(name().isEmpty() ? m_url.toDisplayString() : name(),
+                                      retryPending(pause));
+}
+
+TransferStatus Download::retryPending(qint64 leftMs) const
+{
+    TransferStatus pending =
+        TransferStatus::of(TransferStatus::Reason::RetryPending, m_retry.reason());
+    pending.retry = m_retry.used();
+    pending.retries = maxRetries();
+    pending.retryLeftMs = leftMs;
+    if (m_retry.serverAskedMs() >= 0) {
+        pending.serverAskedMs = m_retry.serverAskedMs();
+        pending.serverPauseMs = m_retry.delayMs();
+        pending.retryUntil = m_retry.until();
+    }
+    return pending;
 }
 
 void Download::onRetryTick()
@@ -451,12 +497,7 @@ void Download::onRetryTick()
     const qint64 left = retryRemainingMs();
     if (left < 0)
         return;
-    TransferStatus pending =
-        TransferStatus::of(TransferStatus::Reason::RetryPending, m_retry.reason());
-    pending.retry = m_retry.used();
-    pending.retries = maxRetries();
-    pending.retryLeftMs = left;
-    setState(State::Waiting, pending);
+    setState(State::Waiting, retryPending(left));
 }
 
 void Download::pause()
@@ -576,6 +617,25 @@ void Download::stopActivity()
 {
     m_single.unwatch();
     m_rate.stop();
+    m_lowSpeed.stop();
+}
+
+void Download::watchSpeed()
+{
+    if (m_context && !m_lowSpeed.isActive())
+        m_lowSpeed.start(m_context->settings().lowSpeedLimit, m_context->settings().lowSpeedTimeMs);
+}
+
+bool Download::isSlowOnPurpose() const
+{
+    if (m_digest.isCatchingUp() || !m_context)
+        return true;
+    const qint64 bound = m_context->settings().lowSpeedLimit;
+    if (m_limiter->isLimited() && m_limiter->rate() < bound)
+        return true;
+    // The limit for all, shared among the connections that read under it.
+    const RateLimiter &shared = *m_context->sharedLimiter();
+    return shared.isLimited() && shared.rate() / qMax(1, shared.readerCount()) < bound;
 }
 
 void Download::dropReply()

@@ -8,6 +8,7 @@
 #include "completion.h"
 #include "expectedchecksum.h"
 #include "httpresponse.h"
+#include "lowspeedwatch.h"
 #include "partclaim.h"
 #include "partfile.h"
 #include "partrecord.h"
@@ -99,6 +100,10 @@ public:
     // nothing, unless the manager verifies published checksums.
     void setExpectedChecksum(const Checksum &checksum) { m_checksum.setGiven(checksum); }
     Checksum expectedChecksum() const { return m_checksum.given(); }
+    bool isUnchecked() const override
+    {
+        return state() == State::Finished && m_checksum.isUnchecked();
+    }
     // Finished, and checked against a checksum (its own or the folder's
     // list) that it matched.
     bool checksumMatched() const
@@ -112,6 +117,12 @@ public:
     bool isSegmented() const { return !m_segments.isEmpty(); }
     // The connections fetching now (0 when none runs).
     int connectionCount() const;
+
+    // The name the file is to have instead of the one the server or the
+    // URL gives (a remote control's "out"): sanitized, and made unique in
+    // the folder as any other. Before the first response; later, the name
+    // is chosen already.
+    void setChosenName(const QString &name);
 
     // A row brought back from the saved list, as it was.
     void restore(const QString &fileName, State state, const TransferStatus &status, qint64 total,
@@ -183,7 +194,14 @@ private:
     void failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                      qint64 retryAfterMs = -1);
     void fail(const QString &reason, int retriesUsed = 0);
+    // The Waiting status of the retry pause that runs, leftMs of it left.
+    TransferStatus retryPending(qint64 leftMs) const;
     void stopActivity();
+    // The lowest speed is watched from now, while the body flows.
+    void watchSpeed();
+    // The user's limit for this download keeps it below the lowest speed,
+    // or it reads nothing of its own accord now.
+    bool isSlowOnPurpose() const;
     void dropReply();
     void recordPart();
     void forgetPart();
@@ -205,6 +223,7 @@ private:
     QUrl m_url;
     QDir m_dir;
     QString m_fileName; // chosen on the first response, kept across resumes
+    QString m_chosenName; // sanitized; empty: the server's or the URL's
     PartFile m_part;
     QByteArray m_buffer; // the read block when there is no manager
 
@@ -229,6 +248,7 @@ private:
     std::shared_ptr<RateLimiter> m_limiter;
     SingleRequest m_single;
     RateMeter m_rate;
+    LowSpeedWatch m_lowSpeed;
 
     ExpectedChecksum m_checksum;
     StreamDigest m_digest;

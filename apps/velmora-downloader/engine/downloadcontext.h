@@ -4,6 +4,8 @@
 #ifndef DOWNLOADCONTEXT_H
 #define DOWNLOADCONTEXT_H
 
+#include "transferstatus.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QThreadPool>
@@ -28,7 +30,14 @@ struct DownloadSettings
     qint64 minSegmentSize = 1024 * 1024;
     qint64 retryDelayMs = 1000;
     double retryTimeScale = 1.0;
+    // The most a server's Retry-After holds a retry back: a server that
+    // asks for a year must not hold a run for a year.
+    qint64 maxServerPauseMs = 5 * 60 * 1000;
     qint64 readBufferSize = 1024 * 1024;
+    // A download slower than lowSpeedLimit bytes a second over
+    // lowSpeedTimeMs is retried (LowSpeedWatch); 0 either: never.
+    qint64 lowSpeedLimit = 1024;
+    int lowSpeedTimeMs = 60 * 1000;
     bool verifyPublishedChecksums = false;
 };
 
@@ -86,6 +95,10 @@ Q_SIGNALS:
     void promptEnded();
     // The manager goes: downloads end their connections and let go.
     void closing();
+    // A retry waits for a pause the server asked for, which may be long:
+    // the user should know while no one may be looking at the row
+    // (DownloadManager::serverPause()).
+    void serverPause(const QString &name, const TransferStatus &status);
 
 private:
     RequestTransport *m_transport;

@@ -31,6 +31,7 @@ DownloadManager::DownloadManager(QObject *parent)
     hooks.stateFile = [this] { return m_stateFile.get(); };
     hooks.publishedChecksums = [this] { return publishedChecksums(); };
     m_context = std::make_unique<DownloadContext>(m_transport.get(), std::move(hooks));
+    connect(m_context.get(), &DownloadContext::serverPause, this, &DownloadManager::serverPause);
     m_transport->setCredentials([this](const CredentialsRequest &request, const QString &key,
                                        int attempt, QString *user, QString *password) {
         return fillCredentials(request, key, attempt, user, password);

@@ -4,6 +4,8 @@
 #ifndef DOWNLOADMANAGER_H
 #define DOWNLOADMANAGER_H
 
+#include "transferstatus.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -118,6 +120,13 @@ public:
     // minute. Retry-After replaces it.
     qint64 retryDelayMs() const { return settings().retryDelayMs; }
     void setRetryDelayMs(qint64 ms) { m_context->settings().retryDelayMs = qMax(qint64(0), ms); }
+    // The longest pause a server's Retry-After gets (5 minutes by default);
+    // a longer one is cut to it, and the row says so.
+    qint64 maxServerPauseMs() const { return settings().maxServerPauseMs; }
+    void setMaxServerPauseMs(qint64 ms)
+    {
+        m_context->settings().maxServerPauseMs = qMax(qint64(0), ms);
+    }
     // Real time per second of pause, 1.0 by default: the texts still say
     // "Retrying in 4 s" while a test waits 40 ms at 0.01.
     double retryTimeScale() const { return settings().retryTimeScale; }
@@ -132,6 +141,18 @@ public:
     // limit of its own besides (Download::setRateLimit()).
     qint64 rateLimit() const;
     void setRateLimit(qint64 bytesPerSecond);
+    // The lowest speed: a download that gets fewer than lowSpeedLimit()
+    // bytes a second on average over lowSpeedTimeMs() is a transient
+    // failure, retried from its .part; 1 KiB/s over a minute by default, 0
+    // either for no bound. Not while a speed limit of the user's for it is
+    // below the bound.
+    qint64 lowSpeedLimit() const { return settings().lowSpeedLimit; }
+    void setLowSpeedLimit(qint64 bytesPerSecond)
+    {
+        m_context->settings().lowSpeedLimit = qMax(qint64(0), bytesPerSecond);
+    }
+    int lowSpeedTimeMs() const { return settings().lowSpeedTimeMs; }
+    void setLowSpeedTimeMs(int ms) { m_context->settings().lowSpeedTimeMs = qMax(0, ms); }
     // Whether a download is checked against the SHA256SUMS published
     // beside it.
     bool verifyPublishedChecksums() const { return settings().verifyPublishedChecksums; }
@@ -177,6 +198,10 @@ Q_SIGNALS:
     // Something the user should know that belongs to no row, such as a
     // netrc file that is not private; the program prints it.
     void notice(const QString &text);
+    // The download called name may wait a long time (a server's
+    // Retry-After): status says how long and until when, and the program
+    // prints it, for a run that no one watches.
+    void serverPause(const QString &name, const TransferStatus &status);
     // setRateLimit() changed the limit for all downloads.
     void rateLimitChanged(qint64 bytesPerSecond);
 

@@ -66,6 +66,9 @@ void Download::sendRequest()
 
     m_single.start(m_context, m_url, m_offset, m_validator);
     m_rate.restart(m_bytes);
+    // Watched again once the body flows; the connection's own wait is
+    // the watch for silence's.
+    m_lowSpeed.stop();
 }
 
 void Download::onHeadersReceived()
@@ -146,8 +149,10 @@ bool Download::handleHeaders()
     const qint64 total = decision.total;
 
     if (m_fileName.isEmpty()) {
-        QString candidate =
-            FileNames::fromContentDisposition(m_single.request()->header("Content-Disposition"));
+        QString candidate = m_chosenName;
+        if (candidate.isEmpty())
+            candidate = FileNames::fromContentDisposition(
+                m_single.request()->header("Content-Disposition"));
         if (candidate.isEmpty())
             candidate = FileNames::fromUrl(m_single.request()->url());
         if (candidate.isEmpty())
@@ -180,6 +185,7 @@ bool Download::handleHeaders()
     setReceived(m_bytes);
     setState(State::Downloading, m_note);
     m_rate.start();
+    watchSpeed();
     // Where the server takes ranges, the rest of the file may come over
     // several connections; this reply goes on as the first of them.
     if (startSegments(status)) {
@@ -199,6 +205,17 @@ QString Download::authenticationHint(int status) const
                  "http://user:password@host:port)");
     if (status != 401)
         return QString();
+    // A redirect led to another server: the URL's user name and password
+    // were never its to use, and it is the one to name.
+    const QUrl asked = m_single.request() ? m_single.request()->url() : m_url;
+    if (asked.host() != m_url.host() || asked.port() != m_url.port())
+        return QLatin1String(": ")
+            + tr("%1, where a redirect led, wants a user name and password; ~/.netrc has none "
+                 "for it, or they were refused")
+                  .arg(asked
+                           .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                     | QUrl::RemoveFragment)
+                           .toDisplayString());
     if (!m_url.userName().isEmpty())
         return QLatin1String(": ") + tr("the user name or password was refused");
     if (m_credentialsForgotten)

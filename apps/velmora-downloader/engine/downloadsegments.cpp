@@ -97,11 +97,12 @@ void Download::runSegments(TransferRequest *first)
     auto *fetch =
         new SegmentedFetch(m_context, m_url, m_validator, m_expected, &m_part, &m_segments, this);
     m_fetch = fetch;
-    fetch->setLimiters({ m_limiter, m_context->sharedLimiter() });
+    fetch->setLimiters({ m_limiter, m_context->sharedLimiter() }, this);
     connect(fetch, &SegmentedFetch::receiving, this, [this] {
         if (state() == State::Connecting)
             setState(State::Downloading, m_note);
         m_rate.start();
+        watchSpeed();
     });
     connect(fetch, &SegmentedFetch::progressed, this, [this] {
         const qint64 held = SegmentPlan::held(m_segments);

@@ -39,6 +39,20 @@ void ExpectedChecksum::lookUp(PublishedChecksums *published, const QUrl &url, QO
                       });
 }
 
+bool ExpectedChecksum::isConflicting() const
+{
+    return m_given.isNull() && m_looked
+        && m_published.outcome == PublishedChecksums::Lookup::Outcome::Conflicting;
+}
+
+bool ExpectedChecksum::isUnchecked() const
+{
+    using Outcome = PublishedChecksums::Lookup::Outcome;
+    return m_given.isNull() && m_looked
+        && (m_published.outcome == Outcome::NotListed
+            || m_published.outcome == Outcome::Unavailable);
+}
+
 ChecksumOutcome ExpectedChecksum::outcomeOf(const QUrl &url) const
 {
     ChecksumOutcome outcome;
@@ -65,6 +79,8 @@ ChecksumOutcome ExpectedChecksum::outcomeOf(const QUrl &url) const
         outcome.source.clear();
         break;
     case Outcome::Unavailable:
+    case Outcome::Conflicting:
+        // Either is worded "not checked: <reason>".
         outcome.kind = ChecksumOutcome::Kind::Unavailable;
         outcome.reason = m_published.reason;
         break;

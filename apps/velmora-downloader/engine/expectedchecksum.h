@@ -35,6 +35,13 @@ public:
     // receiver is gone, another lookup began, or wanted() says no more.
     void lookUp(PublishedChecksums *published, const QUrl &url, QObject *receiver,
                 std::function<bool()> wanted, std::function<void()> then);
+    // The folder's list was asked and is of no use for this file: it gives
+    // two digests for it (a failure of the download), or it could not be
+    // read or does not list it (a file that is saved unchecked). A folder
+    // that publishes no list is neither: nothing was there to check.
+    bool isConflicting() const;
+    bool isUnchecked() const;
+    QString lookupReason() const { return m_published.reason; }
     // A new start by the user asks the folder again.
     void lookAgain() { m_looked = false; }
 

@@ -110,7 +110,7 @@ PublishedChecksums::Lookup PublishedChecksums::find(const QByteArray &list, cons
             return lookup;
         }
         if (lookup.outcome == Lookup::Outcome::Listed && lookup.checksum != checksum) {
-            lookup.outcome = Lookup::Outcome::Unavailable;
+            lookup.outcome = Lookup::Outcome::Conflicting;
             lookup.checksum = Checksum();
             lookup.reason = tr("%1 lists %2 twice, with two digests").arg(source, fileName);
             return lookup;

@@ -42,7 +42,10 @@ public:
             Listed, // checksum holds the file's digest
             NotListed, // the folder publishes a list without this file
             NotPublished, // neither list is there (404 or 410)
-            Unavailable, // the list could not be fetched; reason says why
+            Unavailable, // the list could not be fetched or used; reason says why
+            // The list gives the file two digests: one of them is wrong,
+            // and the file may be the one that matches it. reason says so.
+            Conflicting,
         };
         Outcome outcome = Outcome::NotPublished;
         Checksum checksum;
@@ -70,7 +73,7 @@ public:
     static QString fileNameOf(const QUrl &fileUrl);
 
     // What the list (the text of source, "SHA256SUMS") says of fileName. A
-    // name listed twice with two digests is not trusted either way.
+    // name listed twice with two digests is Conflicting: trusted neither way.
     static Lookup find(const QByteArray &list, const QString &source, const QString &fileName);
 
     // Calls done (on this thread, never before lookUp returns) with what

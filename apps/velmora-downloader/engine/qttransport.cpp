@@ -245,14 +245,18 @@ void QtTransport::setTrustedAuthorities(const QList<QSslCertificate> &authoritie
 
 void QtTransport::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
 {
-    const int attempt = reply->property("velmora.credentialAttempts").toInt();
-    reply->setProperty("velmora.credentialAttempts", attempt + 1);
     CredentialsRequest request;
     request.url = reply->url();
     request.realm = authenticator->realm();
+    // Counted per server and realm: a redirect to another host starts its
+    // own count, so that it too gets its ~/.netrc entry first.
+    const QString key = serverKey(request.url, request.realm);
+    const QByteArray counter = "velmora.credentialAttempts " + key.toUtf8();
+    const int attempt = reply->property(counter.constData()).toInt();
+    reply->setProperty(counter.constData(), attempt + 1);
     // The URL's own user name and password were refused, if it had any.
     request.retry = attempt > 0 || !request.url.userName().isEmpty();
-    fill(request, serverKey(request.url, request.realm), attempt, authenticator);
+    fill(request, key, attempt, authenticator);
 }
 
 void QtTransport::onProxyAuthenticationRequired(const QNetworkProxy &proxy,

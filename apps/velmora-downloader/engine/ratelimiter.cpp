@@ -46,9 +46,14 @@ qint64 RateLimiter::burst() const
     return full() / Unit;
 }
 
-qint64 RateLimiter::readerCap() const
+int RateLimiter::waitingBeside(const Reader &reader) const
 {
-    return qMax(Unit, full() / qMax(1, m_waiting));
+    return reader.owner ? qMax(1, m_waitingOfOwner.value(reader.owner)) : 1;
+}
+
+qint64 RateLimiter::readerCap(const Reader &reader) const
+{
+    return qMax(Unit, full() / qMax(1, m_waitingParties) / waitingBeside(reader));
 }
 
 void RateLimiter::capPool()
@@ -76,20 +81,23 @@ void RateLimiter::setRate(qint64 bytesPerSecond, qint64 nowMs)
             reader.credit = 0;
         }
         m_waiting = 0;
+        m_waitingParties = 0;
+        m_waitingOfOwner.clear();
         m_unshared = 0;
         m_pool = full();
         return;
     }
-    const qint64 cap = readerCap();
     for (Reader &reader : m_readers)
-        reader.credit = qMin(reader.credit, cap);
+        reader.credit = qMin(reader.credit, readerCap(reader));
     capPool();
 }
 
-int RateLimiter::addReader()
+int RateLimiter::addReader(const void *owner)
 {
     const int id = m_nextReader++;
-    m_readers.insert(id, Reader());
+    Reader reader;
+    reader.owner = owner;
+    m_readers.insert(id, reader);
     return id;
 }
 
@@ -105,6 +113,15 @@ void RateLimiter::setWaiting(Reader &reader, bool waiting)
         return;
     reader.waiting = waiting;
     m_waiting += waiting ? 1 : -1;
+    if (!reader.owner) {
+        m_waitingParties += waiting ? 1 : -1;
+    } else if (waiting) {
+        if (m_waitingOfOwner[reader.owner]++ == 0)
+            ++m_waitingParties;
+    } else if (--m_waitingOfOwner[reader.owner] == 0) {
+        m_waitingOfOwner.remove(reader.owner);
+        --m_waitingParties;
+    }
     if (!waiting) {
         // Earned for waiting: the others' once it waits no more.
         m_pool += reader.credit;
@@ -135,16 +152,18 @@ void RateLimiter::refill(qint64 nowMs)
         m_pool = qMin(full(), m_pool + earned);
         return;
     }
-    // What does not divide evenly waits for the next fill: with many
+    // Each waiting party gets an even part, which its waiting readers
+    // split. What does not divide evenly waits for the next fill: with many
     // readers and a slow rate, each fill is less than a unit each.
     m_unshared += earned;
-    const qint64 share = m_unshared / m_waiting;
-    m_unshared -= share * m_waiting;
-    const qint64 cap = readerCap();
+    const qint64 part = m_unshared / qMax(1, m_waitingParties);
     for (Reader &reader : m_readers) {
         if (!reader.waiting)
             continue;
+        const qint64 share = part / waitingBeside(reader);
+        m_unshared -= share;
         reader.credit += share;
+        const qint64 cap = readerCap(reader);
         if (reader.credit > cap) {
             m_pool += reader.credit - cap;
             reader.credit = cap;
@@ -189,8 +208,17 @@ qint64 RateLimiter::waitMs(int reader, qint64 wanted) const
     const auto it = m_readers.constFind(reader);
     if (it == m_readers.constEnd())
         return 0;
-    // Its part of the rate, once it waits.
-    const qint64 sharing = qMax(1, m_waiting + (it->waiting ? 0 : 1));
+    // Its part of the rate, once it waits: its party's part, split with the
+    // others of its owner that wait.
+    int parties = m_waitingParties;
+    int beside = waitingBeside(*it);
+    if (!it->waiting) {
+        if (!it->owner || !m_waitingOfOwner.contains(it->owner))
+            ++parties;
+        else
+            ++beside;
+    }
+    const qint64 sharing = qMax(1, parties) * qint64(beside);
     const qint64 target = qMin(units(wanted), qMax(Unit, m_rate * TurnMs / sharing));
     const qint64 missing = target - (it->credit + m_pool);
     if (missing <= 0)

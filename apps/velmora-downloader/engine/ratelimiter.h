@@ -20,6 +20,10 @@
  * among them, each holding at most its part of the burst: a reader that
  * wants less than its part takes what it wants and leaves the rest to the
  * others, and none takes the whole bucket because its turn came first.
+ * Readers of one owner (the connections of one download) are one party in
+ * that split and share their owner's part among them: a download fetched
+ * over three connections gets what one fetched over one gets, not three
+ * times as much.
  * Amounts are counted in thousandths of a byte, so that a slow rate read in
  * small steps adds up exactly.
  *
@@ -44,8 +48,10 @@ public:
     // one byte. 0 without a limit.
     qint64 burst() const;
 
-    // A new reader, to be removed when its reply goes.
-    int addReader();
+    // A new reader, to be removed when its reply goes. Readers with the same
+    // owner share one part of what the bucket gains; without an owner
+    // (nullptr) a reader has a part of its own.
+    int addReader(const void *owner = nullptr);
     void removeReader(int reader);
     int readerCount() const { return int(m_readers.size()); }
     // Readers that asked for more than they were allowed and will ask again.
@@ -90,12 +96,16 @@ private:
     {
         qint64 credit = 0; // earned while waiting, not yet read
         bool waiting = false;
+        const void *owner = nullptr;
     };
     void refill(qint64 nowMs);
     void setWaiting(Reader &reader, bool waiting);
     // What the bucket holds at most, and what each waiting reader may hold.
     qint64 full() const;
-    qint64 readerCap() const;
+    qint64 readerCap(const Reader &reader) const;
+    // The waiting readers that share this one's part, itself among them
+    // (1 without an owner).
+    int waitingBeside(const Reader &reader) const;
     // The pool within what the bucket holds beside the readers' credit.
     void capPool();
 
@@ -105,6 +115,10 @@ private:
     qint64 m_lastMs = -1; // when the bucket last filled
     QHash<int, Reader> m_readers;
     int m_waiting = 0;
+    // The parties among the waiting readers: each owner that has one waiting
+    // counts once, a waiting reader without an owner once.
+    int m_waitingParties = 0;
+    QHash<const void *, int> m_waitingOfOwner;
     int m_nextReader = 0;
 };
 

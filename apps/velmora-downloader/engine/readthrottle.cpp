@@ -20,9 +20,11 @@ ReadThrottle::~ReadThrottle()
     stop();
 }
 
-void ReadThrottle::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
+void ReadThrottle::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters,
+                               const void *owner)
 {
     stop();
+    m_owner = owner;
     m_limiters.clear();
     for (const std::shared_ptr<RateLimiter> &limiter : limiters) {
         if (limiter)
@@ -48,7 +50,7 @@ qint64 ReadThrottle::take(qint64 wanted)
     // replies that run.
     if (m_draws.isEmpty()) {
         for (const std::shared_ptr<RateLimiter> &limiter : std::as_const(m_limiters))
-            m_draws << RateLimiter::Draw { limiter.get(), limiter->addReader() };
+            m_draws << RateLimiter::Draw { limiter.get(), limiter->addReader(m_owner) };
     }
     const qint64 allowed = RateLimiter::take(m_draws, wanted, clockMs());
     if (allowed >= wanted) {

@@ -30,8 +30,11 @@ public:
     explicit ReadThrottle(QObject *parent = nullptr);
     ~ReadThrottle() override;
 
-    // Each is drawn from; a null one is skipped.
-    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters);
+    // Each is drawn from; a null one is skipped. The throttles of one owner
+    // (the replies of one download) share one part of each limiter
+    // (RateLimiter::addReader()).
+    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters,
+                     const void *owner = nullptr);
     // Whether any of them limits.
     bool isLimited() const;
 
@@ -56,6 +59,7 @@ Q_SIGNALS:
 private:
     QVector<std::shared_ptr<RateLimiter>> m_limiters;
     QVector<RateLimiter::Draw> m_draws;
+    const void *m_owner = nullptr;
     QTimer m_timer;
 };
 

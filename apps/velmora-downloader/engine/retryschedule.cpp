@@ -15,10 +15,10 @@ bool mayRetry(HttpResponse::Outcome outcome, int used, int max)
     return outcome == HttpResponse::Outcome::Transient && used < max;
 }
 
-qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs)
+qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs, qint64 maxServerPauseMs)
 {
     if (retryAfterMs >= 0)
-        return retryAfterMs;
+        return maxServerPauseMs >= 0 ? qMin(retryAfterMs, maxServerPauseMs) : retryAfterMs;
     const qint64 first = qMax(qint64(0), firstPauseMs);
     // Beyond 2^20 times the first pause the cap has long been reached, and
     // the shift stays far from overflowing.

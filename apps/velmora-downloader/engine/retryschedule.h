@@ -22,8 +22,10 @@ bool mayRetry(HttpResponse::Outcome outcome, int used, int max);
 
 // The pause before retry number `retry` (1 for the first): firstPauseMs,
 // doubling with each further one up to MaxPauseMs, unless the server asked
-// for a pause of its own (retryAfterMs >= 0).
-qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs = -1);
+// for a pause of its own (retryAfterMs >= 0), which is cut to
+// maxServerPauseMs where that is given (>= 0).
+qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs = -1,
+               qint64 maxServerPauseMs = -1);
 
 // The timer interval for a pause of pauseMs at the given time scale (real
 // milliseconds per pause millisecond), within what a QTimer takes.

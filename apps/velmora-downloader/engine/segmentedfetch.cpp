@@ -47,7 +47,7 @@ void SegmentedFetch::start(TransferRequest *first)
         }
         worker->request =
             new SegmentRequest(m_context, first, m_plan->at(worker->segment).next(), this);
-        worker->request->setLimiters(m_limiters);
+        worker->request->setLimiters(m_limiters, m_limiterOwner);
         m_workers.append(worker);
         connectRequest(worker);
         m_receiving = true;
@@ -63,9 +63,11 @@ void SegmentedFetch::start(TransferRequest *first)
     }
 }
 
-void SegmentedFetch::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
+void SegmentedFetch::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters,
+                                 const void *owner)
 {
     m_limiters = limiters;
+    m_limiterOwner = owner;
 }
 
 void SegmentedFetch::limitsChanged()
@@ -107,7 +109,7 @@ void SegmentedFetch::launch(Worker *worker)
     const SegmentPlan::Segment &segment = m_plan->at(worker->segment);
     worker->request = new SegmentRequest(m_context, m_url, m_validator, m_total, segment.next(),
                                          segment.end, this);
-    worker->request->setLimiters(m_limiters);
+    worker->request->setLimiters(m_limiters, m_limiterOwner);
     connectRequest(worker);
 }
 

@@ -61,9 +61,10 @@ public:
     int connectionCount() const { return int(m_workers.size()); }
     // The server sent the whole file in place of a range: one connection.
     bool fellBackToOne() const { return m_single; }
-    // The speed limits every connection reads under, each on its own
-    // (SegmentRequest::setLimiters()); limitsChanged() when one changed.
-    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters);
+    // The speed limits every connection reads under, all of them as the
+    // owner's readers (SegmentRequest::setLimiters()), so that they share
+    // one part of a limit; limitsChanged() when one changed.
+    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters, const void *owner);
     void limitsChanged();
 
 Q_SIGNALS:
@@ -125,6 +126,7 @@ private:
     bool m_stopped = false;
     bool m_receiving = false;
     QVector<std::shared_ptr<RateLimiter>> m_limiters;
+    const void *m_limiterOwner = nullptr;
     int m_waiting = 0; // as last reported
     QString m_lastReason;
 };

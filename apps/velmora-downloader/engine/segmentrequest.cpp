@@ -66,9 +66,10 @@ SegmentRequest::~SegmentRequest()
     drop();
 }
 
-void SegmentRequest::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
+void SegmentRequest::setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters,
+                                 const void *owner)
 {
-    m_throttle.setLimiters(limiters);
+    m_throttle.setLimiters(limiters, owner);
     connect(&m_throttle, &ReadThrottle::ready, this, &SegmentRequest::onThrottleReady,
             Qt::UniqueConnection);
 }

@@ -61,7 +61,7 @@ public:
     // The speed limits read() keeps to (the download's own, the one for
     // all): what they keep back waits in the reply, and readyRead() comes
     // again when more may be read.
-    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters);
+    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters, const void *owner);
     void limitsChanged() { m_throttle.limitsChanged(); }
 
 Q_SIGNALS:

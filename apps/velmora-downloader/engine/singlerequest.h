@@ -34,9 +34,9 @@ public:
 
     // The download's own limit and the one for all; limitsChanged() when
     // one of them changed.
-    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters)
+    void setLimiters(const QVector<std::shared_ptr<RateLimiter>> &limiters, const void *owner)
     {
-        m_throttle.setLimiters(limiters);
+        m_throttle.setLimiters(limiters, owner);
     }
     void limitsChanged() { m_throttle.limitsChanged(); }
 

@@ -321,13 +321,25 @@ bool StateFile::load()
     if (read(&m_parts, &m_rows, &m_error))
         return true;
     // Keep the damaged file for whoever wants to look at it; the next
-    // write starts a fresh one.
-    const QString aside = m_path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    QFile::rename(m_path, aside);
+    // write starts a fresh one. Earlier copies move up a number rather than
+    // go: a file damaged again soon after may have lost its reason, and the
+    // first copy shows it.
+    const QString aside = damagedCopyPath(0);
+    QFile::remove(damagedCopyPath(KeptDamagedCopies - 1));
+    for (int i = KeptDamagedCopies - 2; i >= 0; --i)
+        QFile::rename(damagedCopyPath(i), damagedCopyPath(i + 1));
+    if (QFile::rename(m_path, aside))
+        m_error = QCoreApplication::translate("StateFile", "%1; it is kept as %2")
+                      .arg(m_error, QDir::toNativeSeparators(aside));
     m_parts.clear();
     m_rows.clear();
     return false;
+}
+
+QString StateFile::damagedCopyPath(int age) const
+{
+    const QString newest = m_path + QStringLiteral(".damaged");
+    return age == 0 ? newest : newest + QLatin1Char('.') + QString::number(age);
 }
 
 QList<StateFile::Part> StateFile::partsFor(const QUrl &url, const QString &directory) const

@@ -29,7 +29,9 @@ class QTimer;
  * Every write re-reads the file under a lock file, applies this client's
  * changes and writes it back atomically (QSaveFile), so two running clients
  * do not lose each other's entries and a crash never leaves half a file. A
- * damaged file is set aside as "<file>.damaged" and reads as empty.
+ * damaged file is set aside as "<file>.damaged" and reads as empty; the
+ * copies of earlier damage move to "<file>.damaged.1", ".2" and so on, the
+ * oldest dropped beyond KeptDamagedCopies.
  *
  * By default each change is written at once. With a write interval the
  * changes are kept in memory (where partsFor() sees them at once) and
@@ -90,6 +92,9 @@ public:
         bool hasStatus = false;
     };
 
+    // The most damaged copies kept beside the file, the newest included.
+    static const int KeptDamagedCopies = 5;
+
     explicit StateFile(const QString &path);
     ~StateFile();
     StateFile(const StateFile &) = delete;
@@ -100,8 +105,11 @@ public:
     QString path() const { return m_path; }
 
     // Reads the file. False when it exists but is damaged: errorString()
-    // says why, the file is moved aside and the state is empty.
+    // says why and where the file was moved aside, and the state is empty.
     bool load();
+    // Where the damaged copy of the given age is kept: 0 for the newest,
+    // "<file>.damaged", then "<file>.damaged.1" and so on.
+    QString damagedCopyPath(int age) const;
     QString errorString() const { return m_error; }
 
     QList<Part> parts() const { return m_parts; }

@@ -14,6 +14,7 @@ static void setUpApplication()
 {
     ClientTranslations::setUpApplication();
     qRegisterMetaType<Transfer::Fields>("Transfer::Fields");
+    qRegisterMetaType<TransferStatus>("TransferStatus");
 }
 Q_COREAPP_STARTUP_FUNCTION(setUpApplication)
 

@@ -80,6 +80,10 @@ public:
     // The URL had a user name or password that the saved list does not
     // keep: they are asked for again (see StateFile).
     virtual bool credentialsNotKept() const { return false; }
+    // Finished, but the check of its folder's checksum list that was asked
+    // for could not be made (the list could not be read, or does not name
+    // the file); its status text says why.
+    virtual bool isUnchecked() const { return false; }
     virtual QString filePath() const { return QString(); }
     virtual QString partFilePath() const { return QString(); }
     // The folder the file goes to (absolute).

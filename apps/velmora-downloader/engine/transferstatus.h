@@ -4,6 +4,7 @@
 #ifndef TRANSFERSTATUS_H
 #define TRANSFERSTATUS_H
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 
@@ -82,6 +83,13 @@ struct TransferStatus
     int retry = 0;
     int retries = 0;
     qint64 retryLeftMs = -1;
+    // A pause the server asked for (Retry-After): how long it asked for,
+    // the pause it got (shorter where the asked one was cut to what is
+    // allowed), and when that pause ends. -1 and null for a pause of the
+    // schedule's own.
+    qint64 serverAskedMs = -1;
+    qint64 serverPauseMs = -1;
+    QDateTime retryUntil;
     // RetryingConnections: waiting of connections.
     int waitingConnections = 0;
     int connections = 0;
@@ -97,7 +105,9 @@ struct TransferStatus
     {
         return reason == o.reason && detail == o.detail && httpStatus == o.httpStatus
             && holder == o.holder && retry == o.retry && retries == o.retries
-            && retryLeftMs == o.retryLeftMs && waitingConnections == o.waitingConnections
+            && retryLeftMs == o.retryLeftMs && serverAskedMs == o.serverAskedMs
+            && serverPauseMs == o.serverPauseMs && retryUntil == o.retryUntil
+            && waitingConnections == o.waitingConnections
             && connections == o.connections && note == o.note && resumedAt == o.resumedAt
             && noteDetail == o.noteDetail && checksum == o.checksum && simulated == o.simulated;
     }

@@ -62,6 +62,7 @@ AddDialog::AddDialog(const QString &folder, QWidget *parent)
                               "under its name."));
     auto *form = new QFormLayout;
     form->addRow(tr("Save &to:"), m_folder);
+    m_folder->setLabel(qobject_cast<QLabel *>(form->labelForField(m_folder)));
     form->addRow(tr("C&hecksum:"), m_checksum);
     m_folder->setText(folder);
 

@@ -51,6 +51,12 @@ void ColumnFitter::setMinimumStretchWidth(int width)
     fit();
 }
 
+void ColumnFitter::setReadableStretchWidth(int width)
+{
+    m_readableStretch = qMax(0, width);
+    fit();
+}
+
 void ColumnFitter::setStretchWidth(int width)
 {
     m_stretchWanted = qMax(0, width);
@@ -79,6 +85,7 @@ void ColumnFitter::fit()
     // Each column from the width it wants; the stretching one takes what is
     // over at the end.
     QVector<int> widths(columns);
+    QVector<int> readable(columns);
     QVector<int> least(columns);
     QVector<int> floor(columns);
     int sum = 0;
@@ -86,17 +93,21 @@ void ColumnFitter::fit()
         const bool stretch = column == m_stretchColumn;
         widths[column] = stretch ? qMax(m_minimumStretch, m_stretchWanted) : m_preferred.at(column);
         least[column] = qMin(stretch ? m_minimumStretch : m_minimum.at(column), widths.at(column));
+        readable[column] = stretch ? qBound(least.at(column), m_readableStretch, widths.at(column))
+                                   : least.at(column);
         floor[column] = qMin(m_floor.at(column), least.at(column));
         sum += widths.at(column);
     }
     int excess = sum - m_view->viewport()->width();
 
-    // Two rounds, to the minimums and then to the floors, each in order of
-    // priority; within a priority the columns give up alike in proportion.
+    // Three rounds, each in order of priority, within a priority the
+    // columns giving up alike in proportion: to the minimums, where the
+    // stretching column stops at what reads well; that column on to its
+    // minimum; then every column to its floor.
     QVector<int> priorities = m_priority;
     std::sort(priorities.begin(), priorities.end());
     priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
-    for (const QVector<int> *limit : { &least, &floor }) {
+    for (const QVector<int> *limit : { &readable, &least, &floor }) {
         for (const int priority : std::as_const(priorities)) {
             if (excess <= 0)
                 break;

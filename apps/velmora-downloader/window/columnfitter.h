@@ -19,9 +19,11 @@ class QTableView;
  *
  * Which column gives up width first is a matter of priority
  * (setPriorities()): the lowest go down to their minimum first, then the
- * next; the stretching column is one of them, down to its own minimum from
- * the width it wants (setStretchWidth()). Where even the minimums do not
- * fit, the columns go below them in the same order, down to a floor each
+ * next; the stretching column is one of them, down from the width it wants
+ * (setStretchWidth()) to a width that still reads well
+ * (setReadableStretchWidth()), and only once every other column is at its
+ * minimum to its own minimum. Where even the minimums do not fit, the
+ * columns go below them in the same order, down to a floor each
  * (setFloorWidths()).
  */
 class ColumnFitter : public QObject
@@ -42,6 +44,11 @@ public:
     // The least width the stretching column keeps before the others shrink.
     int minimumStretchWidth() const { return m_minimumStretch; }
     void setMinimumStretchWidth(int width);
+    // What the stretching column keeps (of what it wants) while any other
+    // column can still give up width above its minimum; below it, the
+    // stretching column gives way first, down to its minimum. 0 (the
+    // default): only the minimum.
+    void setReadableStretchWidth(int width);
     // The width the stretching column wants before the others have their
     // preferred widths; 0 (the default) wants no more than its minimum.
     // A column the user resizes ends that wish.
@@ -63,6 +70,7 @@ private:
     QTableView *m_view;
     int m_stretchColumn;
     int m_minimumStretch = 80;
+    int m_readableStretch = 0;
     int m_stretchWanted = 0;
     QVector<int> m_preferred;
     QVector<int> m_minimum;

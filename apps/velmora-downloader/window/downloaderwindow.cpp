@@ -12,7 +12,9 @@
 #include "download.h"
 #include "downloadmanager.h"
 #include "downloadtablebinding.h"
+#include "emptylisthint.h"
 #include "hintlabel.h"
+#include "operationbox.h"
 #include "rowactions.h"
 #include "rowdrag.h"
 #include "rowfilter.h"
@@ -26,6 +28,7 @@
 #include "tablecolumns.h"
 #include "urlintake.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -80,6 +83,8 @@ DownloaderWindow::DownloaderWindow(DownloadManager *manager, QWidget *parent)
     setUpDialogs();
 
     showHint();
+    // An empty list says how to fill it: a first start has no rows.
+    new EmptyListHint(m_table);
     updateTitleAndActions();
 
     // A first size that suits the screen: wide enough for every column where
@@ -117,11 +122,17 @@ void DownloaderWindow::setUpTable()
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setObjectName(QStringLiteral("downloadTable"));
+    // The table names its columns in English; the window speaks the user's
+    // language, in the header as in the cells.
+    m_table->ModifyHeaderLabel({ tr("Operation", "column"), tr("Name", "column"),
+                                 tr("Size", "column"), tr("Progress", "column"),
+                                 tr("Rate", "column"), tr("Status", "column") });
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
     // After the window's own filters, so that they see the table's events
     // first: a finished row opens instead of toggling.
+    new OperationBox(m_table, m_binding, this);
     m_opener = new RowOpener(m_table, m_binding, this);
     m_drag = new RowDrag(m_table, m_binding, this);
     m_filter = new RowFilter(m_table, m_binding, statusBar(), this);
@@ -134,24 +145,28 @@ void DownloaderWindow::fitColumns()
     const QFontMetrics metrics = m_table->fontMetrics();
     const int x = metrics.horizontalAdvance(QLatin1Char('x'));
     const int padding = 3 * x;
-    const int sizeWidth = metrics.horizontalAdvance(QStringLiteral("1023.99 M")) + padding;
-    const int rateWidth = metrics.horizontalAdvance(QStringLiteral("1023 K/s")) + padding;
+    const int sizeText = metrics.horizontalAdvance(QStringLiteral("1023.99 M"));
+    const int rateText = metrics.horizontalAdvance(QStringLiteral("1023 K/s"));
+    const int sizeWidth = sizeText + padding;
+    const int rateWidth = rateText + padding;
     const int checkWidth =
         m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table) + padding;
     QHeaderView *header = m_table->horizontalHeader();
     header->setTextElideMode(Qt::ElideRight);
     // The header's "Operation" stays readable: the column keeps the width
-    // its label needs, and the label's tooltip says what the boxes do.
+    // its label needs, and the label's tooltip says what the boxes do
+    // (OperationBox).
     const int operationWidth = qMax(checkWidth, header->sectionSizeHint(TableColumn::Operation));
-    if (QTableWidgetItem *operation = m_table->horizontalHeaderItem(TableColumn::Operation))
-        operation->setToolTip(tr("Ticked while the download runs: click the box, "
-                                 "double-click the row or press Space to pause or "
-                                 "resume it"));
     m_columns = new ColumnFitter(m_table, TableColumn::Name, this);
     m_columns->setMinimumStretchWidth(16 * x);
-    // A long name wants room before the others have all of theirs.
+    // A long name wants room before the others have all of theirs, and
+    // keeps enough to be told from its neighbours until the others are
+    // down to their minimums.
     m_columns->setStretchWidth(28 * x);
-    m_columns->setMinimumWidths({ operationWidth, 0, sizeWidth, 8 * x, rateWidth, 18 * x });
+    m_columns->setReadableStretchWidth(22 * x);
+    // Size and Rate give up their padding, never their text (the margins
+    // the style draws it in fit in one x).
+    m_columns->setMinimumWidths({ operationWidth, 0, sizeText + x, 8 * x, rateText + x, 18 * x });
     // Size and Rate give way first, then Progress, then the Name; the
     // Status keeps room for a failure's reason (it shortens its wording
     // before that), and the Operation label stays readable to the last.
@@ -254,6 +269,20 @@ void DownloaderWindow::layOut()
     downloads->addAction(m_filter->findAction());
     downloads->addSeparator();
     downloads->addMenu(m_speedLimit->limitMenu());
+    downloads->addSeparator();
+    // Ctrl+Q where the platform names no key of its own for Quit (Windows).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    auto *quit = new QAction(tr("&Quit"), this);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcuts(quitKeys);
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setToolTip(tr("Close the window and end the downloader; it asks first while "
+                        "downloads are not done"));
+    // The way the window's close button goes, with the same question.
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    downloads->addAction(quit);
     // What applies now, not at the last update.
     connect(downloads, &QMenu::aboutToShow, this, &DownloaderWindow::updateTitleAndActions);
     // The menu's keys work wherever the focus is in the window.
@@ -284,6 +313,10 @@ void DownloaderWindow::connectParts()
     connect(m_actions, &RowActions::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::pointOut, this, &DownloaderWindow::selectRows);
     connect(m_intake, &UrlIntake::added, this, &DownloaderWindow::scrollToRow);
+    // Several new rows: the first of them is shown and selected, where the
+    // user reads on from.
+    connect(m_intake, &UrlIntake::addedSeveral, this,
+            [this](int firstRow) { selectRows({ firstRow }); });
     connect(m_actions, &RowActions::message, this, &DownloaderWindow::showMessage);
     connect(m_opener, &RowOpener::message, this, &DownloaderWindow::showMessage);
     // A server or proxy that wants a password asks the user, who may be
@@ -350,7 +383,7 @@ QString DownloaderWindow::restoreList(const QString &stateError)
         return message;
     }
     if (restored > 0)
-        statusBar()->showMessage(tr("%n saved downloads restored.", nullptr, restored));
+        statusBar()->showMessage(tr("%Ln saved downloads restored.", nullptr, restored));
     return QString();
 }
 
@@ -406,13 +439,28 @@ void DownloaderWindow::addFromField()
 
 void DownloaderWindow::scrollToRow(int row)
 {
-    // The new row's place is known only once the view has laid out its rows
-    // again, which it does on its next turn.
-    QPointer<MyQDownloadTable> table(m_table);
-    QTimer::singleShot(0, this, [table, row] {
-        if (table && row < table->rowCount())
-            table->scrollToItem(table->item(row, TableColumn::Name));
-    });
+    // Each scroll costs the view a look at the pointer (an X round trip for
+    // a hover under it): one per turn, however many rows came.
+    m_rowToShow = row;
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, &DownloaderWindow::scrollToPendingRow);
+}
+
+void DownloaderWindow::scrollToPendingRow()
+{
+    m_scrollPending = false;
+    const int row = m_rowToShow;
+    m_rowToShow = -1;
+    if (row < 0 || row >= m_table->rowCount())
+        return;
+    // The view lays out rows added since its last turn later still, and
+    // until then its scroll bar ends where the list ended: a scroll now
+    // would stop short of the new rows. Laid out first, the row comes
+    // fully into view.
+    m_table->doItemsLayout();
+    m_table->scrollToItem(m_table->item(row, TableColumn::Name));
 }
 
 void DownloaderWindow::selectRows(const QList<int> &rows)
@@ -482,14 +530,44 @@ bool DownloaderWindow::eventFilter(QObject *watched, QEvent *event)
 
 void DownloaderWindow::showCurrentRow()
 {
-    if (!m_table->hasFocus() || m_table->selectionModel()->hasSelection())
+    if (!m_table->hasFocus())
         return;
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())
         return;
-    m_table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
-                                                   | QItemSelectionModel::Rows);
-    m_table->scrollTo(current);
+    if (!m_table->selectionModel()->hasSelection()) {
+        m_table->selectionModel()->select(
+            current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_table->scrollTo(current);
+    }
+    // The view tells a screen reader of its current cell when that changes,
+    // not when the focus comes back to it: tell it where the keys act now.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_table);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    if (QAccessibleInterface *cell =
+            cells ? cells->cellAt(current.row(), current.column()) : nullptr) {
+        QAccessibleEvent event(m_table, QAccessible::Focus);
+        event.setChild(table->indexOfChild(cell));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DownloaderWindow::announceSelected()
+{
+    const QList<Transfer *> transfers = m_actions->selectedTransfers();
+    if (transfers.isEmpty())
+        return;
+    const QString state = OperationBox::spokenState(transfers.first());
+    //: Said to a screen reader after Space: a row's name or a count, and
+    //: what its box says now.
+    const QString text = transfers.size() == 1
+        ? tr("%1: %2").arg(transfers.first()->name(), state)
+        : tr("%Ln downloads: %1", nullptr, int(transfers.size())).arg(state);
+    // Through the status bar's name, which a screen reader reads out when
+    // it changes; nothing shows.
+    statusBar()->setAccessibleName(text);
 }
 
 bool DownloaderWindow::tableKeyPressed(QKeyEvent *event)
@@ -512,8 +590,10 @@ bool DownloaderWindow::tableKeyPressed(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A held key would pause and resume over and over.
-        if (!event->isAutoRepeat())
+        if (!event->isAutoRepeat()) {
             m_actions->toggleSelected();
+            announceSelected();
+        }
         return true;
     case Qt::Key_Delete:
         if (!event->isAutoRepeat())
@@ -619,16 +699,31 @@ void DownloaderWindow::saveSettings() const
 
 void DownloaderWindow::closeEvent(QCloseEvent *event)
 {
-    const int running = m_binding->summary().running;
+    const DownloadTableBinding::Summary summary = m_binding->summary();
+    const int running = summary.running;
     if (running > 0 && !m_quitConfirmed) {
         event->ignore();
         if (m_quitPrompt) {
             m_quitPrompt->raise();
             return;
         }
-        auto *box = new QMessageBox(QMessageBox::Question, tr("Quit"),
-                                    tr("%n downloads are still running.", nullptr, running),
-                                    QMessageBox::NoButton, this);
+        // Rows waiting for their turn or a retry are not running: a user
+        // who sees two rows move must not be told of five.
+        const int moving = summary.moving;
+        const int waiting = running - moving;
+        QString text;
+        if (waiting == 0) {
+            text = tr("%n downloads are still running.", nullptr, moving);
+        } else if (moving == 0) {
+            text = tr("%n downloads are waiting to run.", nullptr, waiting);
+        } else {
+            //: The quit prompt's counts: "2 downloads running and 1 download waiting."
+            text =
+                tr("%1 running and %2 waiting.")
+                    .arg(tr("%n downloads", nullptr, moving), tr("%n downloads", nullptr, waiting));
+        }
+        auto *box =
+            new QMessageBox(QMessageBox::Question, tr("Quit"), text, QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("quitPrompt"));
         box->setInformativeText(m_savedList
                                     ? tr("Quit all the same? What has arrived so far is kept, and "

@@ -151,8 +151,13 @@ private:
 
     bool tableKeyPressed(QKeyEvent *event);
     void showCurrentRow();
+    // Tells a screen reader what the keys did to the selected rows.
+    void announceSelected();
     void selectRows(const QList<int> &rows);
+    // Brings the row fully into view on the next turn of the event loop,
+    // once: many calls in one turn scroll once, to the last row asked for.
     void scrollToRow(int row);
+    void scrollToPendingRow();
     void showContextMenu(const QPoint &globalPos);
     QPoint keyboardMenuPosition();
     void pasteUrls();
@@ -186,6 +191,8 @@ private:
     QPointer<QMessageBox> m_quitPrompt;
     int m_messageTimeoutMs = 8000;
     bool m_simulated = false;
+    int m_rowToShow = -1; // for scrollToPendingRow()
+    bool m_scrollPending = false;
     bool m_quitConfirmed = false;
     bool m_usesSettings = false;
 };

@@ -5,6 +5,7 @@
 
 #include "MyQDownloadTable.h"
 #include "download.h"
+#include "operationbox.h"
 #include "speedlimitmenu.h"
 #include "statuscelldelegate.h"
 #include "statustext.h"
@@ -245,6 +246,9 @@ void DownloadTableBinding::refresh(Transfer *transfer, Transfer::Fields fields)
             m_table->ModifyOperation(row, transfer->isActive());
         }
     }
+    // The box is painted, not written: a screen reader hears what it means.
+    setIfChanged(m_table->item(row, TableColumn::Operation), Qt::AccessibleTextRole,
+                 OperationBox::spokenState(transfer));
 
     if (downloading && !m_tick.isActive())
         m_tick.start();

@@ -8,8 +8,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 FolderField::FolderField(QWidget *parent)
     : QWidget(parent)
@@ -29,6 +31,17 @@ FolderField::FolderField(QWidget *parent)
     setTabOrder(m_edit, m_browse);
     connect(m_edit, &QLineEdit::textChanged, this, &FolderField::textChanged);
     connect(m_browse, &QPushButton::clicked, this, &FolderField::browse);
+}
+
+void FolderField::setLabel(QLabel *label)
+{
+    if (!label)
+        return;
+    label->setBuddy(m_edit);
+    // The label's text as the user reads it: without the mnemonic's "&".
+    QString name = label->text();
+    name.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+    m_edit->setAccessibleName(name);
 }
 
 QString FolderField::text() const

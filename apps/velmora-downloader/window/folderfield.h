@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -31,6 +32,10 @@ public:
     QString text() const;
     void setText(const QString &path);
     QLineEdit *lineEdit() const { return m_edit; }
+    // The form's label for the field names the path's edit, which has the
+    // focus, for its key and for a screen reader: a label names only the
+    // widget it is the buddy of, and a form makes it this container's.
+    void setLabel(QLabel *label);
     QPushButton *browseButton() const { return m_browse; }
 
     // The folder the field names, absolute and there to be written to, or

@@ -63,8 +63,7 @@ RowActions::RowActions(MyQDownloadTable *table, DownloadTableBinding *binding, Q
     m_retryAction->setText(tr("Re&try"));
     m_retryAction->setToolTip(tr("Try the failed downloads again"));
     m_removeAction = makeAction(&RowActions::removeSelected);
-    m_removeAction->setText(tr("Re&move") + QLatin1Char('\t')
-                            + QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText));
+    m_removeAction->setText(tr("Re&move"));
     m_removeAction->setToolTip(tr("Remove the selected rows (Delete)"));
     m_openAction = makeAction(&RowActions::openSelected);
     m_openAction->setText(tr("&Open file"));
@@ -94,6 +93,19 @@ RowActions::RowActions(MyQDownloadTable *table, DownloadTableBinding *binding, Q
     m_undoAction->setShortcut(QKeySequence::Undo);
     m_undoAction->setToolTip(tr("Bring back the rows just removed (Ctrl+Z)"));
     m_undoAction->setEnabled(false);
+
+    // The row menu shows the table's keys beside these two. As shortcuts,
+    // not after a tab in the text, so that a screen reader reads the entry
+    // as "Remove" with its key apart; they never fire as shortcuts, since
+    // the table has the keys and only the row menu, no widget of the
+    // window, carries the actions.
+    for (const auto &[action, key] :
+         { std::pair<QAction *, int>(m_toggleAction, Qt::Key_Space),
+           std::pair<QAction *, int>(m_removeAction, Qt::Key_Delete) }) {
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
 
     // Kept, not made with each row menu: its "Other..." asks after the
     // menu has closed.
@@ -454,8 +466,7 @@ void RowActions::updateActions()
         url = url || !transfer->url().isEmpty();
     }
     const QString space = QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText);
-    m_toggleAction->setText((pause || !(resume || retry) ? tr("&Pause") : tr("&Resume"))
-                            + QLatin1Char('\t') + space);
+    m_toggleAction->setText(pause || !(resume || retry) ? tr("&Pause") : tr("&Resume"));
     m_toggleAction->setToolTip(pause || !(resume || retry)
                                    ? tr("Pause the selected downloads (%1)").arg(space)
                                    : tr("Resume the selected downloads (%1)").arg(space));

@@ -105,7 +105,7 @@ RowFilter::RowFilter(MyQDownloadTable *table, DownloadTableBinding *binding,
     QItemSelectionModel *selection = m_table->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) { keepSelectionShown(selected); });
-    connect(selection, &QItemSelectionModel::currentChanged, this, &RowFilter::keepCurrentShown);
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { keepCurrentShown(); });
 }
 
 RowFilter::~RowFilter() = default;
@@ -198,10 +198,16 @@ void RowFilter::applyNow()
     m_needle = needle;
     setHidden(0, m_table->rowCount() - 1, narrowing);
     if (isFiltering()) {
+        // Results are read from the first match down: the view opens there,
+        // and a current row the search hid hands over to that match (a
+        // match the user was on stays theirs).
+        keepCurrentShown(true);
         keepSelectionShown(m_table->selectionModel()->selection());
-        keepCurrentShown();
+        m_table->scrollToTop();
+        updateCount();
+        return;
     }
-    // The current row stays in sight, whether rows went or came back.
+    // The current row stays in sight as the rows come back.
     const QModelIndex current = m_table->currentIndex();
     if (current.isValid() && !m_table->isRowHidden(current.row()))
         m_table->scrollTo(current);
@@ -294,17 +300,17 @@ void RowFilter::keepSelectionShown(const QItemSelection &selected)
         keepCurrentShown();
 }
 
-void RowFilter::keepCurrentShown()
+void RowFilter::keepCurrentShown(bool toFirst)
 {
     if (!isFiltering() || m_adjusting || m_changing)
         return;
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid() || !m_table->isRowHidden(current.row()))
         return;
-    // The nearest shown row, below first, as after a removal.
+    // The nearest shown row, below first, as after a removal; or the first.
     int row = -1;
     const int rows = m_table->rowCount();
-    for (int down = current.row() + 1; down < rows && row < 0; ++down) {
+    for (int down = toFirst ? 0 : current.row() + 1; down < rows && row < 0; ++down) {
         if (!m_table->isRowHidden(down))
             row = down;
     }
@@ -377,7 +383,9 @@ void RowFilter::goToRows()
             }
         }
     }
-    // Arriving by key, the window shows the current row selected.
+    // Arriving by key, the window shows the current row selected, and in
+    // view.
+    m_table->scrollTo(m_table->currentIndex());
     m_table->setFocus(Qt::OtherFocusReason);
 }
 

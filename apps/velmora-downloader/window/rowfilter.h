@@ -89,7 +89,8 @@ private:
     void rowsInserted(const QModelIndex &parent, int first, int last);
     void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void keepSelectionShown(const QItemSelection &selected);
-    void keepCurrentShown();
+    // toFirst: to the first shown row rather than the nearest.
+    void keepCurrentShown(bool toFirst = false);
     void scheduleCount();
     void updateCount();
     void goToRows();

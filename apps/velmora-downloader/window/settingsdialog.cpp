@@ -82,6 +82,7 @@ SettingsDialog::SettingsDialog(DownloadManager *manager, QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(tr("Save downloads &to:"), m_folder);
+    m_folder->setLabel(qobject_cast<QLabel *>(form->labelForField(m_folder)));
     form->addRow(tr("&Parallel downloads:"), m_parallel);
     form->addRow(tr("&Retries:"), m_retries);
     form->addRow(tr("Co&nnections per file:"), m_connections);
@@ -207,7 +208,8 @@ qint64 SettingsDialog::fieldRate() const
 
 ClientSettings SettingsDialog::fieldValues() const
 {
-    ClientSettings values;
+    // What the dialog has no field for stays as shown.
+    ClientSettings values = m_shown;
     values.folder = m_folder->text();
     values.parallel = m_parallel->value();
     values.retries = m_retries->value();

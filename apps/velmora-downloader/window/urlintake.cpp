@@ -121,6 +121,8 @@ void UrlIntake::takeSlice(qint64 budgetMs)
             }
         } else if (intake.outcome == TransferList::Intake::Outcome::Added) {
             follow(intake.transfer);
+            if (!m_firstAdded)
+                m_firstAdded = intake.transfer;
         }
     }
     m_added += m_binding->count() - countBefore;
@@ -148,6 +150,8 @@ void UrlIntake::report()
     }
     const QStringList invalid = m_invalid;
     const QString firstError = m_firstError;
+    const int firstRow = m_firstAdded ? m_binding->rowOf(m_firstAdded) : -1;
+    m_firstAdded = nullptr;
     m_queue.clear();
     m_next = 0;
     m_added = 0;
@@ -158,7 +162,10 @@ void UrlIntake::report()
 
     QStringList parts;
     if (added > 0) {
-        Q_EMIT this->added(m_binding->count() - 1);
+        if (added > 1 && firstRow >= 0)
+            Q_EMIT addedSeveral(firstRow);
+        else
+            Q_EMIT this->added(firstRow >= 0 ? firstRow : m_binding->count() - 1);
         parts << tr("Added %n downloads.", nullptr, added);
     } else if (!known.isEmpty()) {
         Q_EMIT pointOut(known);
@@ -195,7 +202,10 @@ int UrlIntake::addEntries(const QList<Entry> &entries, const QString &folder)
     if (added > 0) {
         if (m_savedList)
             m_savedList->scheduleSave();
-        Q_EMIT this->added(m_binding->count() - 1);
+        if (added > 1)
+            Q_EMIT addedSeveral(before);
+        else
+            Q_EMIT this->added(m_binding->count() - 1);
         parts << (added == 1 ? tr("Added 1 download.")
                              : tr("Added %n downloads.", nullptr, added));
     } else if (!known.isEmpty()) {

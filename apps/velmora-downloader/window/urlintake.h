@@ -80,6 +80,9 @@ Q_SIGNALS:
     void pointOut(const QList<int> &rows);
     // A row was added at the end: to be scrolled into view.
     void added(int row);
+    // Several rows were added at once (a paste, a drop, the add dialog):
+    // the first of them, to be shown and selected.
+    void addedSeveral(int firstRow);
     // A long paste is under way: done of total lines are in.
     void progress(int done, int total);
     // A slice of a paste added rows, or the paste ended.
@@ -109,6 +112,7 @@ private:
     QStringList m_invalid;
     QString m_firstError;
     QList<QPointer<Transfer>> m_known;
+    QPointer<Transfer> m_firstAdded; // of the paste under way
     QSet<const Transfer *> m_knownSet;
     QTimer m_slice;
 };

@@ -7,6 +7,7 @@
 #include "units.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLatin1String>
 #include <QLocale>
 
@@ -82,6 +83,30 @@ QString checkedNote(const ChecksumOutcome &outcome)
         : QCoreApplication::translate("Download", " (%1)", "what the checksum check found, after Finished").arg(note);
 }
 
+// What follows the reason of a pause the server asked for: how long it
+// asked for where that was cut, and the time the pause ends, the date too
+// when that is not today.
+QString serverPauseNote(const TransferStatus &status)
+{
+    if (status.serverAskedMs < 0)
+        return QString();
+    const auto seconds = [](qint64 ms) { return (ms + 999) / 1000; };
+    const QDateTime until = status.retryUntil;
+    const QString when = until.toString(until.date() == QDate::currentDate()
+                                            ? QStringLiteral("HH:mm:ss")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (status.serverAskedMs > status.serverPauseMs)
+        return QCoreApplication::translate(
+                   "RetrySchedule",
+                   "; the server asked for %1 s (Retry-After), cut to the %2 s allowed, until %3")
+            .arg(seconds(status.serverAskedMs))
+            .arg(seconds(status.serverPauseMs))
+            .arg(when);
+    return QCoreApplication::translate("RetrySchedule",
+                                       "; the server asked for this pause (Retry-After), until %1")
+        .arg(when);
+}
+
 // The sentence before " (simulated)".
 QString plainSentence(const Row &row)
 {
@@ -97,7 +122,7 @@ QString plainSentence(const Row &row)
                 .arg(secondsLeft)
                 .arg(status.retry)
                 .arg(status.retries)
-                .arg(status.detail);
+                .arg(status.detail + serverPauseNote(status));
         }
         if (status.reason == Reason::RetryDue)
             return QCoreApplication::translate("Download", "Retrying (%1 of %2): %3")

@@ -375,7 +375,7 @@ void tst_Checksum::publishedList_data()
                           "has 64 hex digits, this one has 40");
     QTest::newRow("listed twice, two digests")
         << sha + "  debian.iso\n" + QByteArray(64, 'a') + "  debian.iso\n" << sums << iso
-        << Outcome::Unavailable
+        << Outcome::Conflicting
         << QStringLiteral("SHA256SUMS lists debian.iso twice, with two digests");
     QTest::newRow("listed twice, one digest")
         << sha + "  debian.iso\n" + sha + " *debian.iso\n" << sums << iso << Outcome::Listed
@@ -394,7 +394,7 @@ void tst_Checksum::publishedList()
     const PublishedChecksums::Lookup lookup = PublishedChecksums::find(list, source, name);
     QCOMPARE(lookup.outcome, outcome);
     QCOMPARE(lookup.source, source);
-    if (outcome == Outcome::Unavailable) {
+    if (outcome == Outcome::Unavailable || outcome == Outcome::Conflicting) {
         QCOMPARE(lookup.reason, checksum);
         QVERIFY(lookup.checksum.isNull());
     } else {

@@ -53,6 +53,9 @@ void tst_ClientSettings::savedAndLoadedBack()
     chosen.connections = 16;
     chosen.speedLimit = qint64(3) << 30; // beyond 32 bits
     chosen.verifyChecksums = true;
+    chosen.maxRetryWait = 0;
+    chosen.lowestSpeed = 0;
+    chosen.lowestSpeedTime = 3600;
     QVERIFY(chosen.save());
     // Under the keys every part of the client reads.
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/folder")).toString(),
@@ -63,6 +66,9 @@ void tst_ClientSettings::savedAndLoadedBack()
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/speedLimit")).toLongLong(),
              qint64(3) << 30);
     QCOMPARE(m_settings->saved(QStringLiteral("downloads/verifyChecksums")).toBool(), true);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/maxRetryWait")).toInt(), 0);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/lowestSpeed")).toLongLong(), qint64(0));
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/lowestSpeedTime")).toInt(), 3600);
     QVERIFY(ClientSettings::load() == chosen);
 }
 
@@ -89,6 +95,10 @@ void tst_ClientSettings::badValuesAreDefaults_data()
         << QStringLiteral("downloads/speedLimit") << QStringLiteral("99999999999999999999");
     QTest::newRow("limit above the limiter's")
         << QStringLiteral("downloads/speedLimit") << QStringLiteral("1099511627777");
+    QTest::newRow("a retry wait above a day")
+        << QStringLiteral("downloads/maxRetryWait") << QStringLiteral("86401");
+    QTest::newRow("no time for the lowest speed")
+        << QStringLiteral("downloads/lowestSpeedTime") << QStringLiteral("0");
     QTest::newRow("blank folder") << QStringLiteral("downloads/folder") << QStringLiteral("  ");
 }
 
@@ -102,7 +112,7 @@ void tst_ClientSettings::badValuesAreDefaults()
         QVERIFY(file.open(QIODevice::WriteOnly));
         // The others good, so that only the bad one falls back.
         file.write("[downloads]\nparallel=7\nretries=3\nconnections=2\nspeedLimit=1000\n"
-                   "folder=/data\n");
+                   "folder=/data\nmaxRetryWait=60\nlowestSpeedTime=30\n");
         file.write(QStringLiteral("%1=%2\n").arg(key.section(QLatin1Char('/'), 1), value).toUtf8());
     }
     ClientSettings expected;
@@ -111,6 +121,8 @@ void tst_ClientSettings::badValuesAreDefaults()
     expected.retries = 3;
     expected.connections = 2;
     expected.speedLimit = 1000;
+    expected.maxRetryWait = 60;
+    expected.lowestSpeedTime = 30;
     const ClientSettings defaults;
     if (key.endsWith(QLatin1String("parallel")))
         expected.parallel = defaults.parallel;
@@ -122,6 +134,10 @@ void tst_ClientSettings::badValuesAreDefaults()
         expected.speedLimit = RateLimiter::MaxRate;
     else if (key.endsWith(QLatin1String("speedLimit")))
         expected.speedLimit = defaults.speedLimit;
+    else if (key.endsWith(QLatin1String("maxRetryWait")))
+        expected.maxRetryWait = defaults.maxRetryWait;
+    else if (key.endsWith(QLatin1String("lowestSpeedTime")))
+        expected.lowestSpeedTime = defaults.lowestSpeedTime;
     else
         expected.folder = defaults.folder;
     const ClientSettings loaded = ClientSettings::load();
@@ -130,6 +146,8 @@ void tst_ClientSettings::badValuesAreDefaults()
     QCOMPARE(loaded.retries, expected.retries);
     QCOMPARE(loaded.connections, expected.connections);
     QCOMPARE(loaded.speedLimit, expected.speedLimit);
+    QCOMPARE(loaded.maxRetryWait, expected.maxRetryWait);
+    QCOMPARE(loaded.lowestSpeedTime, expected.lowestSpeedTime);
 }
 
 void tst_ClientSettings::appliedToTheManager()

@@ -58,6 +58,11 @@ private Q_SLOTS:
     void permanentErrorsFailAtOnce_data();
     void permanentErrorsFailAtOnce();
     void retryAfterIsHonoured();
+    void longRetryAfterIsCut_data();
+    void longRetryAfterIsCut();
+    void tooSlowIsRetriedFromThePart();
+    void lowestSpeedSparesTheUsersLimits_data();
+    void lowestSpeedSparesTheUsersLimits();
     void badRangesRecover_data();
     void badRangesRecover();
     void continuesAcrossRuns_data();
@@ -680,12 +685,126 @@ void tst_Download::retryAfterIsHonoured()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
     QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
-    // The server's 7 s, not the first pause of 1 s, counted down.
-    QVERIFY2(log.contains(QStringLiteral("Retrying in 7 s (1 of 5): HTTP 503 Service Unavailable")),
-             qPrintable(log.joined()));
+    // The server's 7 s, not the first pause of 1 s, counted down, and
+    // whose pause it is, until when.
+    const QRegularExpression waiting(
+        QStringLiteral("^Retrying in 7 s \\(1 of 5\\): HTTP 503 Service Unavailable; the server "
+                       "asked for this pause \\(Retry-After\\), until \\d\\d:\\d\\d:\\d\\d$"));
+    QVERIFY2(!log.texts.filter(waiting).isEmpty(), qPrintable(log.joined()));
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying in 1 s (1 of 5)"))
                  || log.containsStart(QStringLiteral("Retrying in 7 s")),
              qPrintable(log.joined()));
+    QVERIFY(contents(download->filePath()) == m_server->body);
+}
+
+// A Retry-After of a year waits no longer than the manager allows; each
+// such pause is one of the retries, and the run ends when they are spent.
+void tst_Download::longRetryAfterIsCut_data()
+{
+    QTest::addColumn<int>("refusals"); // 503s before the file
+    QTest::addColumn<QString>("text"); // the row's at the end
+
+    QTest::newRow("then the file") << 1 << QStringLiteral("Finished");
+    QTest::newRow("retries spent")
+        << 9 << QStringLiteral("Failed: HTTP 503 Service Unavailable (after 2 retries)");
+}
+
+void tst_Download::longRetryAfterIsCut()
+{
+    QFETCH(int, refusals);
+    QFETCH(QString, text);
+    m_manager->setMaxRetries(2);
+    m_manager->setMaxServerPauseMs(4000);
+    QSignalSpy notices(m_manager.get(), &DownloadManager::serverPause);
+    Download *download =
+        create(m_server->url(QStringLiteral("/retryafter/%1/31536000/y.bin").arg(refusals)));
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(StatusText::sentence(*download), text);
+    const QString cut = QStringLiteral(
+        "HTTP 503 Service Unavailable; the server asked for 31536000 s (Retry-After), cut to the "
+        "4 s allowed, until ");
+    QVERIFY2(log.containsStart(QStringLiteral("Retrying in 4 s (1 of 2): ") + cut),
+             qPrintable(log.joined()));
+    // Said where a run that no one watches tells it, once per pause.
+    const int pauses = qMin(refusals, 2);
+    QCOMPARE(notices.size(), pauses);
+    StatusText::Row pausing;
+    pausing.state = Transfer::State::Waiting;
+    pausing.status = notices.first().at(1).value<TransferStatus>();
+    const QString notice =
+        notices.first().first().toString() + QStringLiteral(": ") + StatusText::sentence(pausing);
+    QVERIFY2(notice.startsWith(QStringLiteral("y.bin: Retrying in 4 s (1 of 2): ") + cut),
+             qPrintable(notice));
+    QCOMPARE(m_server->requests.size(), pauses + 1);
+    QCOMPARE(download->retriesUsed(), pauses);
+    if (refusals == 1)
+        QVERIFY(contents(download->filePath()) == m_server->body);
+    else
+        QVERIFY(finalFiles().isEmpty());
+}
+
+// A server that trickles is never silent: the lowest speed ends the
+// request, and the retry continues from the .part. (The bound and its
+// window are small here; the outcome, not the time, is checked.)
+void tst_Download::tooSlowIsRetriedFromThePart()
+{
+    m_manager->setLowSpeedLimit(64 * 1024);
+    m_manager->setLowSpeedTimeMs(300);
+    m_server->chunkSize = 1024;
+    m_server->chunkIntervalMs = 50;
+    Download *download = create(m_server->url(QStringLiteral("/file/t.bin")));
+    StatusLog log(download);
+    // Once it gave up on the trickle, the server sends at once.
+    connect(download, &Transfer::changed, this, [this, download] {
+        if (download->isRetryPending())
+            m_server->chunkIntervalMs = 0;
+    });
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
+    QVERIFY2(log.containsStart(QStringLiteral(
+                 "Retrying in 1 s (1 of 5): too slow: less than 64 KiB/s for 0.3 s")),
+             qPrintable(log.joined()));
+    QVERIFY(download->retriesUsed() >= 1);
+    // The retry asked for the rest, from what the trickle had left.
+    QVERIFY(m_server->requests.size() >= 2);
+    const QByteArray range = m_server->requests.at(1).headers.value("range");
+    QVERIFY2(range.startsWith("bytes=") && range.mid(6).split('-').first().toLongLong() > 0,
+             range.constData());
+    QVERIFY(contents(download->filePath()) == m_server->body);
+    QVERIFY(!QFileInfo::exists(download->filePath() + QStringLiteral(".part")));
+}
+
+// A limit of the user's below the bound is the user's choice, not a slow
+// server: the download is not ended for it.
+void tst_Download::lowestSpeedSparesTheUsersLimits_data()
+{
+    QTest::addColumn<qint64>("ownLimit");
+    QTest::addColumn<qint64>("allLimit");
+
+    QTest::newRow("its own limit") << qint64(32 * 1024) << qint64(0);
+    QTest::newRow("the limit for all") << qint64(0) << qint64(32 * 1024);
+}
+
+void tst_Download::lowestSpeedSparesTheUsersLimits()
+{
+    QFETCH(qint64, ownLimit);
+    QFETCH(qint64, allLimit);
+    m_manager->setLowSpeedLimit(64 * 1024);
+    m_manager->setLowSpeedTimeMs(200);
+    m_manager->setRateLimit(allLimit);
+    m_server->body = m_server->body.left(48 * 1024);
+    Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
+    download->setRateLimit(ownLimit);
+    StatusLog log(download);
+    QSignalSpy done(download, &Transfer::done);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
+    QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
+    QCOMPARE(download->retriesUsed(), 0);
+    QCOMPARE(m_server->requests.size(), 1);
     QVERIFY(contents(download->filePath()) == m_server->body);
 }
 

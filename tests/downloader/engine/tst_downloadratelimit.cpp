@@ -53,6 +53,7 @@ private Q_SLOTS:
 
     void limitedDownloadsReadNoMoreThanTheLimit_data();
     void limitedDownloadsReadNoMoreThanTheLimit();
+    void limitForAllIsShared_data();
     void limitForAllIsShared();
     void liftingALimitLetsTheRestThrough_data();
     void liftingALimitLetsTheRestThrough();
@@ -199,15 +200,30 @@ void tst_DownloadRateLimit::limitedDownloadsReadNoMoreThanTheLimit()
     QCOMPARE(m_server->requests.size() >= count * connections, true);
 }
 
-// Two downloads under one limit for all get about the same: when the first
-// is done, the other has well over half of its file. (Evenly to the
-// percent is the bucket's own test, tst_ratelimiter.)
+void tst_DownloadRateLimit::limitForAllIsShared_data()
+{
+    QTest::addColumn<int>("connections"); // per file, for the first download
+
+    QTest::newRow("one connection each") << 1;
+    // The second is fetched over one connection (its server sends no
+    // ranges): the first's three share one download's part, not three.
+    QTest::newRow("three connections beside one") << 3;
+}
+
+// Two downloads under one limit for all get about the same, however many
+// connections each has: when the first is done, the other has well over
+// half of its file. (Evenly to the percent is the bucket's own test,
+// tst_ratelimiter.)
 void tst_DownloadRateLimit::limitForAllIsShared()
 {
+    QFETCH(int, connections);
+
     m_server->body = m_server->body.left(160 * KiB);
     m_manager->setRateLimit(256 * KiB);
+    m_manager->setConnectionsPerFile(connections);
+    m_manager->setMinSegmentSize(16 * KiB);
     Download *first = create(QStringLiteral("/file/first.bin"));
-    Download *second = create(QStringLiteral("/file/second.bin"));
+    Download *second = create(QStringLiteral("/norange/second.bin"));
     Download *done = nullptr;
     for (Download *download : { first, second }) {
         connect(download, &Transfer::done, this, [&done, download] {
@@ -227,6 +243,11 @@ void tst_DownloadRateLimit::limitForAllIsShared()
     QVERIFY(QTest::qWaitFor([other] { return other->isDone(); }, 60000));
     QVERIFY(fileContents(first->filePath()) == m_server->body);
     QVERIFY(fileContents(second->filePath()) == m_server->body);
+    // The first really was fetched over that many connections.
+    int rangesAsked = 0;
+    for (const TestHttpServer::Request &request : std::as_const(m_server->requests))
+        rangesAsked += request.path.startsWith("/file/") && request.headers.contains("range");
+    QCOMPARE(rangesAsked >= connections - 1, true);
 }
 
 void tst_DownloadRateLimit::liftingALimitLetsTheRestThrough_data()

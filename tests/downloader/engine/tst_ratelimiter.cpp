@@ -15,8 +15,10 @@ namespace {
 // Readers that each want `demand` bytes per second (the network's speed;
 // -1: as much as they are given), asking as ReadThrottle does: read what is
 // allowed, and when that is short, ask again after waitMs(). Returns what
-// each read in durationMs.
-QVector<qint64> simulate(RateLimiter *limiter, const QVector<qint64> &demand, qint64 durationMs)
+// each read in durationMs. owners, where given, says whose each reader is
+// (0: nobody's), as the connections of one download are that download's.
+QVector<qint64> simulate(RateLimiter *limiter, const QVector<qint64> &demand, qint64 durationMs,
+                         const QVector<int> &owners = {})
 {
     struct Sim
     {
@@ -29,8 +31,10 @@ QVector<qint64> simulate(RateLimiter *limiter, const QVector<qint64> &demand, qi
     };
     const qint64 bufferSize = 1024 * 1024;
     QVector<Sim> sims;
-    for (const qint64 d : demand)
-        sims.append(Sim { limiter->addReader(), 0, d });
+    for (int i = 0; i < demand.size(); ++i) {
+        const auto owner = reinterpret_cast<const void *>(quintptr(owners.value(i)));
+        sims.append(Sim { limiter->addReader(owner), 0, demand.at(i) });
+    }
     for (;;) {
         // The reader whose turn comes first.
         auto it = std::min_element(sims.begin(), sims.end(),
@@ -190,24 +194,43 @@ void tst_RateLimiter::sharesFairly_data()
 {
     QTest::addColumn<QVector<qint64>>("demand");
     QTest::addColumn<QVector<qint64>>("expectedPerSecond"); // -1: an even part of the rest
+    QTest::addColumn<QVector<int>>("owners"); // whose each reader is; none: nobody's
 
-    QTest::newRow("2 readers") << QVector<qint64> { -1, -1 } << QVector<qint64> { -1, -1 };
-    QTest::newRow("20 readers") << QVector<qint64>(20, -1) << QVector<qint64>(20, -1);
+    const qint64 rate = 1 << 20;
+    QTest::newRow("2 readers") << QVector<qint64> { -1, -1 } << QVector<qint64> { -1, -1 }
+                               << QVector<int>();
+    QTest::newRow("20 readers") << QVector<qint64>(20, -1) << QVector<qint64>(20, -1)
+                                << QVector<int>();
     // Readers slower than their part keep their own speed; the rest is
     // shared by the others.
-    QTest::newRow("2 slow, 2 fast")
-        << QVector<qint64> { 100000, -1, 50000, -1 } << QVector<qint64> { 100000, -1, 50000, -1 };
+    QTest::newRow("2 slow, 2 fast") << QVector<qint64> { 100000, -1, 50000, -1 }
+                                    << QVector<qint64> { 100000, -1, 50000, -1 } << QVector<int>();
+    // A download over three connections beside one over one: half each,
+    // the first's half split among its connections.
+    QTest::newRow("3 connections beside 1")
+        << QVector<qint64>(4, -1) << QVector<qint64> { rate / 6, rate / 6, rate / 6, rate / 2 }
+        << QVector<int> { 1, 1, 1, 2 };
+    // Two of one owner, two of nobody's: three parts.
+    QTest::newRow("2 connections beside 2 alone")
+        << QVector<qint64>(4, -1) << QVector<qint64> { rate / 6, rate / 6, rate / 3, rate / 3 }
+        << QVector<int> { 7, 7, 0, 0 };
+    // A connection that wants little leaves the rest of its owner's part to
+    // the owner's other one.
+    QTest::newRow("a slow connection of two")
+        << QVector<qint64> { 50000, -1, -1 }
+        << QVector<qint64> { 50000, rate / 2 - 50000, rate / 2 } << QVector<int> { 1, 1, 2 };
 }
 
 void tst_RateLimiter::sharesFairly()
 {
     QFETCH(QVector<qint64>, demand);
     QFETCH(QVector<qint64>, expectedPerSecond);
+    QFETCH(QVector<int>, owners);
 
     const qint64 rate = 1 << 20;
     RateLimiter limiter(rate);
     const qint64 seconds = 10;
-    const QVector<qint64> read = simulate(&limiter, demand, seconds * 1000);
+    const QVector<qint64> read = simulate(&limiter, demand, seconds * 1000, owners);
     qint64 fixed = 0;
     int even = 0;
     for (const qint64 e : expectedPerSecond) {

@@ -51,18 +51,26 @@ void tst_RetrySchedule::pause_data()
     QTest::addColumn<int>("retry");
     QTest::addColumn<qint64>("first");
     QTest::addColumn<qint64>("retryAfter");
+    QTest::addColumn<qint64>("maxServerPause"); // -1: none
     QTest::addColumn<qint64>("pause");
 
-    QTest::newRow("first") << 1 << 1000LL << -1LL << 1000LL;
-    QTest::newRow("second doubles") << 2 << 1000LL << -1LL << 2000LL;
-    QTest::newRow("fifth") << 5 << 1000LL << -1LL << 16000LL;
-    QTest::newRow("capped at a minute") << 7 << 1000LL << -1LL << 60000LL;
-    QTest::newRow("far beyond the cap") << 100 << 1000LL << -1LL << 60000LL;
-    QTest::newRow("huge first pause") << 1 << 3600000LL << -1LL << 60000LL;
-    QTest::newRow("no first pause") << 3 << 0LL << -1LL << 0LL;
-    QTest::newRow("retry-after wins") << 3 << 1000LL << 7000LL << 7000LL;
-    QTest::newRow("retry-after zero") << 3 << 1000LL << 0LL << 0LL;
-    QTest::newRow("retry-after beyond the cap") << 1 << 1000LL << 120000LL << 120000LL;
+    QTest::newRow("first") << 1 << 1000LL << -1LL << -1LL << 1000LL;
+    QTest::newRow("second doubles") << 2 << 1000LL << -1LL << -1LL << 2000LL;
+    QTest::newRow("fifth") << 5 << 1000LL << -1LL << -1LL << 16000LL;
+    QTest::newRow("capped at a minute") << 7 << 1000LL << -1LL << -1LL << 60000LL;
+    QTest::newRow("far beyond the cap") << 100 << 1000LL << -1LL << -1LL << 60000LL;
+    QTest::newRow("huge first pause") << 1 << 3600000LL << -1LL << -1LL << 60000LL;
+    QTest::newRow("no first pause") << 3 << 0LL << -1LL << -1LL << 0LL;
+    QTest::newRow("retry-after wins") << 3 << 1000LL << 7000LL << -1LL << 7000LL;
+    QTest::newRow("retry-after zero") << 3 << 1000LL << 0LL << -1LL << 0LL;
+    QTest::newRow("retry-after beyond the cap") << 1 << 1000LL << 120000LL << -1LL << 120000LL;
+    QTest::newRow("retry-after within the wait allowed")
+        << 1 << 1000LL << 120000LL << 300000LL << 120000LL;
+    QTest::newRow("a year of retry-after, cut")
+        << 1 << 1000LL << 31536000000LL << 300000LL << 300000LL;
+    QTest::newRow("no wait allowed") << 2 << 1000LL << 7000LL << 0LL << 0LL;
+    QTest::newRow("the wait allowed is for the server's pauses alone")
+        << 3 << 1000LL << -1LL << 0LL << 4000LL;
 }
 
 void tst_RetrySchedule::pause()
@@ -70,8 +78,9 @@ void tst_RetrySchedule::pause()
     QFETCH(int, retry);
     QFETCH(qint64, first);
     QFETCH(qint64, retryAfter);
+    QFETCH(qint64, maxServerPause);
     QFETCH(qint64, pause);
-    QCOMPARE(RetrySchedule::pauseMs(retry, first, retryAfter), pause);
+    QCOMPARE(RetrySchedule::pauseMs(retry, first, retryAfter, maxServerPause), pause);
 }
 
 void tst_RetrySchedule::timer_data()

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void earlierListsKeepTheirTexts();
     void damaged_data();
     void damaged();
+    void keepsEveryDamagedCopy();
     void keepsOnlyWhatItCanUse_data();
     void keepsOnlyWhatItCanUse();
     void findsThePartOfATypedUrl_data();
@@ -182,6 +183,39 @@ void tst_StateFile::damaged()
     QVERIFY(state.setRows({}));
     StateFile again(path());
     QVERIFY(again.load());
+}
+
+// Each damage keeps its own copy: the newest as ".damaged", those before it
+// numbered by age, none beyond the bound.
+void tst_StateFile::keepsEveryDamagedCopy()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    const int damages = StateFile::KeptDamagedCopies + 2;
+    const auto damage = [](int i) {
+        return QByteArray("{\"version\": 1, \"damage\": ") + QByteArray::number(i);
+    };
+    for (int i = 0; i < damages; ++i) {
+        QVERIFY(writeFile(path(), damage(i)));
+        StateFile state(path());
+        QVERIFY(!state.load());
+        QVERIFY2(state.errorString().endsWith(
+                     QStringLiteral("; it is kept as ")
+                     + QDir::toNativeSeparators(path() + QStringLiteral(".damaged"))),
+                 qPrintable(state.errorString()));
+        QVERIFY(!QFileInfo::exists(path()));
+        // After the second damage, the first one's copy is still there.
+        for (int age = 0; age <= qMin(i, StateFile::KeptDamagedCopies - 1); ++age)
+            QCOMPARE(fileContents(state.damagedCopyPath(age)), damage(i - age));
+    }
+    StateFile state(path());
+    QCOMPARE(state.damagedCopyPath(1), path() + QStringLiteral(".damaged.1"));
+    QStringList kept = QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files);
+    QStringList expected;
+    for (int age = 0; age < StateFile::KeptDamagedCopies; ++age)
+        expected << QFileInfo(state.damagedCopyPath(age)).fileName();
+    kept.sort();
+    expected.sort();
+    QCOMPARE(kept, expected);
 }
 
 // Found by fuzz_state_file. A sound file with entries that the client

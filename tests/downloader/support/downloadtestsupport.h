@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QSettings>
@@ -617,8 +619,27 @@ inline void whenMenuOpens(QObject *context, std::function<void(QMenu *)> act,
     timer->start(10);
 }
 
+// Whether menu opens from a menu bar (and shows every entry's key) rather
+// than as a context menu (which shows a key only where the entry says so).
+inline bool opensFromMenuBar(const QMenu *menu)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QList<QObject *> owners = menu->menuAction()->associatedObjects();
+#else
+    const QList<QWidget *> owners = menu->menuAction()->associatedWidgets();
+#endif
+    for (const QObject *owner : owners) {
+        if (owner->inherits("QMenuBar"))
+            return true;
+        if (const auto *parentMenu = qobject_cast<const QMenu *>(owner))
+            return opensFromMenuBar(parentMenu);
+    }
+    return false;
+}
+
 // A menu's entries as the user reads them: text without the mnemonic's "&",
-// the key hint after a tab as "[key]", and "(off)" for disabled entries.
+// the key hint as "[key]" (written after a tab, or the entry's shortcut as
+// QMenu draws it), and "(off)" for disabled entries.
 inline QStringList menuEntries(const QMenu *menu)
 {
     QStringList entries;
@@ -630,6 +651,10 @@ inline QStringList menuEntries(const QMenu *menu)
         const int tab = text.indexOf(QLatin1Char('\t'));
         if (tab >= 0)
             text = text.left(tab) + QStringLiteral(" [") + text.mid(tab + 1) + QLatin1Char(']');
+        else if (!action->shortcut().isEmpty()
+                 && (action->isShortcutVisibleInContextMenu() || opensFromMenuBar(menu)))
+            text += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::NativeText)
+                + QLatin1Char(']');
         if (!action->isEnabled())
             text += QStringLiteral(" (off)");
         entries << text;
@@ -662,6 +687,79 @@ inline void chooseMenuEntry(QMenu *menu, const QString &startOfText)
     QVERIFY2(menu->activeAction() == action, qPrintable(startOfText));
     QTest::keyClick(menu, Qt::Key_Return);
 }
+
+// The accessibility events the application sends while this lives, taken
+// where the bridge to a screen reader would take them: what happened, to
+// what, and the name and role of what it is about (for a table's focus,
+// the cell). Qt sends them only while a screen reader's bridge is active
+// (QAccessible::isActive(): a session with an AT-SPI bus), never on the
+// offscreen platform.
+class AccessibleEvents
+{
+public:
+    struct Event
+    {
+        QAccessible::Event type;
+        QPointer<QObject> object;
+        int child = -1;
+        QString name;
+        QAccessible::Role role = QAccessible::NoRole;
+    };
+
+    AccessibleEvents()
+    {
+        current() = this;
+        m_previous = QAccessible::installUpdateHandler(&AccessibleEvents::handle);
+    }
+    ~AccessibleEvents()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        current() = nullptr;
+    }
+    AccessibleEvents(const AccessibleEvents &) = delete;
+    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
+
+    // The events of one type about object, in order.
+    QList<Event> of(QAccessible::Event type, const QObject *object) const
+    {
+        QList<Event> found;
+        for (const Event &event : events) {
+            if (event.type == type && event.object == object)
+                found << event;
+        }
+        return found;
+    }
+
+    QList<Event> events;
+
+private:
+    static AccessibleEvents *&current()
+    {
+        static AccessibleEvents *recorder = nullptr;
+        return recorder;
+    }
+    static void handle(QAccessibleEvent *event)
+    {
+        AccessibleEvents *recorder = current();
+        if (!recorder)
+            return;
+        Event recorded;
+        recorded.type = event->type();
+        recorded.object = event->object();
+        recorded.child = event->child();
+        // Only for what a screen reader speaks of: an object on its way out
+        // has no interface to ask.
+        if (event->type() == QAccessible::Focus || event->type() == QAccessible::NameChanged) {
+            if (QAccessibleInterface *iface = event->accessibleInterface()) {
+                recorded.name = iface->text(QAccessible::Name);
+                recorded.role = iface->role();
+            }
+        }
+        recorder->events << recorded;
+    }
+
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
 
 // A rich-text tooltip as the user reads it.
 inline QString plainText(const QString &html)

@@ -144,6 +144,10 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
         send(socket, 302, "Found", {}, QByteArray(), Framing::Length);
         return;
     }
+    if (kind == QLatin1String("away")) {
+        redirect(socket, awayTo);
+        return;
+    }
     if (kind == QLatin1String("tofile")) {
         redirect(socket, "file:///etc/passwd");
         return;

@@ -89,6 +89,7 @@ protected:
 //                     bytes); later ones are answered as /file/NAME
 //   /retryafter/N/S/NAME  the first N requests get 503 with "Retry-After: S"
 //   /part206/NAME     a request without Range gets 206 with the first half
+//   /away             302 to awayTo (another server, say)
 //   /auth/REST        401 (Basic, realm "velmora test") unless the request
 //                     carries authUser and authPassword; with them, as /REST
 //   /gate/NAME        like /file/NAME, but while the gate is closed a response
@@ -133,6 +134,7 @@ public:
     QByteArray etag = "\"v1\"";
     QByteArray authUser = "alice"; // what /auth/ asks for
     QByteArray authPassword = "s3cret";
+    QByteArray awayTo; // where /away redirects
     int chunkSize = 16 * 1024;
     int chunkIntervalMs = 0;
     QMap<QByteArray, QByteArray> documents; // by path, e.g. "/file/SHA256SUMS"

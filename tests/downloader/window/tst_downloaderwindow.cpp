@@ -18,8 +18,8 @@
 #include <QtTest>
 
 #include <QClipboard>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -75,6 +76,11 @@ private Q_SLOTS:
     void undoBringsRowsAndPartBack();
     void shortcuts();
 
+    // Mouse
+    void clickOnTheBoxTogglesTheRow_data();
+    void clickOnTheBoxTogglesTheRow();
+    void boxClicksShareTheDoubleClickGuard();
+
     // Context menu
     void contextMenuOffersWhatApplies_data();
     void contextMenuOffersWhatApplies();
@@ -85,16 +91,22 @@ private Q_SLOTS:
     // Window
     void titleShowsOverallProgressAndDone();
     void closingWhileRunningAsks();
+    void quitKeyAsksAsClosingDoes_data();
+    void quitKeyAsksAsClosingDoes();
     void settingsKeepGeometryAndColumns();
     void restoresTheSavedList_data();
     void restoresTheSavedList();
+    void restoredCountInTheUsersNumbers();
 
     // Adding
     void emptyAndBadInput();
     void duplicateIsPointedOut();
     void pasteAndDropAddSeveral();
     void longPasteGoesInWhileTheWindowWorks();
+    void newRowsAreScrolledIntoView_data();
     void newRowsAreScrolledIntoView();
+    void emptyListSaysHowToStart();
+    void demoIsAskedFor();
 
     // Passwords
     void passwordsAreAskedFor_data();
@@ -369,6 +381,95 @@ void tst_DownloaderWindow::lockedAndFinishedRowsIgnoreKeys()
     QVERIFY(!button("retryButton")->isEnabled());
 }
 
+void tst_DownloaderWindow::clickOnTheBoxTogglesTheRow_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("box");
+
+    const Qt::KeyboardModifiers none;
+    const int checked = int(Qt::Checked);
+    const int unchecked = int(Qt::Unchecked);
+    const int downloading = int(Transfer::State::Downloading);
+    const int paused = int(Transfer::State::Paused);
+    QTest::newRow("running pauses") << downloading << none << paused << unchecked;
+    QTest::newRow("waiting pauses") << int(Transfer::State::Waiting) << none << paused << unchecked;
+    QTest::newRow("paused resumes") << paused << none << downloading << checked;
+    QTest::newRow("failed is tried again")
+        << int(Transfer::State::Failed) << none << downloading << checked;
+    // Finishing locks the row.
+    QTest::newRow("locked stays") << int(Transfer::State::Finishing) << none
+                                  << int(Transfer::State::Finishing) << checked;
+    QTest::newRow("finished stays")
+        << int(Transfer::State::Finished) << none << int(Transfer::State::Finished) << checked;
+    QTest::newRow("Ctrl selects") << downloading << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                  << downloading << checked;
+    QTest::newRow("Shift selects")
+        << downloading << Qt::KeyboardModifiers(Qt::ShiftModifier) << downloading << checked;
+}
+
+void tst_DownloaderWindow::clickOnTheBoxTogglesTheRow()
+{
+    QFETCH(int, state);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, after);
+    QFETCH(int, box);
+    FakeTransfer *other =
+        addFake(QStringLiteral("other.bin"), 1000, Transfer::State::Downloading, 10);
+    FakeTransfer *transfer = addFake(QStringLiteral("a.bin"), 1000, Transfer::State(state), 100);
+    if (state == int(Transfer::State::Finished))
+        transfer->progress(1000);
+
+    leftClick(m_table, 1, OperationColumn, modifiers);
+    QCOMPARE(int(transfer->state()), after);
+    QCOMPARE(checkState(m_table, 1), box);
+    QCOMPARE(transfer->pauses + transfer->resumes, after == state ? 0 : 1);
+    QCOMPARE(other->pauses + other->resumes, 0);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Checked));
+    // The click selects as a click anywhere on the row does.
+    QVERIFY(selectedRows(m_table).contains(1));
+
+    // What the header says of the box holds for every row.
+    const QString tip = m_table->horizontalHeaderItem(OperationColumn)->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("Click the box")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("once it has finished")), qPrintable(tip));
+}
+
+void tst_DownloaderWindow::boxClicksShareTheDoubleClickGuard()
+{
+    FakeTransfer *a = addFake(QStringLiteral("a.bin"), 1000, Transfer::State::Downloading, 100);
+    FakeTransfer *b = addFake(QStringLiteral("b.bin"), 1000, Transfer::State::Downloading, 100);
+
+    // A double-click on the box is one request, not a pause and a resume.
+    realDoubleClick(*m_table, 0, OperationColumn);
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    QCOMPARE(checkState(m_table, 0), int(Qt::Unchecked));
+    QCOMPARE(a->pauses + a->resumes, 1);
+
+    // Within the second, neither a click on a box nor a double-click on a
+    // row is taken.
+    leftClick(m_table, 1, OperationColumn);
+    realDoubleClick(*m_table, 1, NameColumn);
+    QCOMPARE(b->state(), Transfer::State::Downloading);
+    QCOMPARE(checkState(m_table, 1), int(Qt::Checked));
+    QCOMPARE(b->pauses, 0);
+
+    // Each try a real double-click; the first one after the second is
+    // taken by the table, and closes the box too.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (realDoubleClick(*m_table, 1, NameColumn), b->state() == Transfer::State::Paused), 5000);
+    leftClick(m_table, 0, OperationColumn);
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    QCOMPARE(a->resumes, 0);
+    // The table's own refusal is still its own.
+    m_debug->messages.clear();
+    realDoubleClick(*m_table, 0, StatusColumn);
+    QVERIFY(m_debug->messages.contains(RefusedMessage));
+    QCOMPARE(a->state(), Transfer::State::Paused);
+    QCOMPARE(b->pauses, 1);
+}
+
 void tst_DownloaderWindow::deleteStopsAndAsksAboutThePartFile_data()
 {
     QTest::addColumn<QString>("choice");
@@ -551,12 +652,14 @@ void tst_DownloaderWindow::pauseAllResumeAllClearFailed()
     QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
     QTRY_VERIFY(openMenu());
     QMenu *menu = openMenu();
-    QCOMPARE(menuEntries(menu),
-             QStringList({ QStringLiteral("Add URLs\u2026"), QStringLiteral("Pause All"),
-                           QStringLiteral("Resume All (off)"),
-                           QStringLiteral("Remove finished"), QStringLiteral("Clear Failed"),
-                           QStringLiteral("Undo Remove (off)"), QStringLiteral("Find\u2026"),
-                           QStringLiteral("Speed Limit for All") }));
+    QCOMPARE(
+        menuEntries(menu),
+        QStringList(
+            { QStringLiteral("Add URLs\u2026 [Ctrl+N]"), QStringLiteral("Pause All [Ctrl+Shift+P]"),
+              QStringLiteral("Resume All [Ctrl+Shift+R] (off)"), QStringLiteral("Remove finished"),
+              QStringLiteral("Clear Failed"), QStringLiteral("Undo Remove [Ctrl+Z] (off)"),
+              QStringLiteral("Find\u2026 [Ctrl+F]"), QStringLiteral("Speed Limit for All"),
+              QStringLiteral("Quit [Ctrl+Q]") }));
     QCOMPARE(m_window->rowActions()->pauseAllAction()->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     QTest::keyClick(menu, Qt::Key_C);
@@ -945,6 +1048,76 @@ void tst_DownloaderWindow::closingWhileRunningAsks()
     QVERIFY(!m_window->findChild<QMessageBox *>());
 }
 
+void tst_DownloaderWindow::quitKeyAsksAsClosingDoes_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<QString>("question");
+
+    const int paused = int(Transfer::State::Paused);
+    const int finished = int(Transfer::State::Finished);
+    const int failed = int(Transfer::State::Failed);
+    const int waiting = int(Transfer::State::Waiting);
+    const int connecting = int(Transfer::State::Connecting);
+    const int downloading = int(Transfer::State::Downloading);
+    QTest::newRow("nothing to do") << QList<int> { paused, finished, failed } << QString();
+    QTest::newRow("one running") << QList<int> { downloading, paused }
+                                 << QStringLiteral("A download is still running.");
+    QTest::newRow("waiting only") << QList<int> { waiting, waiting, finished }
+                                  << QStringLiteral("2 downloads are waiting to run.");
+    QTest::newRow("running and waiting")
+        << QList<int> { downloading, connecting, waiting, paused }
+        << QStringLiteral("2 downloads running and 1 download waiting.");
+}
+
+void tst_DownloaderWindow::quitKeyAsksAsClosingDoes()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(QString, question);
+    for (int i = 0; i < states.size(); ++i)
+        addFake(QStringLiteral("file%1.bin").arg(i), 1000, Transfer::State(states.at(i)), 10);
+
+    // Where the menu has it, by the platform's own key, which is Ctrl+Q
+    // also where the platform names none (the offscreen one, Windows).
+    QAction *quit = m_window->findChild<QAction *>(QStringLiteral("quitAction"));
+    QVERIFY(quit);
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Quit))
+        QVERIFY(quit->shortcuts().contains(key));
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(menuEntries(openMenu()).constLast(), QStringLiteral("Quit [Ctrl+Q]"));
+    QTest::keyClick(openMenu(), Qt::Key_Escape);
+    QTRY_VERIFY(!openMenu());
+
+    leftClick(m_table, 0);
+    QCOMPARE(focused(), m_table);
+    QTest::keyClick(m_table, Qt::Key_Q, Qt::ControlModifier);
+    if (question.isEmpty()) {
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!m_window->findChild<QMessageBox *>());
+        return;
+    }
+    QMessageBox *box = waitForPrompt("quitPrompt");
+    QVERIFY(box);
+    QCOMPARE(box->text(), question);
+    // Cancel is the default: Return, like Escape, keeps the window.
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("quitPrompt")));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(reactivate(m_window.get()));
+
+    // From the URL field as from the table; the prompt's own key quits.
+    m_field->setFocus();
+    QTest::keyClick(m_field, Qt::Key_Q, Qt::ControlModifier);
+    box = waitForActiveWindow<QMessageBox>("quitPrompt");
+    QVERIFY(box);
+    QCOMPARE(box->text(), question);
+    QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(!m_window->isVisible());
+    for (int i = 0; i < states.size(); ++i)
+        QCOMPARE(int(m_window->binding()->transferAt(i)->state()), states.at(i));
+}
+
 void tst_DownloaderWindow::settingsKeepGeometryAndColumns()
 {
     m_settings->clear();
@@ -1047,6 +1220,35 @@ void tst_DownloaderWindow::restoresTheSavedList()
     QTest::qWait(200);
     QCOMPARE(table->item(2, 5)->text(), QStringLiteral("Paused"));
     QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Failed: HTTP 404 Not Found"));
+}
+
+void tst_DownloaderWindow::restoredCountInTheUsersNumbers()
+{
+    // A count of thousands reads as the user's locale writes numbers; the
+    // tests run in C, which writes none.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("state.json"));
+    QList<StateFile::Row> rows;
+    for (int i = 0; i < 1234; ++i)
+        rows.append({ QUrl(QStringLiteral("http://127.0.0.1:1/f%1.bin").arg(i)), tmp.path(),
+                      QString(), QStringLiteral("Paused"), QStringLiteral("Paused"), 4000, 1000 });
+    QVERIFY(StateFile(path).setRows(rows));
+
+    DownloadManager manager;
+    QString error;
+    manager.setStateFile(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    SavedList saved(&manager);
+    DownloaderWindow window(&manager);
+    window.setSavedList(&saved);
+    QCOMPARE(window.restoreList(), QString());
+    QCOMPARE(window.table()->rowCount(), 1234);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("1,234 saved downloads restored."));
 }
 
 void tst_DownloaderWindow::emptyAndBadInput()
@@ -1203,35 +1405,145 @@ void tst_DownloaderWindow::pasteAndDropAddSeveral()
     QCOMPARE(m_table->rowCount(), 8);
 }
 
+void tst_DownloaderWindow::newRowsAreScrolledIntoView_data()
+{
+    // How the URLs come: pasted with Ctrl+V in the table, dropped on the
+    // window, or handed over by a second start (in chunks, as the instance
+    // channel delivers them, all in one turn of the event loop).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("count");
+
+    for (const char *how : { "paste", "drop", "second start" }) {
+        QTest::addRow("%s, one URL", how) << QString::fromLatin1(how) << 1;
+        QTest::addRow("%s, 40 URLs", how) << QString::fromLatin1(how) << 40;
+    }
+    // Several slices of a long paste, each a turn of its own.
+    QTest::newRow("paste, 2500 URLs") << QStringLiteral("paste") << 2500;
+}
+
+// Below 30 rows, scrolled to the top: the new row, or the first of several,
+// ends up wholly inside the viewport; several are selected from their first,
+// for the keys to go on from. However many came, the view scrolls once.
 void tst_DownloaderWindow::newRowsAreScrolledIntoView()
 {
+    QFETCH(QString, how);
+    QFETCH(int, count);
+
     m_window->resize(600, 260);
     QTRY_COMPARE(m_window->height(), 260);
-    QStringList urls;
-    for (int i = 0; i < 30; ++i)
-        urls << m_server->url(QStringLiteral("/hang/%1.bin").arg(i)).toString();
-    m_field->setFocus();
-    QGuiApplication::clipboard()->setText(urls.join(QLatin1Char('\n')));
-    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    const auto urls = [this](const QString &prefix, int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << m_server->url(QStringLiteral("/hang/%1-%2.bin").arg(prefix).arg(i)).toString();
+        return list;
+    };
+    m_window->addUrls({ urls(QStringLiteral("old"), 30).join(QLatin1Char('\n')) });
     QCOMPARE(m_table->rowCount(), 30);
     const auto inView = [this](int row) {
-        return m_table->viewport()->rect().contains(m_table->visualItemRect(m_table->item(row, NameColumn)));
+        const QRect rect = m_table->visualItemRect(m_table->item(row, NameColumn));
+        return rect.isValid() && m_table->viewport()->rect().contains(rect);
     };
-    QTRY_VERIFY(inView(29));
-    QVERIFY(!inView(0));
-
-    // A single URL typed into the field, too, from the top of the list.
+    QTRY_VERIFY(inView(0));
+    QTest::qWait(0);
     m_table->scrollToTop();
+    leftClick(m_table, 0);
     QVERIFY(!inView(29));
-    QTest::keyClicks(m_field, m_server->url(QStringLiteral("/hang/last.bin")).toString());
-    QTest::keyClick(m_field, Qt::Key_Return);
-    QTRY_VERIFY(inView(30));
 
-    // A known URL scrolls to its row.
-    QTest::keyClicks(m_field, urls.first());
+    QSignalSpy scrolled(m_table->verticalScrollBar(), &QScrollBar::valueChanged);
+    const QStringList added = urls(QStringLiteral("new"), count);
+    if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(added.join(QLatin1Char('\n')));
+        QTest::keyClick(m_table, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("drop")) {
+        QMimeData data;
+        QList<QUrl> links;
+        for (const QString &url : added)
+            links << QUrl(url);
+        data.setUrls(links);
+        const QPoint centre = m_window->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        // The first chunk alone, then the rest in one.
+        m_window->addHandedUrls(added.mid(0, 1));
+        if (count > 1)
+            m_window->addHandedUrls(added.mid(1));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_table->rowCount(), 30 + count, 30000);
+    const int shown = 30;
+    QTRY_VERIFY(inView(shown));
+    if (count > 1 && how != QLatin1String("second start")) {
+        QTRY_COMPARE(m_table->currentIndex().row(), shown);
+        QCOMPARE(selectedRows(m_table), QList<int>({ shown }));
+    }
+    // Once for the paste, not once a row (nor a slice).
+    QTest::qWait(50);
+    QVERIFY2(scrolled.count() <= 2, qPrintable(QString::number(scrolled.count())));
+
+    // A known URL scrolls to its row, from the end of the list.
+    m_table->scrollToBottom();
+    m_field->setFocus();
+    QTest::keyClicks(m_field, urls(QStringLiteral("old"), 1).first());
     QTest::keyClick(m_field, Qt::Key_Return);
     QTRY_VERIFY(inView(0));
     QCOMPARE(selectedRows(m_table), QList<int>({ 0 }));
+}
+
+// A first start has no rows and says how to add one; the first row added
+// takes the hint away, and an empty list again brings it back.
+void tst_DownloaderWindow::emptyListSaysHowToStart()
+{
+    QCOMPARE(m_table->rowCount(), 0);
+    QVERIFY(!m_window->windowTitle().contains(QStringLiteral("simulated")));
+    auto *hint = m_table->viewport()->findChild<QLabel *>(QStringLiteral("emptyListHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().startsWith(QStringLiteral("No downloads yet: press ")));
+    QVERIFY(
+        hint->text().contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    QVERIFY(m_table->viewport()->rect().contains(hint->geometry()));
+
+    // What the hint says works: the add dialog comes up with its key.
+    QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
+    QDialog *dialog = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        },
+        5000));
+    dialog->reject();
+
+    // Clicks and drops on the hint go to the table and the window beneath;
+    // the first rows, here pasted, take it away.
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    m_field->setFocus();
+    QGuiApplication::clipboard()->setText(
+        m_server->url(QStringLiteral("/hang/a.bin")).toString() + QLatin1Char('\n')
+        + m_server->url(QStringLiteral("/hang/b.bin")).toString());
+    QTest::keyClick(m_field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_table->rowCount(), 2);
+    QVERIFY(!hint->isVisible());
+
+    selectAll();
+    QTest::keyClick(m_table, Qt::Key_Delete);
+    QTRY_COMPARE(m_table->rowCount(), 0);
+    QVERIFY(hint->isVisible());
+}
+
+// The simulated rows come only when asked for (--demo), and say so.
+void tst_DownloaderWindow::demoIsAskedFor()
+{
+    m_window->addSimulatedDemo();
+    QCOMPARE(m_table->rowCount(), 6);
+    QVERIFY(m_window->windowTitle().contains(QStringLiteral("(simulated demo)")));
+    auto *hint = m_table->viewport()->findChild<QLabel *>(QStringLiteral("emptyListHint"));
+    QVERIFY(hint);
+    QVERIFY(!hint->isVisible());
 }
 
 void tst_DownloaderWindow::passwordsAreAskedFor_data()

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void eachKeyNarrowsOrWidens();
     void escapeShowsAllRowsAgain();
     void keysInTheTableSkipHiddenRows();
+    void resultsOpenOnTheFirstMatch_data();
+    void resultsOpenOnTheFirstMatch();
     void deleteGoesOnToAShownRow();
     void rowsAddedWhileSearching();
     void rowsRemovedWhileSearching();
@@ -310,6 +312,47 @@ void tst_RowFilter::keysInTheTableSkipHiddenRows()
     QCOMPARE(m_table->currentIndex().row(), 4);
     QTest::keyClick(m_table, Qt::Key_Down);
     QCOMPARE(m_table->currentIndex().row(), 5);
+}
+
+void tst_RowFilter::resultsOpenOnTheFirstMatch_data()
+{
+    QTest::addColumn<bool>("currentMatches"); // the row the user was on is a match
+
+    QTest::newRow("the current row is hidden") << false;
+    QTest::newRow("the current row is the last match") << true;
+}
+
+// 200 rows, one match in ten, the user on the last row: the results are
+// shown from the first match, wholly in view. Enter starts there, unless
+// the row the user was on is a match: that one stays theirs.
+void tst_RowFilter::resultsOpenOnTheFirstMatch()
+{
+    QFETCH(bool, currentMatches);
+
+    m_window->resize(700, 300);
+    QTRY_COMPARE(m_window->height(), 300);
+    for (int i = 0; i < 200; ++i) {
+        const bool match = i % 10 == 3 || (currentMatches && i == 199);
+        const QString name =
+            (match ? QStringLiteral("match-%1.iso") : QStringLiteral("other-%1.bin")).arg(i);
+        addFake(name, QStringLiteral("http://127.0.0.1:1/") + name);
+    }
+    m_table->scrollToBottom();
+    leftClick(m_table, 199);
+    QCOMPARE(m_table->currentIndex().row(), 199);
+
+    search(QStringLiteral("match"));
+    QCOMPARE(shownRows(m_table).first(), 3);
+    const auto inView = [this](int row) {
+        const QRect rect = m_table->visualItemRect(m_table->item(row, NameColumn));
+        return rect.isValid() && m_table->viewport()->rect().contains(rect);
+    };
+    QTRY_VERIFY(inView(3));
+    QVERIFY(!inView(currentMatches ? 199 : 193));
+    QTest::keyClick(m_searchField, Qt::Key_Return);
+    const int start = currentMatches ? 199 : 3;
+    QTRY_COMPARE(selectedRows(m_table), QList<int>({ start }));
+    QTRY_VERIFY(inView(start));
 }
 
 void tst_RowFilter::deleteGoesOnToAShownRow()

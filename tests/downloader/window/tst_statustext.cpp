@@ -60,6 +60,17 @@ TransferStatus retrying(Reason reason, int retry, int retries, qint64 leftMs, co
     return status;
 }
 
+// A pause a server's Retry-After asked for, askedMs of it, cut to pauseMs.
+TransferStatus serverPause(qint64 askedMs, qint64 pauseMs, const QDateTime &until)
+{
+    TransferStatus status = retrying(Reason::RetryPending, 1, 5, pauseMs,
+                                     QStringLiteral("HTTP 503 Service Unavailable"));
+    status.serverAskedMs = askedMs;
+    status.serverPauseMs = pauseMs;
+    status.retryUntil = until;
+    return status;
+}
+
 TransferStatus failedAfter(const QString &why, int retries)
 {
     TransferStatus status = TransferStatus::failed(why);
@@ -134,6 +145,25 @@ void tst_StatusText::sentence_data()
         << row(S::Waiting,
                retrying(Reason::RetryPending, 5, 5, 0, QStringLiteral("connection refused")))
         << QStringLiteral("Retrying in 1 s (5 of 5): connection refused") << QString() << none;
+    const QDateTime today(QDate::currentDate(), QTime(12, 0, 7));
+    QTest::newRow("the server's pause")
+        << row(S::Waiting, serverPause(7000, 7000, today))
+        << QStringLiteral("Retrying in 7 s (1 of 5): HTTP 503 Service Unavailable; the server "
+                          "asked for this pause (Retry-After), until 12:00:07")
+        << QString() << none;
+    QTest::newRow("the server's pause, cut")
+        << row(S::Waiting, serverPause(31536000000LL, 300000, today))
+        << QStringLiteral("Retrying in 300 s (1 of 5): HTTP 503 Service Unavailable; the server "
+                          "asked for 31536000 s (Retry-After), cut to the 300 s allowed, until "
+                          "12:00:07")
+        << QString() << none;
+    const QDateTime tomorrow = today.addDays(1);
+    QTest::newRow("the server's pause, until tomorrow")
+        << row(S::Waiting, serverPause(7000, 7000, tomorrow))
+        << QStringLiteral("Retrying in 7 s (1 of 5): HTTP 503 Service Unavailable; the server "
+                          "asked for this pause (Retry-After), until %1 12:00:07")
+               .arg(tomorrow.date().toString(QStringLiteral("yyyy-MM-dd")))
+        << QString() << none;
     QTest::newRow("retry due") << row(
         S::Waiting,
         retrying(Reason::RetryDue, 1, 3, -1, QStringLiteral("HTTP 503 Service Unavailable")))

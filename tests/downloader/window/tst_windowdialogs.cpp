@@ -447,7 +447,9 @@ void tst_WindowDialogs::commandLineValuesAreNotSaved()
     CommandLine commandLine;
     QVERIFY(commandLine.parse({ QStringLiteral("velmora-downloader"), QStringLiteral("--parallel"),
                                 QStringLiteral("9"), QStringLiteral("--output-dir"),
-                                path(QStringLiteral("given")) }));
+                                path(QStringLiteral("given")), QStringLiteral("--max-retry-wait"),
+                                QStringLiteral("30"), QStringLiteral("--lowest-speed"),
+                                QStringLiteral("0") }));
     ClientSettings::load().applyTo(m_manager.get());
     Application::configure(commandLine.options(), m_manager.get());
     QCOMPARE(m_manager->maxActive(), 9);
@@ -485,6 +487,13 @@ void tst_WindowDialogs::commandLineValuesAreNotSaved()
     QCOMPARE(m_manager->maxActive(), 9);
     QCOMPARE(m_manager->outputDirectory(), path(QStringLiteral("given")));
     QCOMPARE(m_manager->rateLimit(), qint64(1500));
+    // So do the values the dialog has no field for, neither saved nor reset.
+    QCOMPARE(m_manager->maxServerPauseMs(), qint64(30 * 1000));
+    QCOMPARE(m_manager->lowSpeedLimit(), qint64(0));
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/maxRetryWait")).toInt(),
+             ClientSettings().maxRetryWait);
+    QCOMPARE(m_settings->saved(QStringLiteral("downloads/lowestSpeed")).toLongLong(),
+             ClientSettings().lowestSpeed);
 
     // Changed here, an overridden value is saved like any other.
     QVERIFY(reactivate(m_window.get()));

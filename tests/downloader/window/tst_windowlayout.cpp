@@ -12,8 +12,9 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QToolTip>
 
 // The window at the sizes people give it: tiled to half a small screen, at
 // twice the scale on a 1280x800 screen, and wide. Run once at scale 1 and
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void statusKeepsWhatMatters_data();
     void statusKeepsWhatMatters();
     void nameTakesSpareWidth();
+    void statusCutsAfterAWord_data();
+    void statusCutsAfterAWord();
+    void statusTooltipFollowsTheRow();
     void contextMenuOnScreen();
 
 private:
@@ -192,6 +196,27 @@ void tst_WindowLayout::statusKeepsWhatMatters()
     drawn = drawnStatus(0);
     QVERIFY2(drawn.whole() && drawn.text.contains(QStringLiteral(" min")), qPrintable(drawn.text));
 
+    // The Name is not cut to a few letters while Size and Rate keep room to
+    // spare: wider than half a small screen (a 1280x800 one at 2x is), it
+    // shows enough to tell rows apart, or else those two have given up
+    // their padding (less than two x of room beyond their figures).
+    recorder->drawnCells.clear();
+    table->viewport()->repaint();
+    const ItemTextRecorder::Drawn name = recorder->drawnCells.value(qMakePair(0, 1));
+    const QString nameShown =
+        table->fontMetrics().elidedText(name.text, Qt::ElideMiddle, name.room);
+    const int x = table->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    if (size.width() > 480 && nameShown != name.text && nameShown.size() <= 20) {
+        for (const int column : { 2, 4 }) {
+            const ItemTextRecorder::Drawn figure = recorder->drawnCells.value(qMakePair(0, column));
+            QVERIFY2(!figure.text.isEmpty() && figure.room < figure.width + 2 * x,
+                     qPrintable(QStringLiteral("%1 shows \"%2\" in %3 px, %4 px to spare")
+                                    .arg(name.text, nameShown)
+                                    .arg(name.room)
+                                    .arg(figure.room - figure.width)));
+        }
+    }
+
     QHeaderView *header = table->horizontalHeader();
     QVERIFY2(header->sectionSize(1) >= header->sectionSize(2)
                  && header->sectionSize(1) >= header->sectionSize(4),
@@ -232,6 +257,99 @@ void tst_WindowLayout::nameTakesSpareWidth()
         else
             QCOMPARE(header->sectionSize(column), before.at(column));
     }
+}
+
+namespace {
+const QString LongReason = QStringLiteral("the server's certificate has expired");
+
+// A failed row whose reason is longer than the Status column has room for
+// in a window 1024 pixels wide.
+FakeTransfer *addLongFailure(DownloaderWindow &window)
+{
+    auto *failed = new FakeTransfer(QStringLiteral("archive.tar.xz"), 240 * 1024 * 1024);
+    window.binding()->add(failed);
+    failed->set(Transfer::State::Failed,
+                QStringLiteral("Failed: %1 (after 5 retries)").arg(LongReason));
+    return failed;
+}
+} // namespace
+
+void tst_WindowLayout::statusCutsAfterAWord_data()
+{
+    // The Status column's width in x, 0 for the width it has at first.
+    QTest::addColumn<int>("xs");
+    QTest::newRow("as the window opens") << 0;
+    QTest::newRow("20 x") << 20;
+    QTest::newRow("12 x") << 12;
+}
+
+void tst_WindowLayout::statusCutsAfterAWord()
+{
+    QFETCH(int, xs);
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
+    addLongFailure(window);
+    auto *recorder = new ItemTextRecorder;
+    MyQDownloadTable *table = window.table();
+    table->setStyle(recorder);
+    window.resize(1024, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    if (xs > 0)
+        table->horizontalHeader()->resizeSection(
+            5, xs * table->fontMetrics().horizontalAdvance(QLatin1Char('x')));
+    recorder->drawnCells.clear();
+    table->viewport()->repaint();
+    const ItemTextRecorder::Drawn drawn = recorder->drawnCells.value(qMakePair(0, 5));
+    table->setStyle(nullptr);
+    delete recorder;
+
+    // What is cut is cut after a word (where the reason does not fit, as
+    // at 1024 px with most fonts), and what is shown fits.
+    QVERIFY2(drawn.whole(), qPrintable(drawn.text));
+    if (xs > 0 || !drawn.text.contains(LongReason)) {
+        QVERIFY2(drawn.text.endsWith(QChar(0x2026)), qPrintable(drawn.text));
+        const QString head = drawn.text.chopped(1);
+        QVERIFY2(!head.isEmpty() && LongReason.startsWith(head)
+                     && LongReason.at(head.size()) == QLatin1Char(' '),
+                 qPrintable(drawn.text));
+    }
+    // The whole reason is in the tooltip.
+    QVERIFY(plainText(table->item(0, 5)->toolTip()).contains(LongReason));
+}
+
+void tst_WindowLayout::statusTooltipFollowsTheRow()
+{
+    DownloadManager manager;
+    DownloaderWindow window(&manager);
+    FakeTransfer *failed = addLongFailure(window);
+    window.resize(1024, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MyQDownloadTable *table = window.table();
+
+    // The mouse at rest on the cell, as the window system tells the view.
+    QWidget *viewport = table->viewport();
+    const QPoint pos = table->visualRect(table->model()->index(0, 5)).center();
+    QHelpEvent rest(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(
+        plainText(QToolTip::text()).contains(LongReason + QStringLiteral(" (after 5 retries)")),
+        qPrintable(QToolTip::text()));
+
+    // The row changes while the tip is up: the tip says what the row says.
+    failed->set(Transfer::State::Failed,
+                QStringLiteral("Failed: connection reset by peer (after 6 retries)"));
+    QTRY_VERIFY2(plainText(QToolTip::text()).contains(QStringLiteral("connection reset by peer")),
+                 qPrintable(QToolTip::text()));
+    QVERIFY(QToolTip::isVisible());
+    failed->resume();
+    failed->pause();
+    QTRY_VERIFY2(plainText(QToolTip::text()).contains(QStringLiteral("\nPaused\n")),
+                 qPrintable(plainText(QToolTip::text())));
+    QToolTip::hideText();
 }
 
 void tst_WindowLayout::contextMenuOnScreen()

@@ -12,7 +12,7 @@
 # purges the packages and fails if a file they had, or any other file they
 # made, is left: the system's tree is listed before installing and after
 # purging. Run as root on a system where the packages are not installed;
-# scripts/test-fresh-debian.sh --debian-packages runs it in a fresh root.
+# scripts/test-fresh-debian.sh packages runs it in a fresh root.
 #
 #   tests/packaging/debian/check-installed.sh DEB_DIR WORK_DIR
 set -euo pipefail
