@@ -19,6 +19,9 @@ packages=(
     # libcrypto's digests for the client's checksums (optional to the build).
     libssl-dev
     fonts-dejavu-core xvfb xauth
+    # The screen reader's test: a session bus (dbus-run-session) and an
+    # AT-SPI bus on it (at-spi-bus-launcher).
+    dbus-daemon at-spi2-core
     valgrind
     doxygen qhelpgenerator-qt5 qt6-documentation-tools
     # The download benchmark's yardsticks (benchmarks/downloadbench).

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -474,10 +475,41 @@ private:
     QTemporaryDir m_dir;
 };
 
+// How long a test waits for what follows at once on a quiet machine (a
+// dialog opening, a reply over loopback, a state the event loop reaches):
+// ample for a sanitizer build on two loaded cores. Waiting ends as soon as
+// the thing happens, so the bound costs time only when something is wrong.
+constexpr int patienceMs = 30000;
+
+// QtTest's QTRY_VERIFY, QTRY_VERIFY2 and QTRY_COMPARE with that bound
+// instead of their five seconds, for every test that includes this; a bound
+// of a test's own stays as written (QTRY_*_WITH_TIMEOUT).
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, patienceMs)
+#define QTRY_VERIFY2(expr, messageExpression)                                                      \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, patienceMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, patienceMs)
+
+// The top-level widgets shown now and which one is active, for a message
+// when a wait for a window gives up.
+inline QByteArray shownWindows()
+{
+    QStringList shown;
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                    + widget->objectName()
+                    + (widget->isActiveWindow() ? QStringLiteral(" (active)") : QString());
+    }
+    return shown.join(QLatin1String(", ")).toLocal8Bit();
+}
+
 // The window of type T named name (a dialog the window opened) once it is
-// shown and active, so that keys reach it; null after five seconds. On the
-// offscreen platform the window system calls a dialog active before the
-// application does.
+// shown and active, so that keys reach it; null (with a note of what is
+// shown instead) when it does not come. On the offscreen platform the window
+// system calls a dialog active before the application does.
 template <typename T>
 T *waitForActiveWindow(const char *name)
 {
@@ -493,7 +525,10 @@ T *waitForActiveWindow(const char *name)
         }
         return false;
     };
-    return QTest::qWaitFor(visible, 5000) ? found : nullptr;
+    if (QTest::qWaitFor(visible, patienceMs))
+        return found;
+    qWarning("No active %s; shown: %s", name, shownWindows().constData());
+    return nullptr;
 }
 
 // Makes window active again once a dialog over it has closed: the window
@@ -501,7 +536,7 @@ T *waitForActiveWindow(const char *name)
 inline bool reactivate(QWidget *window)
 {
     window->activateWindow();
-    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, 5000);
+    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, patienceMs);
 }
 
 // The window sizes that the layout and accessibility tests look at, as a
@@ -596,24 +631,38 @@ inline QMenu *openMenu()
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
+// The menu that is open once the window system has shown it (its window
+// exposed): by then the window system's events of its showing, the
+// activation of its popup window among them, have been delivered.
+inline QMenu *shownMenu()
+{
+    QMenu *menu = openMenu();
+    const QWindow *window = menu && menu->isVisible() ? menu->windowHandle() : nullptr;
+    return window && window->isExposed() ? menu : nullptr;
+}
+
 // Runs act on the menu that opens next, from within the menu's own event
 // loop: a tool button opens its menu with exec(), and the key or click that
 // opened it returns only once the menu is closed. Gives up after timeoutMs.
+// It waits for the menu to be shown (shownMenu()), not merely visible to
+// the application: a poll that comes due before the menu's loop has
+// delivered the window system's events would close the menu before its
+// activation arrives, and that late activation of a closed popup would
+// leave no window active, the main window's keys without a receiver.
 inline void whenMenuOpens(QObject *context, std::function<void(QMenu *)> act,
-                          int timeoutMs = 10000)
+                          int timeoutMs = patienceMs)
 {
     auto *timer = new QTimer(context);
     auto *clock = new QElapsedTimer;
     clock->start();
     QObject::connect(timer, &QTimer::timeout, context, [timer, clock, act, timeoutMs] {
-        QMenu *menu = openMenu();
-        const bool open = menu && menu->isVisible();
-        if (!open && clock->elapsed() < timeoutMs)
+        QMenu *menu = shownMenu();
+        if (!menu && clock->elapsed() < timeoutMs)
             return;
         timer->stop();
         timer->deleteLater();
         delete clock;
-        if (open)
+        if (menu)
             act(menu);
     });
     timer->start(10);

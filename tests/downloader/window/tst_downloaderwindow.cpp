@@ -210,7 +210,7 @@ QMessageBox *tst_DownloaderWindow::waitForPrompt(const char *name)
         box = m_window->findChild<QMessageBox *>(QLatin1String(name));
         return box && box->isVisible();
     };
-    return QTest::qWaitFor(visible, 5000) ? box : nullptr;
+    return QTest::qWaitFor(visible, patienceMs) ? box : nullptr;
 }
 
 void tst_DownloaderWindow::selectAll()
@@ -458,7 +458,7 @@ void tst_DownloaderWindow::boxClicksShareTheDoubleClickGuard()
     // Each try a real double-click; the first one after the second is
     // taken by the table, and closes the box too.
     QTRY_VERIFY_WITH_TIMEOUT(
-        (realDoubleClick(*m_table, 1, NameColumn), b->state() == Transfer::State::Paused), 5000);
+        (realDoubleClick(*m_table, 1, NameColumn), b->state() == Transfer::State::Paused), patienceMs);
     leftClick(m_table, 0, OperationColumn);
     QCOMPARE(a->state(), Transfer::State::Paused);
     QCOMPARE(a->resumes, 0);

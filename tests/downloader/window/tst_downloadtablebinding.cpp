@@ -212,7 +212,7 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
     QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Waiting (simulated)"));
     transfer->start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Downloading, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Downloading, patienceMs);
     QCOMPARE(table.GetOperation(0), 1);
     Q_EMIT table.itemDoubleClicked(table.item(0, NameColumn)); // stop
     QCOMPARE(transfer->state(), Transfer::State::Paused);
@@ -227,10 +227,10 @@ void tst_DownloadTableBinding::simulatedRowPausesResumesAndLocksWhileFinishing()
     QCOMPARE(table.GetOperation(0), 1); // a pause cancels the connecting
     QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
-    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finishing, patienceMs);
     QCOMPARE(table.GetOperation(0), 0);
     QCOMPARE(table.item(0, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finished, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(transfer->state(), Transfer::State::Finished, patienceMs);
     QCOMPARE(table.GetOperation(0), 1);
     QCOMPARE(table.item(0, StatusColumn)->text(), QStringLiteral("Finished (simulated)"));
     QCOMPARE(table.item(0, OperationColumn)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));

@@ -133,11 +133,11 @@ Download *tst_SpeedLimits::addDownload(const QString &path)
 QMenu *tst_SpeedLimits::openRowLimitMenu(int row)
 {
     rightClick(m_table, row);
-    if (!QTest::qWaitFor([] { return openMenu() != nullptr; }, 5000))
+    if (!QTest::qWaitFor([] { return openMenu() != nullptr; }, patienceMs))
         return nullptr;
     QMenu *rowMenu = openMenu();
     chooseMenuEntry(rowMenu, QStringLiteral("Speed Limit"));
-    if (!QTest::qWaitFor([rowMenu] { return openMenu() && openMenu() != rowMenu; }, 5000))
+    if (!QTest::qWaitFor([rowMenu] { return openMenu() && openMenu() != rowMenu; }, patienceMs))
         return nullptr;
     return openMenu();
 }
@@ -149,7 +149,7 @@ SpeedLimitDialog *tst_SpeedLimits::waitForDialog()
         dialog = m_window->findChild<SpeedLimitDialog *>();
         return dialog && dialog->isVisible();
     };
-    return QTest::qWaitFor(visible, 5000) ? dialog : nullptr;
+    return QTest::qWaitFor(visible, patienceMs) ? dialog : nullptr;
 }
 
 // A row that is downloading gets a limit of its own from its menu: the

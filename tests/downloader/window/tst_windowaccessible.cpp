@@ -319,7 +319,7 @@ void tst_WindowAccessible::screenReaderIsToldOfFocusAndSpace()
     if (!qEnvironmentVariableIsSet("VELMORA_TEST_ATSPI") && !QAccessible::isActive())
         QSKIP("No screen reader's bridge is active here (an AT-SPI bus)");
     // The bridge comes up once the bus is there.
-    QVERIFY2(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000),
+    QVERIFY2(QTest::qWaitFor([] { return QAccessible::isActive(); }, patienceMs),
              "The screen reader's bridge did not come up on the AT-SPI bus");
     MessageCapture quiet;
     DownloadManager manager;
