@@ -35,8 +35,7 @@ public:
 
     // Counts one more retry and starts its pause of delayMs, which the
     // server asked for as serverAskedMs where that is >= 0.
-    void start(const QString &reason, qint64 delayMs, double scale,
-               qint64 serverAskedMs = -1);
+    void start(const QString &reason, qint64 delayMs, double scale, qint64 serverAskedMs = -1);
     void stop();
     bool isActive() const { return m_timer.isActive(); }
     // Milliseconds left of the pause, or -1 when none runs.

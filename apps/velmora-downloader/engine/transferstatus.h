@@ -107,9 +107,9 @@ struct TransferStatus
             && holder == o.holder && retry == o.retry && retries == o.retries
             && retryLeftMs == o.retryLeftMs && serverAskedMs == o.serverAskedMs
             && serverPauseMs == o.serverPauseMs && retryUntil == o.retryUntil
-            && waitingConnections == o.waitingConnections
-            && connections == o.connections && note == o.note && resumedAt == o.resumedAt
-            && noteDetail == o.noteDetail && checksum == o.checksum && simulated == o.simulated;
+            && waitingConnections == o.waitingConnections && connections == o.connections
+            && note == o.note && resumedAt == o.resumedAt && noteDetail == o.noteDetail
+            && checksum == o.checksum && simulated == o.simulated;
     }
     bool operator!=(const TransferStatus &o) const { return !(*this == o); }
 

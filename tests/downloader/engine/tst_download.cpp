@@ -584,8 +584,8 @@ void tst_Download::transientFailuresAreRetriedWithResume()
     // what had arrived and also sends the request once more on its own, so the
     // server may count one request more than the client made; the answer to
     // that one reaches nobody.
-    const auto attempts = std::count(log.texts.cbegin(), log.texts.cend(),
-                                     QStringLiteral("Connecting"));
+    const auto attempts =
+        std::count(log.texts.cbegin(), log.texts.cend(), QStringLiteral("Connecting"));
     QCOMPARE(int(attempts), failures + 1);
     QVERIFY(m_server->requests.size() >= failures + 1);
 
@@ -1166,10 +1166,10 @@ void tst_Download::partCarriesWhatContinuingNeeds()
     if (nextRun != QLatin1String("no state file"))
         m_manager->setStateFile(statePath());
     if (nextRun == QLatin1String("other URL"))
-        QVERIFY(setUserAttribute(part, "user.velmora.resume",
-                                 PartAttributes::encodeResume(
-                                     m_server->url(QStringLiteral("/file/o.bin")), "\"v1\"",
-                                     m_server->body.size())));
+        QVERIFY(setUserAttribute(
+            part, "user.velmora.resume",
+            PartAttributes::encodeResume(m_server->url(QStringLiteral("/file/o.bin")), "\"v1\"",
+                                         m_server->body.size())));
     const int before = m_server->requests.size();
     Download *second = create(source);
     QSignalSpy secondDone(second, &Transfer::done);
@@ -1239,7 +1239,8 @@ void tst_Download::fileSystemWithoutAttributes()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
     QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
-    QVERIFY2(log.containsStart(QStringLiteral("Downloading (resumed at ")), qPrintable(log.joined()));
+    QVERIFY2(log.containsStart(QStringLiteral("Downloading (resumed at ")),
+             qPrintable(log.joined()));
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
     QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
 #else
@@ -1259,8 +1260,8 @@ void tst_Download::renamedOnlyWhenTheLockedFileIsWhole_data()
     // The name is given to another file: that one is not the download.
     QTest::newRow("replaced by another file")
         << QStringLiteral("replace") << QStringLiteral("Failed: the file g.bin.part vanished");
-    QTest::newRow("moved away")
-        << QStringLiteral("move") << QStringLiteral("Failed: the file g.bin.part vanished");
+    QTest::newRow("moved away") << QStringLiteral("move")
+                                << QStringLiteral("Failed: the file g.bin.part vanished");
 }
 
 void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
@@ -1287,8 +1288,9 @@ void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
     QCOMPARE(StatusText::sentence(*download), status);
     // Nothing under the final name; what others put there stays as it is.
     QCOMPARE(finalFiles(),
-             meddling == QLatin1String("append") ? QStringList()
-                                                 : QStringList { QStringLiteral("g.bin.part.moved") });
+             meddling == QLatin1String("append")
+                 ? QStringList()
+                 : QStringList { QStringLiteral("g.bin.part.moved") });
     if (meddling == QLatin1String("replace"))
         QCOMPARE(contents(part), QByteArray("someone else's"));
 }
