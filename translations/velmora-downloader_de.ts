@@ -530,10 +530,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
         <translation>der gespeicherte Teil war länger als die Datei auf dem Server</translation>
     </message>
     <message>
-        <source>Downloading</source>
-        <translation>Wird heruntergeladen</translation>
-    </message>
-    <message>
         <source>Connecting (looking for %1)</source>
         <translation>Verbindet (sucht %1)</translation>
     </message>
@@ -585,10 +581,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
     <message>
         <source>checksum mismatch: expected %1 %2%3, got %4</source>
         <translation>Prüfsumme passt nicht: erwartet %1 %2%3, erhalten %4</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Verbindet</translation>
     </message>
     <message>
         <source>Connecting (retrying %1 of %2 connections: %3)</source>
@@ -1023,14 +1015,6 @@ Ohne URL zeigt es die gespeicherte Liste oder eine leere.</translation>
 </context>
 <context>
     <name>LowSpeedWatch</name>
-    <message>
-        <source>%1 KiB/s</source>
-        <translation>%1 KiB/s</translation>
-    </message>
-    <message>
-        <source>%1 bytes/s</source>
-        <translation>%1 Bytes/s</translation>
-    </message>
     <message>
         <source>too slow: less than %1 for %2 s</source>
         <translation>zu langsam: weniger als %1 über %2 s</translation>

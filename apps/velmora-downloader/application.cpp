@@ -7,6 +7,7 @@
 #include "download.h"
 #include "singleinstance.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "terminalreport.h"
 #include "transfer.h"
 #include "transferlist.h"
@@ -49,17 +50,17 @@ QString handedOverText(const SingleInstance &instance)
         .arg(pid, QLocale().toString(instance.takenCount()));
 }
 
-// A finished file whose note says no more than that its checksum matched
+// A finished file that has nothing to add but that its checksum matched
 // ("Finished (sha256 ok)"): a success, for stdout alone, not a message.
-bool checksumMatched(const Transfer *transfer)
+bool finishedPlainly(const Transfer *transfer)
 {
-    const auto *download = qobject_cast<const Download *>(transfer);
-    if (!download || !download->checksumMatched() || !transfer->isConfirmed())
-        return false;
-    const QString matched = Transfer::stateName(Transfer::State::Finished)
-        + Download::tr(" (%1)", "what the checksum check found, after Finished")
-              .arg(download->checksumNote());
-    return transfer->statusText() == matched;
+    const TransferStatus &status = transfer->status();
+    using Kind = ChecksumOutcome::Kind;
+    return transfer->state() == Transfer::State::Finished && transfer->isConfirmed()
+        && status.reason == TransferStatus::Reason::None
+        && status.note == TransferStatus::Note::None
+        && (status.checksum.kind == Kind::None || status.checksum.kind == Kind::Matched
+            || status.checksum.kind == Kind::MatchedPerList);
 }
 } // namespace
 
@@ -146,6 +147,13 @@ int Application::start(const QCoreApplication &app, const QString &appId)
     ClientSettings::load().applyTo(&m_manager);
     configure(m_options, &m_manager);
     QObject::connect(&m_manager, &DownloadManager::notice, &m_manager, complain);
+    QObject::connect(&m_manager, &DownloadManager::serverPause, &m_manager,
+                     [](const QString &name, const TransferStatus &status) {
+                         StatusText::Row row;
+                         row.state = Transfer::State::Waiting;
+                         row.status = status;
+                         complain(name + QLatin1String(": ") + StatusText::sentence(row));
+                     });
     // For tests of the program itself: they need the pauses, not the wait.
     bool scaled = false;
     const double scale = qEnvironmentVariable("VELMORA_DOWNLOADER_RETRY_SCALE").toDouble(&scaled);
@@ -222,18 +230,17 @@ void Application::reportUntilDone(TransferList *list, QObject *context,
     // a row did not finish, as it happens (once, where stdout is stderr).
     for (Transfer *transfer : list->transfers()) {
         if (auto *download = qobject_cast<Download *>(transfer)) {
-            QObject::connect(download, &Download::heldElsewhere, context,
-                             [download](const QString &text) {
-                                 complain(QStringLiteral("%1: %2").arg(download->name(), text));
-                             });
+            QObject::connect(download, &Download::heldElsewhere, context, [download] {
+                complain(QStringLiteral("%1: %2").arg(download->name(),
+                                                      StatusText::sentence(*download)));
+            });
         }
         QObject::connect(transfer, &Transfer::done, context, [transfer, report] {
             if (report->tellsFailuresOnStderr())
                 return;
-            if (transfer->state() != Transfer::State::Finished
-                || (transfer->statusText() != Transfer::stateName(Transfer::State::Finished)
-                    && !checksumMatched(transfer)))
-                complain(QStringLiteral("%1: %2").arg(transfer->name(), transfer->statusText()));
+            if (!finishedPlainly(transfer))
+                complain(QStringLiteral("%1: %2").arg(transfer->name(),
+                                                      StatusText::sentence(*transfer)));
         });
     }
     const auto exitIfDone = [list, quit] {

@@ -3,13 +3,13 @@
 
 #include "terminalreport.h"
 
-#include "transferlist.h"
 #include "statustext.h"
 #include "transfer.h"
+#include "transferlist.h"
+#include "units.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QVector>
 
@@ -241,12 +241,11 @@ void TerminalReport::ended(Transfer *transfer)
     if (transfer->state() == Transfer::State::Finished) {
         writeLine(savedLine(nameOf(transfer), transfer->received(), took, notesOf(transfer)));
     } else {
-        // The reason without "Failed: ", in whatever language it is.
-        QString reason = transfer->statusText();
-        const QString failed = Transfer::failedText(QString());
-        if (reason.startsWith(failed))
-            reason = reason.mid(failed.size());
-        writeLine(failedLine(nameOf(transfer), reason));
+        // The reason without "Failed: ".
+        const StatusText::Row row = StatusText::Row::of(*transfer);
+        const QString reason = StatusText::failure(row);
+        writeLine(
+            failedLine(nameOf(transfer), reason.isEmpty() ? StatusText::sentence(row) : reason));
     }
 }
 
@@ -401,27 +400,9 @@ QString TerminalReport::nameOf(const Transfer *transfer)
 
 QStringList TerminalReport::notesOf(const Transfer *transfer)
 {
-    QStringList notes;
-    const QString text = transfer->statusText();
-    // "Finished (completed by another velmora-downloader, process 42)", in
-    // whatever language the state's name is.
-    const QString finished = Transfer::stateName(Transfer::State::Finished);
-    if (transfer->isConfirmed() && text.startsWith(finished) && text.size() > finished.size()) {
-        QString note = text.mid(finished.size()).trimmed();
-        if (note.startsWith(QLatin1Char('(')) && note.endsWith(QLatin1Char(')')))
-            note = note.mid(1, note.size() - 2);
-        if (!note.isEmpty())
-            notes << note;
-    }
-    if (!transfer->isConfirmed()) {
-        // "Unconfirmed: the server did not state the size (204800 bytes saved)"
-        QString reason = text;
-        reason.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)$")));
-        if (!reason.isEmpty())
-            reason[0] = reason.at(0).toLower();
-        notes << reason;
-    }
-    return notes;
+    // "completed by another velmora-downloader, process 42", "sha256 ok",
+    // "unconfirmed: the server did not state the size".
+    return StatusText::finishedNotes(StatusText::Row::of(*transfer));
 }
 
 QString TerminalReport::savedLine(const QString &name, qint64 bytes, qint64 ms,
@@ -456,16 +437,7 @@ QString TerminalReport::summaryLine(int saved, int failed, int unfinished, qint6
 
 QString TerminalReport::duration(qint64 ms)
 {
-    const QLocale locale;
-    if (ms < 10000)
-        return tr("%1 s", "seconds").arg(locale.toString(double(qMax<qint64>(0, ms)) / 1000, 'f', 1));
-    const qint64 seconds = (ms + 500) / 1000;
-    if (seconds < 60)
-        return tr("%1 s", "seconds").arg(locale.toString(seconds));
-    if (seconds < 3600)
-        return tr("%1 min %2 s").arg(locale.toString(seconds / 60), locale.toString(seconds % 60));
-    const qint64 minutes = (seconds + 30) / 60;
-    return tr("%1 h %2 min").arg(locale.toString(minutes / 60), locale.toString(minutes % 60));
+    return Units::elapsed(ms);
 }
 
 int TerminalReport::cells(const QString &text)

@@ -4,6 +4,7 @@
 #include "downloadtestsupport.h"
 #include "instanceprotocol.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -456,8 +458,16 @@ void tst_SingleInstance::checksumsGoWithTheUrls()
         StateFile state(ClientRun::statePath(home()));
         QStringList texts;
         if (state.load()) {
-            for (const StateFile::Row &row : state.rows())
-                texts << row.url.fileName() + QLatin1Char(' ') + row.statusText;
+            // The state file keeps values; this run words them.
+            const QMetaEnum states = QMetaEnum::fromType<Transfer::State>();
+            for (const StateFile::Row &row : state.rows()) {
+                const StatusText::Row values {
+                    Transfer::State(states.keyToValue(row.state.toLatin1().constData())),
+                    row.status, row.received, row.total, !row.unconfirmed
+                };
+                texts << row.url.fileName() + QLatin1Char(' ')
+                        + (row.hasStatus ? StatusText::sentence(values) : row.statusText);
+            }
         }
         return texts;
     };

@@ -14,6 +14,7 @@
 #include "downloadtestsupport.h"
 #include "savedlist.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "tablecolumns.h"
 #include "testhttpserver.h"
 
@@ -188,28 +189,28 @@ void tst_Translations::columnHeaders()
 void tst_Translations::statusColumn_data()
 {
     QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<TransferStatus>("status");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("waiting") << int(Transfer::State::Waiting) << QString()
+    QTest::newRow("waiting") << int(Transfer::State::Waiting) << TransferStatus()
                              << QStringLiteral("Wartet");
-    QTest::newRow("paused") << int(Transfer::State::Paused) << QString()
+    QTest::newRow("paused") << int(Transfer::State::Paused) << TransferStatus()
                             << QStringLiteral("Pausiert");
-    QTest::newRow("finished") << int(Transfer::State::Finished) << QString()
+    QTest::newRow("finished") << int(Transfer::State::Finished) << TransferStatus()
                               << QStringLiteral("Fertig");
     QTest::newRow("failed") << int(Transfer::State::Failed)
-                            << Transfer::failedText(QStringLiteral("x"))
+                            << TransferStatus::failed(QStringLiteral("x"))
                             << QStringLiteral("Fehlgeschlagen: x");
 }
 
 void tst_Translations::statusColumn()
 {
     QFETCH(int, state);
-    QFETCH(QString, text);
+    QFETCH(TransferStatus, status);
     QFETCH(QString, shown);
     auto *transfer = new FakeTransfer(QStringLiteral("a.bin"), 1000);
     m_window->binding()->add(transfer);
-    transfer->set(Transfer::State(state), text);
+    transfer->set(Transfer::State(state), status);
     QTRY_COMPARE(cellText(m_window->table(), 0, TableColumn::Status), shown);
 }
 
@@ -310,14 +311,14 @@ void tst_Translations::savedListIsReadInTheReadersLanguage()
     QCOMPARE(restored.size(), 2);
     std::unique_ptr<Download> finished(restored.at(0));
     std::unique_ptr<Download> failed(restored.at(1));
-    QCOMPARE(finished->statusText(), QStringLiteral("Fertig"));
+    QCOMPARE(StatusText::sentence(*finished), QStringLiteral("Fertig"));
     // A reason is kept in the words it was told in.
-    QCOMPARE(failed->statusText(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(StatusText::sentence(*failed), QStringLiteral("Failed: HTTP 404 Not Found"));
 
     done.link = QUrl(QStringLiteral("http://127.0.0.1:1/new.bin"));
     done.folder = dir.path();
     done.set(Transfer::State::Finished);
-    QCOMPARE(done.statusText(), QStringLiteral("Fertig"));
+    QCOMPARE(StatusText::sentence(done), QStringLiteral("Fertig"));
     list.setRows([&done] { return QVector<Transfer *> { &done }; });
     QVERIFY(list.save());
     StateFile saved(dir.filePath(QStringLiteral("state.json")));

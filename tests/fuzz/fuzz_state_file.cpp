@@ -48,7 +48,8 @@ bool same(const StateFile::Row &a, const StateFile::Row &b)
 {
     return sameUrl(a.url, a.hadCredentials, b.url, b.hadCredentials) && a.directory == b.directory
         && a.fileName == b.fileName && a.state == b.state && a.statusText == b.statusText
-        && a.total == b.total && a.received == b.received && a.rateLimit == b.rateLimit;
+        && a.total == b.total && a.received == b.received && a.rateLimit == b.rateLimit
+        && a.hasStatus == b.hasStatus && a.status == b.status;
 }
 
 template<typename T> bool same(const QList<T> &a, const QList<T> &b)
@@ -75,7 +76,13 @@ QByteArray describe(const StateFile &state)
             + FuzzCheck::quoted(row.state) + ' ' + FuzzCheck::quoted(row.statusText) + ' '
             + QByteArray::number(row.total) + ' ' + QByteArray::number(row.received)
             + (row.rateLimit > 0 ? " limit " + QByteArray::number(row.rateLimit) : QByteArray())
-            + (row.hadCredentials ? " credentials" : "");
+            + (row.hadCredentials ? " credentials" : "")
+            + (row.hasStatus ? " why " + QByteArray::number(int(row.status.reason)) + ' '
+                       + FuzzCheck::quoted(row.status.detail) + " http "
+                       + QByteArray::number(row.status.httpStatus) + " note "
+                       + QByteArray::number(int(row.status.note)) + " at "
+                       + QByteArray::number(row.status.resumedAt)
+                             : QByteArray());
     return out;
 }
 
@@ -100,6 +107,15 @@ void checkEntries(const StateFile &state, const QByteArray &what)
         FUZZ_CHECK(row.total >= -1, what);
         FUZZ_CHECK(row.received >= 0, what);
         FUZZ_CHECK(row.rateLimit >= 0, what);
+        // The status values are within what the engine fills.
+        const TransferStatus &status = row.status;
+        FUZZ_CHECK(row.hasStatus || status == TransferStatus(), what);
+        FUZZ_CHECK(status.reason <= TransferStatus::Reason::SavedText, what);
+        FUZZ_CHECK(status.note <= TransferStatus::Note::Restarted, what);
+        FUZZ_CHECK(status.checksum.kind <= ChecksumOutcome::Kind::Unavailable, what);
+        FUZZ_CHECK(status.httpStatus >= 0 && status.httpStatus <= 999, what);
+        FUZZ_CHECK(status.retry >= 0 && status.retries >= 0, what);
+        FUZZ_CHECK(status.resumedAt >= -1, what);
     }
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "checksum.h"
 #include "partfile.h"
+#include "transferstatus.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,8 +60,8 @@ public:
     // A started completion that is no longer wanted: done never comes.
     void cancel() { ++m_generation; }
     // A note for "Finished", kept until the completion is done.
-    void setNote(const QString &note) { m_note = note; }
-    QString takeNote() { return std::exchange(m_note, QString()); }
+    void setNote(const TransferStatus &note) { m_note = note; }
+    TransferStatus takeNote() { return std::exchange(m_note, TransferStatus()); }
 
     // Renames part to name in dir, never over an existing file: a name
     // taken meanwhile gives way to the next free one (*finalName).
@@ -69,7 +70,7 @@ public:
 
 private:
     quint64 m_generation = 0;
-    QString m_note;
+    TransferStatus m_note;
 };
 
 #endif // COMPLETION_H

@@ -24,36 +24,6 @@ namespace {
 // to be unable to send the file at all.
 const int MaxRestarts = 3;
 
-QString describeSize(qint64 bytes)
-{
-    return QCoreApplication::translate("Download", "%1 bytes").arg(bytes);
-}
-
-// A finished file whose size no one stated. The saved list keeps that as a
-// flag; lists written before it had only this text, in the language of the
-// run that wrote them.
-QString unconfirmedCompletedBy()
-{
-    return QCoreApplication::translate("Download", "Unconfirmed: completed by %1 (%2 saved)");
-}
-
-QString unconfirmedSizeNotStated()
-{
-    return QCoreApplication::translate("Download",
-                                       "Unconfirmed: the server did not state the size (%1 saved)");
-}
-
-bool isUnconfirmedText(const QString &text)
-{
-    const QString templates[] = { unconfirmedCompletedBy(), unconfirmedSizeNotStated() };
-    for (const QString &shown : templates) {
-        const QString start = shown.left(shown.indexOf(QLatin1Char('%')));
-        if (!start.isEmpty() && text.startsWith(start))
-            return true;
-    }
-    return text.startsWith(QLatin1String("Unconfirmed"));
-}
-
 } // namespace
 
 Download::Download(const QUrl &url, DownloadContext *context, const QString &directory)
@@ -87,11 +57,10 @@ Download::Download(const QUrl &url, DownloadContext *context, const QString &dir
         failOrRetry(reason, HttpResponse::Outcome::Transient);
     });
     connect(&m_retry, &RetryPause::over, this, [this] {
-        setState(State::Waiting,
-                 tr("Retrying (%1 of %2): %3")
-                     .arg(m_retry.used())
-                     .arg(maxRetries())
-                     .arg(m_retry.reason()));
+        TransferStatus due = TransferStatus::of(TransferStatus::Reason::RetryDue, m_retry.reason());
+        due.retry = m_retry.used();
+        due.retries = maxRetries();
+        setState(State::Waiting, due);
         if (m_context)
             m_context->schedule();
     });
@@ -161,8 +130,8 @@ void Download::setChosenName(const QString &name)
     m_chosenName = name.isEmpty() ? QString() : FileNames::sanitize(name);
 }
 
-void Download::restore(const QString &fileName, State state, const QString &statusText,
-                       qint64 total, qint64 received, bool unconfirmed)
+void Download::restore(const QString &fileName, State state, const TransferStatus &status,
+                       qint64 total, qint64 received, bool confirmed)
 {
     m_fileName = fileName;
     if (!fileName.isEmpty())
@@ -170,10 +139,9 @@ void Download::restore(const QString &fileName, State state, const QString &stat
     setTotalSize(total);
     setReceived(received);
     m_bytes = received;
-    // Lists written before the flag say it only in their text.
-    if (state == State::Finished && (unconfirmed || isUnconfirmedText(statusText)))
+    if (state == State::Finished && !confirmed)
         setConfirmed(false);
-    setState(state, statusText);
+    setState(state, status);
 }
 
 void Download::start()
@@ -195,9 +163,9 @@ void Download::start()
     }
     if (m_context
         && m_checksum.needsLookup(m_url, m_context->settings().verifyPublishedChecksums)) {
-        setState(
-            State::Connecting,
-            tr("Connecting (looking for %1)").arg(PublishedChecksums::listNames().constFirst()));
+        setState(State::Connecting,
+                 TransferStatus::of(TransferStatus::Reason::LookingForChecksums,
+                                    PublishedChecksums::listNames().constFirst()));
         m_checksum.lookUp(
             m_context->publishedChecksums(), m_url, this,
             [this] { return state() == State::Connecting; },
@@ -240,12 +208,10 @@ bool Download::checkPartOwner()
         m_bytes = QFileInfo(filePath()).size();
         setTotalSize(m_bytes);
         setReceived(m_bytes);
-        const bool confirmed = m_expected >= 0 && m_expected == m_bytes;
-        setConfirmed(confirmed);
-        if (confirmed)
-            setState(State::Finished, tr("Finished (completed by %1)").arg(by));
-        else
-            setState(State::Finished, unconfirmedCompletedBy().arg(by, describeSize(m_bytes)));
+        setConfirmed(m_expected >= 0 && m_expected == m_bytes);
+        TransferStatus completed = TransferStatus::of(TransferStatus::Reason::CompletedElsewhere);
+        completed.holder = by;
+        setState(State::Finished, completed);
         return false;
     }
     case PartClaim::Check::Gone:
@@ -266,9 +232,10 @@ void Download::waitForOwner(const PartFile::Owner &owner)
     dropReply();
     m_part.close();
     m_claim.wait(owner, partFilePath());
-    const QString text = tr("Waiting: already being downloaded by %1").arg(m_claim.holderText());
-    setState(State::Waiting, text);
-    Q_EMIT heldElsewhere(text);
+    TransferStatus held = TransferStatus::of(TransferStatus::Reason::HeldElsewhere);
+    held.holder = m_claim.holderText();
+    setState(State::Waiting, held);
+    Q_EMIT heldElsewhere();
 }
 
 StateFile *Download::stateFile() const
@@ -337,7 +304,7 @@ bool Download::openPartFile(PartFile::Mode mode)
     return false;
 }
 
-void Download::complete(const QString &note)
+void Download::complete(const TransferStatus &note)
 {
     stopActivity();
     dropReply();
@@ -384,12 +351,12 @@ void Download::finishComplete(const QString &syncError,
     // Removed, paused or failed meanwhile: nothing more to do here.
     if (state() != State::Finishing || !m_part.isOpen())
         return;
-    const QString note = m_completion.takeNote();
+    TransferStatus finished = m_completion.takeNote();
     if (!syncError.isEmpty()) {
         fail(tr("cannot write %1: %2").arg(partName(), syncError));
         return;
     }
-    m_checksum.clearNote();
+    m_checksum.clearOutcome();
     if (check && !check->error.isEmpty()) {
         fail(tr("cannot read %1 for its checksum: %2").arg(partName(), check->error));
         return;
@@ -430,15 +397,9 @@ void Download::finishComplete(const QString &syncError,
     // a normal end) cannot be told from a whole one.
     // A matching checksum confirms the file whole, stated size or not.
     m_checksum.settle(m_url);
-    const QString checked = m_checksum.note().isEmpty()
-        ? QString()
-        : tr(" (%1)", "what the checksum check found, after Finished").arg(m_checksum.note());
-    const bool confirmed = m_expected >= 0 || bool(check);
-    setConfirmed(confirmed);
-    if (confirmed)
-        setState(State::Finished, stateName(State::Finished) + note + checked);
-    else
-        setState(State::Finished, unconfirmedSizeNotStated().arg(describeSize(m_bytes)) + checked);
+    finished.checksum = m_checksum.outcome();
+    setConfirmed(m_expected >= 0 || bool(check));
+    setState(State::Finished, finished);
 }
 
 void Download::failChecksum(const Checksum &expected, const QByteArray &digest)
@@ -484,8 +445,8 @@ void Download::restart(const QString &why)
         if (m_record.isRecorded() && m_part.isOpen())
             recordPart();
     }
-    m_note = QLatin1String(" (") + tr("restarted: %1").arg(why) + QLatin1Char(')');
-    setState(State::Connecting, stateName(State::Connecting) + m_note);
+    m_note = TransferStatus::withNote(TransferStatus::Note::Restarted, why);
+    setState(State::Connecting, m_note);
     sendRequest();
 }
 
@@ -493,9 +454,7 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                            qint64 retryAfterMs)
 {
     if (!RetrySchedule::mayRetry(outcome, m_retry.used(), maxRetries())) {
-        fail(outcome == HttpResponse::Outcome::Permanent
-                 ? reason
-                 : RetrySchedule::failureText(reason, m_retry.used()));
+        fail(reason, outcome == HttpResponse::Outcome::Permanent ? 0 : m_retry.used());
         return;
     }
     // The .part stays open, and locked, through the pause: no other
@@ -508,24 +467,29 @@ void Download::failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
     const qint64 cap =
         m_context ? m_context->settings().maxServerPauseMs : DownloadSettings().maxServerPauseMs;
     const qint64 pause = RetrySchedule::pauseMs(m_retry.used() + 1, base, retryAfterMs, cap);
-    // A pause of the server's may be long: the row says until when, and so
-    // does stderr, for a run that no one watches.
-    QString note;
-    if (retryAfterMs >= 0) {
-        const QDateTime until = QDateTime::currentDateTime().addMSecs(pause);
-        note = RetrySchedule::serverPauseNote(
-            retryAfterMs, pause,
-            until.toString(until.date() == QDate::currentDate()
-                               ? QStringLiteral("HH:mm:ss")
-                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    }
-    m_retry.start(reason, pause, scale, note);
+    m_retry.start(reason, pause, scale, retryAfterMs);
     setReceived(m_bytes);
     onRetryTick();
-    if (!note.isEmpty() && m_context)
-        Q_EMIT m_context->notice(
-            (name().isEmpty() ? m_url.toDisplayString() : name()) + QLatin1String(": ")
-            + RetrySchedule::waitingText(pause, m_retry.used(), maxRetries(), reason + note));
+    // A pause of the server's may be long: the row says until when, and so
+    // does stderr, for a run that no one watches.
+    if (retryAfterMs >= 0 && m_context)
+        Q_EMIT m_context->serverPause(name().isEmpty() ? m_url.toDisplayString() : name(),
+                                      retryPending(pause));
+}
+
+TransferStatus Download::retryPending(qint64 leftMs) const
+{
+    TransferStatus pending =
+        TransferStatus::of(TransferStatus::Reason::RetryPending, m_retry.reason());
+    pending.retry = m_retry.used();
+    pending.retries = maxRetries();
+    pending.retryLeftMs = leftMs;
+    if (m_retry.serverAskedMs() >= 0) {
+        pending.serverAskedMs = m_retry.serverAskedMs();
+        pending.serverPauseMs = m_retry.delayMs();
+        pending.retryUntil = m_retry.until();
+    }
+    return pending;
 }
 
 void Download::onRetryTick()
@@ -533,9 +497,7 @@ void Download::onRetryTick()
     const qint64 left = retryRemainingMs();
     if (left < 0)
         return;
-    setState(State::Waiting,
-             RetrySchedule::waitingText(left, m_retry.used(), maxRetries(),
-                                        m_retry.reason() + m_retry.note()));
+    setState(State::Waiting, retryPending(left));
 }
 
 void Download::pause()
@@ -575,7 +537,8 @@ void Download::resume()
         return;
     if (state() == State::Failed)
         m_checksum.lookAgain();
-    m_note.clear();
+    m_note = TransferStatus();
+    m_httpStatus = 0;
     m_retry.resetCount();
     m_restarts = 0;
     setState(State::Waiting);
@@ -609,7 +572,7 @@ bool Download::discardPartial(QString *error)
         m_bytes = 0;
         m_segments.clear();
         setReceived(0);
-        setState(State::Failed, tr("Cancelled"));
+        setState(State::Failed, TransferStatus::of(TransferStatus::Reason::Cancelled));
     }
     return ok;
 }
@@ -626,7 +589,7 @@ void Download::setRateLimit(qint64 bytesPerSecond)
         return;
     m_limiter->setRate(rate, ReadThrottle::clockMs());
     limitsChanged();
-    Q_EMIT changed();
+    notify(Field::RateLimit);
 }
 
 void Download::limitsChanged()
@@ -636,7 +599,7 @@ void Download::limitsChanged()
         m_fetch->limitsChanged();
 }
 
-void Download::fail(const QString &reason)
+void Download::fail(const QString &reason, int retriesUsed)
 {
     stopActivity();
     dropReply();
@@ -645,7 +608,9 @@ void Download::fail(const QString &reason)
     // touched.
     m_part.close();
     setReceived(m_bytes);
-    setState(State::Failed, failedText(reason));
+    TransferStatus failed = TransferStatus::failed(reason, m_httpStatus);
+    failed.retry = retriesUsed;
+    setState(State::Failed, failed);
 }
 
 void Download::stopActivity()

@@ -100,10 +100,6 @@ public:
     // nothing, unless the manager verifies published checksums.
     void setExpectedChecksum(const Checksum &checksum) { m_checksum.setGiven(checksum); }
     Checksum expectedChecksum() const { return m_checksum.given(); }
-    // What the check of a finished file found, for a summary: "sha256 ok",
-    // "sha256 ok per SHA256SUMS", "not checked: no SHA256SUMS in the
-    // folder"; empty when nothing was to be checked.
-    QString checksumNote() const { return m_checksum.note(); }
     bool isUnchecked() const override
     {
         return state() == State::Finished && m_checksum.isUnchecked();
@@ -129,16 +125,16 @@ public:
     void setChosenName(const QString &name);
 
     // A row brought back from the saved list, as it was.
-    void restore(const QString &fileName, State state, const QString &statusText, qint64 total,
-                 qint64 received, bool unconfirmed);
+    void restore(const QString &fileName, State state, const TransferStatus &status, qint64 total,
+                 qint64 received, bool confirmed);
     // A row of the saved list whose URL had a user name or password, which
     // the state file does not keep.
     void setCredentialsForgotten(bool forgotten) { m_credentialsForgotten = forgotten; }
 
 Q_SIGNALS:
     // The .part is held by another download, of this process or another;
-    // the text says by whom. The download waits for it to let go.
-    void heldElsewhere(const QString &text);
+    // status().holder says by whom. The download waits for it to let go.
+    void heldElsewhere();
 
 private:
     StateFile *stateFile() const;
@@ -181,7 +177,7 @@ private:
     bool openPartFile(PartFile::Mode mode);
     // All the reply holds, or (paced) what the speed limits allow now.
     bool writeAvailable(bool paced = true);
-    void complete(const QString &note = QString());
+    void complete(const TransferStatus &note = TransferStatus());
     // The rest of complete(), once the .part is on the disk; syncError is
     // empty when it is.
     void finishComplete(const QString &syncError, const std::shared_ptr<Completion::Check> &check);
@@ -197,7 +193,9 @@ private:
     // Retries a transient failure while retries are left, else fails.
     void failOrRetry(const QString &reason, HttpResponse::Outcome outcome,
                      qint64 retryAfterMs = -1);
-    void fail(const QString &reason);
+    void fail(const QString &reason, int retriesUsed = 0);
+    // The Waiting status of the retry pause that runs, leftMs of it left.
+    TransferStatus retryPending(qint64 leftMs) const;
     void stopActivity();
     // The lowest speed is watched from now, while the body flows.
     void watchSpeed();
@@ -235,7 +233,8 @@ private:
     bool m_headersHandled = false;
     int m_restarts = 0; // restarts from zero within one attempt
     PartRecord m_record;
-    QString m_note; // added to "Downloading", e.g. when a resume restarted
+    TransferStatus m_note; // what "Downloading" adds, e.g. where a resume restarted
+    int m_httpStatus = 0; // of the response that ends the request, if it does
     QByteArray m_validator; // ETag or Last-Modified, for If-Range
     bool m_credentialsForgotten = false;
     QPointer<QObject> m_tlsProbe; // asks which old protocol a server offers

@@ -4,6 +4,8 @@
 #ifndef DOWNLOADCONTEXT_H
 #define DOWNLOADCONTEXT_H
 
+#include "transferstatus.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QThreadPool>
@@ -93,9 +95,10 @@ Q_SIGNALS:
     void promptEnded();
     // The manager goes: downloads end their connections and let go.
     void closing();
-    // Something the user should know while no one may be looking at the
-    // row (DownloadManager::notice()).
-    void notice(const QString &text);
+    // A retry waits for a pause the server asked for, which may be long:
+    // the user should know while no one may be looking at the row
+    // (DownloadManager::serverPause()).
+    void serverPause(const QString &name, const TransferStatus &status);
 
 private:
     RequestTransport *m_transport;

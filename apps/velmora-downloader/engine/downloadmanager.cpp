@@ -42,7 +42,7 @@ DownloadManager::DownloadManager(QObject *parent)
     hooks.stateFile = [this] { return m_stateFile.get(); };
     hooks.publishedChecksums = [this] { return publishedChecksums(); };
     m_context = std::make_unique<DownloadContext>(transport, std::move(hooks));
-    connect(m_context.get(), &DownloadContext::notice, this, &DownloadManager::notice);
+    connect(m_context.get(), &DownloadContext::serverPause, this, &DownloadManager::serverPause);
     configureTransport([this](auto &configured) {
         configured.setCredentials([this](const CredentialsRequest &request, const QString &key,
                                          int attempt, QString *user, QString *password) {
@@ -235,21 +235,24 @@ Download *DownloadManager::restore(const StateFile::Row &row)
                                   row.directory.isEmpty() ? m_outputDirectory : row.directory);
 
     Transfer::State state = Transfer::State::Waiting;
-    QString text;
-    if (row.state == QLatin1String("Finished")) {
+    if (row.state == QLatin1String("Finished"))
         state = Transfer::State::Finished;
-        text = row.statusText;
-    } else if (row.state == QLatin1String("Failed")) {
+    else if (row.state == QLatin1String("Failed"))
         state = Transfer::State::Failed;
-        text = row.statusText;
-    } else if (row.state == QLatin1String("Paused")) {
+    else if (row.state == QLatin1String("Paused"))
         state = Transfer::State::Paused;
+    // Only a finished or failed row says again why; the others start over.
+    TransferStatus status;
+    if (state == Transfer::State::Finished || state == Transfer::State::Failed) {
+        if (row.hasStatus)
+            status = row.status;
+        // A list of an earlier version kept the text alone, in the language
+        // of the run that wrote it; the state's bare name (kept by its key)
+        // is said in this run's.
+        else if (!row.statusText.isEmpty() && row.statusText != row.state)
+            status = TransferStatus::of(TransferStatus::Reason::SavedText, row.statusText);
     }
-    // The state's bare name (SavedList keeps it by its key): said in this
-    // run's language.
-    if (text == row.state)
-        text.clear();
-    download->restore(row.fileName, state, text, row.total, row.received, row.unconfirmed);
+    download->restore(row.fileName, state, status, row.total, row.received, !row.unconfirmed);
     download->setCredentialsForgotten(row.hadCredentials && row.url.userName().isEmpty());
     download->setRateLimit(row.rateLimit);
     download->setExpectedChecksum(Checksum::parse(row.checksum));

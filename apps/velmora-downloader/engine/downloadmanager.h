@@ -4,6 +4,8 @@
 #ifndef DOWNLOADMANAGER_H
 #define DOWNLOADMANAGER_H
 
+#include "transferstatus.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -208,9 +210,12 @@ public:
 
 Q_SIGNALS:
     // Something the user should know that belongs to no row, such as a
-    // netrc file that is not private, or that a row may wait a long time
-    // (a server's Retry-After); the program prints it.
+    // netrc file that is not private; the program prints it.
     void notice(const QString &text);
+    // The download called name may wait a long time (a server's
+    // Retry-After): status says how long and until when, and the program
+    // prints it, for a run that no one watches.
+    void serverPause(const QString &name, const TransferStatus &status);
     // setRateLimit() changed the limit for all downloads.
     void rateLimitChanged(qint64 bytesPerSecond);
 

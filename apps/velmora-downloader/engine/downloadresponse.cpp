@@ -14,15 +14,9 @@
 #include "tls.h"
 #include "transferrequest.h"
 
-#include <QFileInfo>
-#include <QLocale>
+#include "units.h"
 
-namespace {
-QString seconds(qint64 ms)
-{
-    return QLocale().toString(double(ms) / 1000.0, 'g', 3);
-}
-} // namespace
+#include <QFileInfo>
 
 void Download::sendRequest()
 {
@@ -31,9 +25,7 @@ void Download::sendRequest()
         if (PartFile::isLink(partFilePath())) {
             // Someone replaced our .part with a link: never write through
             // it, and start again under a name of our own.
-            m_note = QLatin1String(" (")
-                + tr("restarted: %1 had been replaced by a link").arg(partName())
-                + QLatin1Char(')');
+            m_note = TransferStatus::withNote(TransferStatus::Note::RestartedLinked, partName());
             forgetPart();
             m_fileName.clear();
             m_record.setAdopted(false);
@@ -53,7 +45,7 @@ void Download::sendRequest()
         // ranges of several connections.
         kept = 0;
         m_segments.clear();
-        m_note = tr(" (restarted: the checksum did not match)");
+        m_note = TransferStatus::withNote(TransferStatus::Note::RestartedChecksum);
     }
     // Its size says nothing of what a .part that several connections fill
     // holds: each of its ranges goes on.
@@ -61,17 +53,16 @@ void Download::sendRequest()
         return;
     m_offset = isHttpUrl(m_url) ? kept : 0;
     if (kept > 0 && m_offset == 0)
-        m_note = QLatin1String(" (") + tr("restarted: file URLs cannot resume") + QLatin1Char(')');
+        m_note = TransferStatus::withNote(TransferStatus::Note::RestartedFileUrl);
     // A part from an earlier run may only be continued if the server can
     // tell whether it is still the same file.
     if (m_offset > 0 && m_record.isAdopted() && m_validator.isEmpty()) {
-        m_note = QLatin1String(" (")
-            + tr("restarted: the saved part cannot be checked against the server")
-            + QLatin1Char(')');
+        m_note = TransferStatus::withNote(TransferStatus::Note::RestartedUncheckable);
         m_offset = 0;
     }
     m_bytes = m_offset;
     m_headersHandled = false;
+    m_httpStatus = 0;
 
     m_single.start(m_context, m_url, m_offset, m_validator);
     m_rate.restart(m_bytes);
@@ -100,6 +91,7 @@ bool Download::handleHeaders()
     if (status >= 300 && !(status == 416 && m_offset > 0)) {
         const QString text = HttpResponse::statusText(status, m_single.request()->reasonPhrase())
             + authenticationHint(status);
+        m_httpStatus = status;
         const qint64 retryAfter = HttpResponse::retryAfterMs(
             m_single.request()->header("Retry-After"), QDateTime::currentDateTimeUtc());
         failOrRetry(text,
@@ -191,7 +183,7 @@ bool Download::handleHeaders()
     setName(m_fileName);
     setTotalSize(total);
     setReceived(m_bytes);
-    setState(State::Downloading, stateName(State::Downloading) + m_note);
+    setState(State::Downloading, m_note);
     m_rate.start();
     watchSpeed();
     // Where the server takes ranges, the rest of the file may come over
@@ -369,7 +361,7 @@ void Download::onInactivity()
     // Not reading is this download's own doing; the timer starts again after.
     if (m_digest.isCatchingUp())
         return;
-    const QString limit = seconds(m_single.timeoutMs());
+    const QString limit = Units::seconds(m_single.timeoutMs());
     // Qt says nothing until the whole header is in, so a server that sends
     // an endless header looks the same as one that is silent.
     failOrRetry(m_headersHandled ? tr("timed out: no data for %1 s").arg(limit)
@@ -383,7 +375,7 @@ void Download::startDigest(PartFile::Mode mode)
                           m_offset, &m_part, m_context, [this] { return m_bytes; }))
         return;
     m_single.unwatch();
-    setState(State::Downloading, tr("Downloading (reading the saved part for its checksum)"));
+    setState(State::Downloading, TransferStatus::of(TransferStatus::Reason::ReadingSavedPart));
 }
 
 void Download::digestCaughtUp()
@@ -391,7 +383,7 @@ void Download::digestCaughtUp()
     if (!m_single.request())
         return;
     if (state() == State::Downloading)
-        setState(State::Downloading, stateName(State::Downloading) + m_note);
+        setState(State::Downloading, m_note);
     m_single.watch(m_context ? m_context->settings().inactivityTimeoutMs : -1);
     if (!writeAvailable())
         return;

@@ -100,7 +100,7 @@ void Download::runSegments(TransferRequest *first)
     fetch->setLimiters({ m_limiter, m_context->sharedLimiter() }, this);
     connect(fetch, &SegmentedFetch::receiving, this, [this] {
         if (state() == State::Connecting)
-            setState(State::Downloading, tr("Downloading") + m_note);
+            setState(State::Downloading, m_note);
         m_rate.start();
         watchSpeed();
     });
@@ -116,14 +116,15 @@ void Download::runSegments(TransferRequest *first)
             [this](int waiting, int connections, const QString &reason) {
                 if (state() != State::Downloading && state() != State::Connecting)
                     return;
-                const QLocale locale;
-                const bool connecting = state() == State::Connecting;
-                const QString text = waiting == 0
-                    ? (connecting ? tr("Connecting") : tr("Downloading")) + m_note
-                    : (connecting ? tr("Connecting (retrying %1 of %2 connections: %3)")
-                                  : tr("Downloading (retrying %1 of %2 connections: %3)"))
-                          .arg(locale.toString(waiting), locale.toString(connections), reason);
-                setState(state(), text);
+                if (waiting == 0) {
+                    setState(state(), m_note);
+                    return;
+                }
+                TransferStatus retrying =
+                    TransferStatus::of(TransferStatus::Reason::RetryingConnections, reason);
+                retrying.waitingConnections = waiting;
+                retrying.connections = connections;
+                setState(state(), retrying);
             });
     connect(fetch, &SegmentedFetch::checkpoint, this, [this] {
         if (m_part.isOpen())

@@ -53,30 +53,39 @@ bool ExpectedChecksum::isUnchecked() const
             || m_published.outcome == Outcome::Unavailable);
 }
 
-QString ExpectedChecksum::outcomeNote(const QUrl &url) const
+ChecksumOutcome ExpectedChecksum::outcomeOf(const QUrl &url) const
 {
-    if (!m_given.isNull())
-        return QCoreApplication::translate("Download", "%1 ok")
-            .arg(Checksum::algorithmName(m_given.algorithm()));
+    ChecksumOutcome outcome;
+    if (!m_given.isNull()) {
+        outcome.kind = ChecksumOutcome::Kind::Matched;
+        outcome.algorithm = Checksum::algorithmName(m_given.algorithm());
+        return outcome;
+    }
     if (!m_looked)
-        return QString();
+        return outcome;
     using Outcome = PublishedChecksums::Lookup::Outcome;
+    outcome.source = m_published.source;
     switch (m_published.outcome) {
     case Outcome::Listed:
-        return QCoreApplication::translate("Download", "%1 ok per %2")
-            .arg(Checksum::algorithmName(m_published.checksum.algorithm()), m_published.source);
+        outcome.kind = ChecksumOutcome::Kind::MatchedPerList;
+        outcome.algorithm = Checksum::algorithmName(m_published.checksum.algorithm());
+        break;
     case Outcome::NotListed:
-        return QCoreApplication::translate("Download", "not checked: %1 does not list %2")
-            .arg(m_published.source, PublishedChecksums::fileNameOf(url));
+        outcome.kind = ChecksumOutcome::Kind::NotListed;
+        outcome.fileName = PublishedChecksums::fileNameOf(url);
+        break;
     case Outcome::NotPublished:
-        return QCoreApplication::translate("Download", "not checked: no %1 in the folder")
-            .arg(PublishedChecksums::listNames().join(
-                QCoreApplication::translate("Download", " or ")));
+        outcome.kind = ChecksumOutcome::Kind::NotPublished;
+        outcome.source.clear();
+        break;
     case Outcome::Unavailable:
     case Outcome::Conflicting:
-        return QCoreApplication::translate("Download", "not checked: %1").arg(m_published.reason);
+        // Either is worded "not checked: <reason>".
+        outcome.kind = ChecksumOutcome::Kind::Unavailable;
+        outcome.reason = m_published.reason;
+        break;
     }
-    return QString();
+    return outcome;
 }
 
 QString ExpectedChecksum::mismatch(PublishedChecksums *published, const QUrl &url,

@@ -6,6 +6,7 @@
 
 #include "checksum.h"
 #include "publishedchecksums.h"
+#include "transferstatus.h"
 
 #include <QString>
 #include <QUrl>
@@ -44,11 +45,11 @@ public:
     // A new start by the user asks the folder again.
     void lookAgain() { m_looked = false; }
 
-    // The outcome's note for a finished file (empty: nothing was checked),
-    // set by settle() and kept for checksumNote().
-    QString note() const { return m_note; }
-    void clearNote() { m_note.clear(); }
-    void settle(const QUrl &url) { m_note = outcomeNote(url); }
+    // What the check of a finished file found (Kind::None: nothing was
+    // checked), set by settle().
+    ChecksumOutcome outcome() const { return m_outcome; }
+    void clearOutcome() { m_outcome = ChecksumOutcome(); }
+    void settle(const QUrl &url) { m_outcome = outcomeOf(url); }
 
     // The row's reason when the file does not match; a list that was wrong
     // is fetched again for the retry.
@@ -56,13 +57,13 @@ public:
                      const QByteArray &digest);
 
 private:
-    QString outcomeNote(const QUrl &url) const;
+    ChecksumOutcome outcomeOf(const QUrl &url) const;
 
     Checksum m_given;
     PublishedChecksums::Lookup m_published;
     bool m_looked = false;
     quint64 m_generation = 0;
-    QString m_note;
+    ChecksumOutcome m_outcome;
 };
 
 #endif // EXPECTEDCHECKSUM_H

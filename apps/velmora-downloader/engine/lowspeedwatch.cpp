@@ -3,6 +3,8 @@
 
 #include "lowspeedwatch.h"
 
+#include "units.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -37,14 +39,8 @@ bool LowSpeedWatch::isTooSlow(qint64 bytes, qint64 windowMs, qint64 bytesPerSeco
 
 QString LowSpeedWatch::reason(qint64 bytesPerSecond, qint64 windowMs)
 {
-    const QLocale locale;
-    const QString rate = bytesPerSecond % 1024 == 0
-        ? QCoreApplication::translate("LowSpeedWatch", "%1 KiB/s")
-              .arg(locale.toString(bytesPerSecond / 1024))
-        : QCoreApplication::translate("LowSpeedWatch", "%1 bytes/s")
-              .arg(locale.toString(bytesPerSecond));
     return QCoreApplication::translate("LowSpeedWatch", "too slow: less than %1 for %2 s")
-        .arg(rate, locale.toString(double(windowMs) / 1000.0, 'g', 3));
+        .arg(Units::rate(bytesPerSecond), Units::seconds(windowMs));
 }
 
 void LowSpeedWatch::windowEnded()

@@ -6,26 +6,24 @@
 #include "httpresponse.h"
 
 #include <QCoreApplication>
-#include <QLocale>
-#include <QRegularExpression>
 
 namespace ResumeDecision {
 
 namespace {
 
-QString describeSize(qint64 bytes)
-{
-    return QCoreApplication::translate("Download", "%1 bytes").arg(bytes);
-}
-
-Decision make(Action action, const QString &reasonOrNote = QString())
+Decision make(Action action, const QString &reason = QString())
 {
     Decision decision;
     decision.action = action;
-    if (action == Action::Restart || action == Action::Fail)
-        decision.reason = reasonOrNote;
-    else
-        decision.note = reasonOrNote;
+    decision.reason = reason;
+    return decision;
+}
+
+Decision make(Action action, TransferStatus::Note note)
+{
+    Decision decision;
+    decision.action = action;
+    decision.note.note = note;
     return decision;
 }
 
@@ -40,12 +38,7 @@ Decision rangeNotSatisfiable(const Request &request, const Response &response)
 {
     const HttpResponse::ContentRange range = HttpResponse::parseContentRange(response.contentRange);
     if (range.valid && range.first < 0 && range.total == request.offset) {
-        Decision decision =
-            make(Action::Complete,
-                 QLatin1String(" (")
-                     + QCoreApplication::translate("ResumeDecision",
-                                                   "the saved part already held the whole file")
-                     + QLatin1Char(')'));
+        Decision decision = make(Action::Complete, TransferStatus::Note::AlreadyWhole);
         decision.total = range.total;
         decision.validator = request.validator;
         return decision;
@@ -80,11 +73,8 @@ Decision decide(const Request &request, const Response &response)
             return make(
                 Action::Restart,
                 QCoreApplication::translate("ResumeDecision", "the file changed on the server"));
-        decision = make(Action::Append,
-                        QLatin1String(" (")
-                            + QCoreApplication::translate("ResumeDecision", "resumed at %1")
-                                  .arg(describeSize(request.offset))
-                            + QLatin1Char(')'));
+        decision = make(Action::Append, TransferStatus::Note::ResumedAt);
+        decision.note.resumedAt = request.offset;
         decision.total = range.total;
         // A 206 without a validator of its own does not unset the one the
         // part was written under.
@@ -93,16 +83,10 @@ Decision decide(const Request &request, const Response &response)
     }
     if (request.offset > 0) {
         // The server sent the whole file again: start the .part over.
-        decision =
-            make(Action::StartOver,
-                 changed(request.validator, response.validator) ? QLatin1String(" (")
-                         + QCoreApplication::translate("ResumeDecision",
-                                                       "restarted: the file changed on the server")
-                         + QLatin1Char(')')
-                                                                : QLatin1String(" (")
-                         + QCoreApplication::translate("ResumeDecision",
-                                                       "restarted: the server cannot resume")
-                         + QLatin1Char(')'));
+        decision = make(Action::StartOver,
+                        changed(request.validator, response.validator)
+                            ? TransferStatus::Note::RestartedFileChanged
+                            : TransferStatus::Note::RestartedCannotResume);
     } else if (response.status == 206) {
         // A range that covers the whole file ("bytes 0-999/1000") is the
         // file, as curl, wget and aria2 take it; any other part is not.
@@ -125,34 +109,6 @@ Decision decide(const Request &request, const Response &response)
     decision.total = response.contentLength;
     decision.validator = response.validator;
     return decision;
-}
-
-qint64 resumedAt(const QString &note, int *start, int *length)
-{
-    const QString outer = QCoreApplication::translate("ResumeDecision", "resumed at %1");
-    const QString inner = QCoreApplication::translate("Download", "%1 bytes");
-    const int o = outer.indexOf(QLatin1String("%1"));
-    const int i = inner.indexOf(QLatin1String("%1"));
-    if (o < 0 || i < 0)
-        return -1;
-    // A translation may write the number in the user's way ("%L1").
-    const QString separator = QString(QLocale().groupSeparator());
-    const QRegularExpression pattern(
-        QRegularExpression::escape(outer.left(o) + inner.left(i)) + QStringLiteral("(\\d[\\d")
-        + QRegularExpression::escape(separator) + QStringLiteral("]*)")
-        + QRegularExpression::escape(inner.mid(i + 2) + outer.mid(o + 2)));
-    const QRegularExpressionMatch match = pattern.match(note);
-    if (!match.hasMatch())
-        return -1;
-    bool ok = false;
-    const qint64 offset = match.captured(1).remove(separator).toLongLong(&ok);
-    if (!ok)
-        return -1;
-    if (start)
-        *start = match.capturedStart();
-    if (length)
-        *length = match.capturedLength();
-    return offset;
 }
 
 } // namespace ResumeDecision

@@ -4,6 +4,8 @@
 #ifndef RESUMEDECISION_H
 #define RESUMEDECISION_H
 
+#include "transferstatus.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,16 +46,13 @@ struct Decision
     Action action = Action::Fail;
     qint64 total = -1; // the whole file's size as the response states it, or -1
     QByteArray validator; // what later requests for this file are to send
-    QString note; // added to "Downloading"/"Finished", e.g. " (resumed at 100 bytes)"
+    // What the row adds to "Downloading"/"Finished" (note, resumedAt), e.g.
+    // where it resumed.
+    TransferStatus note;
     QString reason; // why, for Restart and Fail
 };
 
 Decision decide(const Request &request, const Response &response);
-
-// The offset a Downloading note says the download resumed at ("resumed at
-// 1,000 bytes" in this run's language), and where in the note that is said,
-// for the window to say it in its own units; -1 if the note says none.
-qint64 resumedAt(const QString &note, int *start = nullptr, int *length = nullptr);
 
 } // namespace ResumeDecision
 

@@ -16,12 +16,13 @@ RetryPause::RetryPause(QObject *parent)
     connect(&m_tick, &QTimer::timeout, this, &RetryPause::tick);
 }
 
-void RetryPause::start(const QString &reason, qint64 delayMs, double scale, const QString &note)
+void RetryPause::start(const QString &reason, qint64 delayMs, double scale, qint64 serverAskedMs)
 {
     ++m_used;
     m_reason = reason;
-    m_note = note;
+    m_serverAskedMs = serverAskedMs;
     m_delayMs = delayMs;
+    m_until = QDateTime::currentDateTime().addMSecs(delayMs);
     m_clock.start();
     m_timer.start(RetrySchedule::timerMs(m_delayMs, scale));
     m_tick.start(qMax(10, int(qMin(1000.0 * scale, 1000.0))));

@@ -4,6 +4,7 @@
 #ifndef RETRYPAUSE_H
 #define RETRYPAUSE_H
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -26,13 +27,15 @@ public:
     // A new start by the user: every retry is there again.
     void resetCount() { m_used = 0; }
     QString reason() const { return m_reason; }
-    // What the row adds to the reason while the pause runs ("; the server
-    // asked for this pause ...").
-    QString note() const { return m_note; }
+    // A pause the server asked for: how long it asked for (-1 for a pause
+    // of the schedule's own), the pause it got, and when that ends.
+    qint64 serverAskedMs() const { return m_serverAskedMs; }
+    qint64 delayMs() const { return m_delayMs; }
+    QDateTime until() const { return m_until; }
 
-    // Counts one more retry and starts its pause of delayMs.
-    void start(const QString &reason, qint64 delayMs, double scale,
-               const QString &note = QString());
+    // Counts one more retry and starts its pause of delayMs, which the
+    // server asked for as serverAskedMs where that is >= 0.
+    void start(const QString &reason, qint64 delayMs, double scale, qint64 serverAskedMs = -1);
     void stop();
     bool isActive() const { return m_timer.isActive(); }
     // Milliseconds left of the pause, or -1 when none runs.
@@ -47,7 +50,8 @@ Q_SIGNALS:
 private:
     int m_used = 0;
     QString m_reason;
-    QString m_note;
+    qint64 m_serverAskedMs = -1;
+    QDateTime m_until;
     qint64 m_delayMs = 0;
     QElapsedTimer m_clock;
     QTimer m_timer; // single-shot: the end of the pause

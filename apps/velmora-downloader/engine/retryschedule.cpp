@@ -32,31 +32,6 @@ int timerMs(qint64 pauseMs, double scale)
     return int(qMin(real, double(std::numeric_limits<int>::max())));
 }
 
-QString waitingText(qint64 remainingMs, int retry, int max, const QString &reason)
-{
-    const qint64 secondsLeft = qMax(qint64(1), (remainingMs + 999) / 1000);
-    return QCoreApplication::translate("RetrySchedule", "Retrying in %1 s (%2 of %3): %4")
-        .arg(secondsLeft)
-        .arg(retry)
-        .arg(max)
-        .arg(reason);
-}
-
-QString serverPauseNote(qint64 askedMs, qint64 pauseMs, const QString &until)
-{
-    const auto seconds = [](qint64 ms) { return (ms + 999) / 1000; };
-    if (askedMs > pauseMs)
-        return QCoreApplication::translate(
-                   "RetrySchedule",
-                   "; the server asked for %1 s (Retry-After), cut to the %2 s allowed, until %3")
-            .arg(seconds(askedMs))
-            .arg(seconds(pauseMs))
-            .arg(until);
-    return QCoreApplication::translate("RetrySchedule",
-                                       "; the server asked for this pause (Retry-After), until %1")
-        .arg(until);
-}
-
 QString failureText(const QString &reason, int used)
 {
     return used > 0

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-// When a failed request is tried again, and what the row says meanwhile.
+// When a failed request is tried again.
 // Plain values in, plain values out: Download keeps the timers.
 namespace RetrySchedule {
 
@@ -30,15 +30,6 @@ qint64 pauseMs(int retry, qint64 firstPauseMs, qint64 retryAfterMs = -1,
 // The timer interval for a pause of pauseMs at the given time scale (real
 // milliseconds per pause millisecond), within what a QTimer takes.
 int timerMs(qint64 pauseMs, double scale);
-
-// "Retrying in 4 s (2 of 5): connection refused", with whole seconds
-// rounded up, so that the row never reads "in 0 s" while it waits.
-QString waitingText(qint64 remainingMs, int retry, int max, const QString &reason);
-
-// What follows the reason of a pause the server asked for: how long it
-// asked for where that was cut to pauseMs, and the time the pause ends,
-// as "until" gives it ("HH:mm:ss").
-QString serverPauseNote(qint64 askedMs, qint64 pauseMs, const QString &until);
 
 // What a row that fails for good says: the reason, and how many retries
 // were spent on it.

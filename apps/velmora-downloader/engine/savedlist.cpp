@@ -64,8 +64,8 @@ QList<Download *> SavedList::restore()
 void SavedList::saveOnStateChanges(Transfer *transfer)
 {
     connect(transfer, &Transfer::changed, this,
-            [this, transfer, last = transfer->state()]() mutable {
-                if (transfer->state() == last)
+            [this, transfer, last = transfer->state()](Transfer::Fields fields) mutable {
+                if (!fields.testFlag(Transfer::Field::State) || transfer->state() == last)
                     return;
                 last = transfer->state();
                 scheduleSave();
@@ -99,11 +99,16 @@ QList<StateFile::Row> SavedList::rowsNow() const
         row.directory = transfer->directory();
         row.fileName = QFileInfo(transfer->filePath()).fileName();
         row.state = QString::fromLatin1(states.valueToKey(int(transfer->state())));
-        // A state's bare name is kept by its key ("Finished"), which a run
-        // in any language reads back as its own word.
-        row.statusText = transfer->statusText() == Transfer::stateName(transfer->state())
-            ? row.state
-            : transfer->statusText();
+        // What the row is doing as values, which a run in any language words
+        // in its own; a row of an earlier list that kept only its text keeps
+        // that text.
+        if (transfer->status().reason == TransferStatus::Reason::SavedText) {
+            row.statusText = transfer->status().detail;
+        } else {
+            row.statusText = row.state;
+            row.status = transfer->status();
+            row.hasStatus = true;
+        }
         row.total = transfer->totalSize();
         row.received = transfer->received();
         row.unconfirmed = transfer->state() == Transfer::State::Finished && !transfer->isConfirmed();

@@ -3,6 +3,8 @@
 
 #include "segmentrequest.h"
 
+#include "units.h"
+
 #include "downloadcontext.h"
 #include "transferrequest.h"
 
@@ -267,7 +269,6 @@ void SegmentRequest::onInactivity()
     const int ms = m_inactivity.interval();
     m_over = true;
     drop();
-    Q_EMIT failed(
-        tr("timed out: no data for %1 s").arg(QLocale().toString(double(ms) / 1000.0, 'g', 3)),
-        HttpResponse::Outcome::Transient, -1);
+    Q_EMIT failed(tr("timed out: no data for %1 s").arg(Units::seconds(ms)),
+                  HttpResponse::Outcome::Transient, -1);
 }

@@ -12,10 +12,10 @@ const int ConnectMs = 700;
 const int FinishMs = 1000;
 
 // Every row of the demo says what it is, also beside real downloads.
-QString simulated(const QString &text)
+TransferStatus simulated(TransferStatus status = TransferStatus())
 {
-    //: A row of the demo, which moves no data: "Downloading (simulated)".
-    return QCoreApplication::translate("SimulatedTransfer", "%1 (simulated)").arg(text);
+    status.simulated = true;
+    return status;
 }
 } // namespace
 
@@ -38,7 +38,7 @@ SimulatedTransfer::SimulatedTransfer(const Plan &plan, QObject *parent)
 {
     setName(plan.name);
     setTotalSize(plan.sizeKnown ? plan.size : -1);
-    setState(State::Waiting, simulated(stateName(State::Waiting)));
+    setState(State::Waiting, simulated());
     m_tickTimer.setInterval(TickMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &SimulatedTransfer::tick);
     m_stepTimer.setSingleShot(true);
@@ -53,10 +53,10 @@ void SimulatedTransfer::start()
 
 void SimulatedTransfer::connectNow()
 {
-    setState(State::Connecting, simulated(stateName(State::Connecting)));
+    setState(State::Connecting, simulated());
     m_stepTimer.disconnect(this);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
-        setState(State::Downloading, simulated(stateName(State::Downloading)));
+        setState(State::Downloading, simulated());
         m_sinceTick.start();
         m_tickTimer.start();
     });
@@ -69,7 +69,7 @@ void SimulatedTransfer::pause()
         return;
     m_stepTimer.stop();
     m_tickTimer.stop();
-    setState(State::Paused, simulated(stateName(State::Paused)));
+    setState(State::Paused, simulated());
 }
 
 void SimulatedTransfer::resume()
@@ -93,7 +93,7 @@ void SimulatedTransfer::tick()
         && m_done * 100 >= m_plan.size * m_plan.failAtPercent) {
         m_failedOnce = true;
         m_tickTimer.stop();
-        setState(State::Failed, simulated(failedText(tr("connection reset by peer"))));
+        setState(State::Failed, simulated(TransferStatus::failed(tr("connection reset by peer"))));
         return;
     }
     if (m_done >= m_plan.size)
@@ -103,11 +103,11 @@ void SimulatedTransfer::tick()
 void SimulatedTransfer::finish()
 {
     m_tickTimer.stop();
-    setState(State::Finishing, simulated(stateName(State::Finishing)));
+    setState(State::Finishing, simulated());
     m_stepTimer.disconnect(this);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         setTotalSize(m_plan.size);
-        setState(State::Finished, simulated(stateName(State::Finished)));
+        setState(State::Finished, simulated());
     });
     m_stepTimer.start(FinishMs);
 }

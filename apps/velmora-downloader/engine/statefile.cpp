@@ -83,6 +83,134 @@ bool isPartPath(const QString &path)
 
 // Download writes "<directory>/<file>" and its .part: a name that is a
 // path could reach outside the folder.
+// The status values by name: a list stays readable when the enums grow.
+const char *const ReasonNames[] = { "none",
+                                    "lookingForChecksums",
+                                    "readingSavedPart",
+                                    "retryingConnections",
+                                    "retryPending",
+                                    "retryDue",
+                                    "heldElsewhere",
+                                    "completedElsewhere",
+                                    "error",
+                                    "cancelled",
+                                    "savedText" };
+const char *const NoteNames[] = { "none",
+                                  "resumedAt",
+                                  "alreadyWhole",
+                                  "restartedFileChanged",
+                                  "restartedCannotResume",
+                                  "restartedChecksum",
+                                  "restartedFileUrl",
+                                  "restartedUncheckable",
+                                  "restartedLinked",
+                                  "restarted" };
+const char *const ChecksumNames[] = { "none",      "matched",      "matchedPerList",
+                                      "notListed", "notPublished", "unavailable" };
+
+template<typename Enum, size_t N>
+Enum readName(const QJsonValue &value, const char *const (&names)[N])
+{
+    const QString name = value.toString();
+    for (size_t i = 0; i < N; ++i) {
+        if (name == QLatin1String(names[i]))
+            return Enum(i);
+    }
+    return Enum(0);
+}
+
+template<typename Enum, size_t N> QString nameOf(Enum value, const char *const (&names)[N])
+{
+    const size_t i = size_t(value);
+    return QLatin1String(i < N ? names[i] : names[0]);
+}
+
+void insertIf(QJsonObject *o, const char *key, const QString &value)
+{
+    if (!value.isEmpty())
+        o->insert(QLatin1String(key), value);
+}
+
+void insertIf(QJsonObject *o, const char *key, qint64 value, qint64 none)
+{
+    if (value != none)
+        o->insert(QLatin1String(key), double(value));
+}
+
+QJsonObject writeStatus(const TransferStatus &status)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("reason"), nameOf(status.reason, ReasonNames));
+    insertIf(&o, "detail", status.detail);
+    insertIf(&o, "http", status.httpStatus, 0);
+    insertIf(&o, "holder", status.holder);
+    insertIf(&o, "retry", status.retry, 0);
+    insertIf(&o, "retries", status.retries, 0);
+    if (status.note != TransferStatus::Note::None)
+        o.insert(QLatin1String("note"), nameOf(status.note, NoteNames));
+    insertIf(&o, "resumedAt", status.resumedAt, -1);
+    insertIf(&o, "noteDetail", status.noteDetail);
+    const ChecksumOutcome &checksum = status.checksum;
+    if (checksum.kind != ChecksumOutcome::Kind::None) {
+        QJsonObject c;
+        c.insert(QLatin1String("outcome"), nameOf(checksum.kind, ChecksumNames));
+        insertIf(&c, "algorithm", checksum.algorithm);
+        insertIf(&c, "source", checksum.source);
+        insertIf(&c, "file", checksum.fileName);
+        insertIf(&c, "reason", checksum.reason);
+        o.insert(QLatin1String("checksum"), c);
+    }
+    return o;
+}
+
+int readCount(const QJsonValue &value)
+{
+    return int(qBound(0.0, value.toDouble(), 1e9));
+}
+
+TransferStatus readStatus(const QJsonObject &o)
+{
+    TransferStatus status;
+    status.reason = readName<TransferStatus::Reason>(o.value(QLatin1String("reason")), ReasonNames);
+    status.detail = o.value(QLatin1String("detail")).toString();
+    status.httpStatus = int(qBound(0.0, o.value(QLatin1String("http")).toDouble(), 999.0));
+    status.holder = o.value(QLatin1String("holder")).toString();
+    status.retry = readCount(o.value(QLatin1String("retry")));
+    status.retries = readCount(o.value(QLatin1String("retries")));
+    status.note = readName<TransferStatus::Note>(o.value(QLatin1String("note")), NoteNames);
+    status.resumedAt = qMax(qint64(-1), readSize(o.value(QLatin1String("resumedAt"))));
+    status.noteDetail = o.value(QLatin1String("noteDetail")).toString();
+    const QJsonObject c = o.value(QLatin1String("checksum")).toObject();
+    status.checksum.kind =
+        readName<ChecksumOutcome::Kind>(c.value(QLatin1String("outcome")), ChecksumNames);
+    // An outcome of no known kind says nothing.
+    if (status.checksum.kind == ChecksumOutcome::Kind::None)
+        return status;
+    status.checksum.algorithm = c.value(QLatin1String("algorithm")).toString();
+    status.checksum.source = c.value(QLatin1String("source")).toString();
+    status.checksum.fileName = c.value(QLatin1String("file")).toString();
+    status.checksum.reason = c.value(QLatin1String("reason")).toString();
+    return status;
+}
+
+// Lists written before the "unconfirmed" flag said it only in their text,
+// in the language of the run that wrote them: this run's words for it, or
+// the English ones.
+bool unconfirmedByText(const QString &text)
+{
+    const QString templates[] = {
+        QCoreApplication::translate("Download", "Unconfirmed: completed by %1 (%2 saved)"),
+        QCoreApplication::translate("Download",
+                                    "Unconfirmed: the server did not state the size (%1 saved)"),
+    };
+    for (const QString &shown : templates) {
+        const QString start = shown.left(shown.indexOf(QLatin1Char('%')));
+        if (!start.isEmpty() && text.startsWith(start))
+            return true;
+    }
+    return text.startsWith(QLatin1String("Unconfirmed"));
+}
+
 bool isFileName(const QString &name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
@@ -165,6 +293,12 @@ bool StateFile::read(QList<Part> *parts, QList<Row> *rows, QString *error) const
         row.rateLimit = qMax(qint64(0), readSize(o.value(QLatin1String("rateLimit"))));
         row.checksum = o.value(QLatin1String("checksum")).toString();
         row.unconfirmed = o.value(QLatin1String("unconfirmed")).toBool();
+        const QJsonValue status = o.value(QLatin1String("why"));
+        row.hasStatus = status.isObject();
+        if (row.hasStatus)
+            row.status = readStatus(status.toObject());
+        else if (row.state == QLatin1String("Finished") && unconfirmedByText(row.statusText))
+            row.unconfirmed = true;
         if (row.url.isValid() && !row.directory.isEmpty() && isFileName(row.fileName))
             rows->append(row);
     }
@@ -403,6 +537,8 @@ bool StateFile::write()
         o.insert(QLatin1String("file"), row.fileName);
         o.insert(QLatin1String("state"), row.state);
         o.insert(QLatin1String("status"), row.statusText);
+        if (row.hasStatus)
+            o.insert(QLatin1String("why"), writeStatus(row.status));
         o.insert(QLatin1String("total"), double(row.total));
         o.insert(QLatin1String("received"), double(row.received));
         if (row.rateLimit > 0)

@@ -4,6 +4,8 @@
 #ifndef STATEFILE_H
 #define STATEFILE_H
 
+#include "transferstatus.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -69,15 +71,25 @@ public:
         QString directory; // absolute
         QString fileName; // empty until the server named the file
         QString state; // Transfer::State's key, e.g. "Downloading"
+        // The status as text alone, as lists of earlier versions kept it, in
+        // the language of the run that wrote it ("Failed: HTTP 404 Not
+        // Found"; the state's key for its bare name). Rows of this version
+        // keep status instead, and here only the state's key, which an
+        // earlier version reads as the state's bare name; a row restored
+        // from an earlier list with no more than its text keeps that.
         QString statusText;
         qint64 total = -1;
         qint64 received = 0;
         bool hadCredentials = false; // url had a user name or password, not kept
         qint64 rateLimit = 0; // bytes per second of the row's own limit; 0: none
         QString checksum {}; // what the file must match ("sha256=HEX"), if anything
-        // Finished, but no one stated its size. Kept apart from the status
-        // text, which is in the language of the run that wrote it.
+        // Finished, but no one stated its size. Lists that kept only a
+        // status text say it there; the reader takes it from that.
         bool unconfirmed = false;
+        // Why the row is in its state, as values; a run in any language words
+        // them in its own. hasStatus is false for a row of an earlier list.
+        TransferStatus status {};
+        bool hasStatus = false;
     };
 
     // The most damaged copies kept beside the file, the newest included.

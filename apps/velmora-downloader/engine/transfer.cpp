@@ -13,12 +13,13 @@
 static void setUpApplication()
 {
     ClientTranslations::setUpApplication();
+    qRegisterMetaType<Transfer::Fields>("Transfer::Fields");
+    qRegisterMetaType<TransferStatus>("TransferStatus");
 }
 Q_COREAPP_STARTUP_FUNCTION(setUpApplication)
 
 Transfer::Transfer(QObject *parent)
     : QObject(parent)
-    , m_statusText(stateName(State::Waiting))
 {
 }
 
@@ -51,7 +52,7 @@ void Transfer::setName(const QString &name)
     if (name == m_name)
         return;
     m_name = name;
-    Q_EMIT changed();
+    Q_EMIT changed(Field::Name);
 }
 
 void Transfer::setTotalSize(qint64 size)
@@ -59,7 +60,7 @@ void Transfer::setTotalSize(qint64 size)
     if (size == m_totalSize)
         return;
     m_totalSize = size;
-    Q_EMIT changed();
+    Q_EMIT changed(Field::Size);
 }
 
 void Transfer::setReceived(qint64 received)
@@ -67,7 +68,7 @@ void Transfer::setReceived(qint64 received)
     if (received == m_received)
         return;
     m_received = received;
-    Q_EMIT changed();
+    Q_EMIT changed(Field::Received);
 }
 
 void Transfer::setRate(qint64 rate)
@@ -75,7 +76,7 @@ void Transfer::setRate(qint64 rate)
     if (rate == m_rate)
         return;
     m_rate = rate;
-    Q_EMIT changed();
+    Q_EMIT changed(Field::Rate);
 }
 
 void Transfer::setConfirmed(bool confirmed)
@@ -83,49 +84,24 @@ void Transfer::setConfirmed(bool confirmed)
     if (confirmed == m_confirmed)
         return;
     m_confirmed = confirmed;
-    Q_EMIT changed();
+    Q_EMIT changed(Field::Confirmed);
 }
 
-QString Transfer::stateName(State state)
+void Transfer::setState(State state, const TransferStatus &status)
 {
-    switch (state) {
-    case State::Waiting:
-        return tr("Waiting");
-    case State::Connecting:
-        return tr("Connecting");
-    case State::Downloading:
-        return tr("Downloading");
-    case State::Paused:
-        return tr("Paused");
-    case State::Finishing:
-        return tr("Finishing");
-    case State::Finished:
-        return tr("Finished");
-    case State::Failed:
-        return tr("Failed");
-    }
-    return QString();
-}
-
-QString Transfer::failedText(const QString &reason)
-{
-    //: A failed row's status: the reason follows the colon.
-    return tr("Failed: %1").arg(reason);
-}
-
-void Transfer::setState(State state, const QString &text)
-{
-    const QString newText = text.isEmpty() ? stateName(state) : text;
-    if (state == m_state && newText == m_statusText)
+    if (state == m_state && status == m_status)
         return;
     const bool reachedEnd =
         state != m_state && (state == State::Finished || state == State::Failed);
     m_state = state;
-    m_statusText = newText;
+    m_status = status;
+    Fields fields = Field::State;
     // A transfer that is not moving has no rate.
-    if (state != State::Downloading)
+    if (state != State::Downloading && m_rate != 0) {
         m_rate = 0;
-    Q_EMIT changed();
+        fields |= Field::Rate;
+    }
+    Q_EMIT changed(fields);
     if (reachedEnd)
         Q_EMIT done();
 }

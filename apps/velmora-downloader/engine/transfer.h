@@ -4,14 +4,18 @@
 #ifndef TRANSFER_H
 #define TRANSFER_H
 
+#include "transferstatus.h"
+
+#include <QFlags>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 /*
- * One entry of the download list, as the window shows it: whatever moves the
- * bytes (a network request or the simulated demo) keeps these fields current
- * and announces every change through changed().
+ * One entry of the download list: whatever moves the bytes (a network
+ * request or the simulated demo) keeps these fields current and announces
+ * every change through changed(), saying which fields moved. What a row is
+ * doing is values (state(), status()); the front ends word them.
  */
 class Transfer : public QObject
 {
@@ -29,6 +33,20 @@ public:
     };
     Q_ENUM(State)
 
+    // What changed() says moved.
+    enum class Field {
+        Name = 0x1,
+        Size = 0x2, // totalSize()
+        Received = 0x4,
+        Rate = 0x8,
+        State = 0x10, // state() and status()
+        Confirmed = 0x20,
+        RateLimit = 0x40, // a Download's own speed limit
+    };
+    Q_DECLARE_FLAGS(Fields, Field)
+    Q_FLAG(Fields)
+    static Fields allFields() { return Fields(QFlag(0x7f)); }
+
     explicit Transfer(QObject *parent = nullptr);
 
     QString name() const { return m_name; }
@@ -38,14 +56,8 @@ public:
     // Bytes per second, averaged over about the last second.
     qint64 rate() const { return m_rate; }
     State state() const { return m_state; }
-    QString statusText() const { return m_statusText; }
-
-    // The text of a state with nothing to add, in the user's language
-    // ("Waiting", "Paused"); others start with it ("Downloading (resumed at
-    // ...)"), and the window reads what follows as the transfer's note.
-    static QString stateName(State state);
-    // "Failed: " and the reason; the window may show the reason alone.
-    static QString failedText(const QString &reason);
+    // Why it is in its state, and what it adds to it.
+    const TransferStatus &status() const { return m_status; }
 
     int percent() const;
     // All bytes are in and the file is being completed: the user may not
@@ -57,7 +69,7 @@ public:
     // Finished or failed: nothing more will happen without the user.
     bool isDone() const;
     // False for a finished transfer whose completeness cannot be known
-    // because the source stated no size; its status text says so.
+    // because the source stated no size; its status says so.
     bool isConfirmed() const { return m_confirmed; }
 
     // What is transferred and where it goes; empty where that does not
@@ -95,7 +107,7 @@ public:
     virtual bool discardPartial(QString *error = nullptr);
 
 Q_SIGNALS:
-    void changed();
+    void changed(Transfer::Fields fields);
     // Emitted once each time the transfer reaches Finished or Failed.
     void done();
 
@@ -105,8 +117,9 @@ protected:
     void setReceived(qint64 received);
     void setRate(qint64 rate);
     void setConfirmed(bool confirmed);
-    // An empty text shows the state's own name.
-    void setState(State state, const QString &text = QString());
+    void setState(State state, const TransferStatus &status = TransferStatus());
+    // For a subclass's own fields.
+    void notify(Fields fields) { Q_EMIT changed(fields); }
 
 private:
     QString m_name;
@@ -115,7 +128,9 @@ private:
     qint64 m_rate = 0;
     State m_state = State::Waiting;
     bool m_confirmed = true;
-    QString m_statusText;
+    TransferStatus m_status;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Transfer::Fields)
 
 #endif // TRANSFER_H

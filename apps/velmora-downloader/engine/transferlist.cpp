@@ -96,7 +96,8 @@ void TransferList::add(Transfer *transfer)
     m_index.insert(transfer, row);
     if (!transfer->url().isEmpty())
         m_byUrl.insert(Transfer::sameUrlKey(transfer->url()), transfer);
-    connect(transfer, &Transfer::changed, this, [this, transfer] { Q_EMIT changed(transfer); });
+    connect(transfer, &Transfer::changed, this,
+            [this, transfer](Transfer::Fields fields) { Q_EMIT changed(transfer, fields); });
     connect(transfer, &Transfer::done, this, [this] {
         if (allDone())
             Q_EMIT allTransfersDone();

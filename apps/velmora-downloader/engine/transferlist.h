@@ -5,6 +5,7 @@
 #define TRANSFERLIST_H
 
 #include "checksum.h"
+#include "transfer.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +16,6 @@
 
 class Download;
 class DownloadManager;
-class Transfer;
 
 /*
  * The download list: the transfers in the order the user added them, and
@@ -135,8 +135,8 @@ Q_SIGNALS:
     // transfers went out of the list, from rows (ascending, the numbers
     // they had); the rows below them have moved up.
     void removed(const QVector<int> &rows, const QList<Transfer *> &transfers);
-    // transfer changed what it shows.
-    void changed(Transfer *transfer);
+    // transfer changed what it shows: the fields that moved.
+    void changed(Transfer *transfer, Transfer::Fields fields);
     // Every transfer in the list is finished or failed.
     void allTransfersDone();
 

@@ -8,6 +8,7 @@
 #include "downloadmanager.h"
 #include "filenames.h"
 #include "ratelimiter.h"
+#include "statustext.h"
 #include "transfer.h"
 #include "transferlist.h"
 
@@ -809,7 +810,7 @@ QJsonObject RpcService::statusOf(const Transfer *transfer, const QString &gid) c
     };
     if (status == QLatin1String("error")) {
         out.insert(QStringLiteral("errorCode"), QStringLiteral("1"));
-        out.insert(QStringLiteral("errorMessage"), transfer->statusText());
+        out.insert(QStringLiteral("errorMessage"), StatusText::sentence(*transfer));
     }
     return out;
 }

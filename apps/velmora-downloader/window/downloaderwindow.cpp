@@ -178,9 +178,9 @@ void DownloaderWindow::fitColumns()
         sizeWidth,
         metrics.horizontalAdvance(QStringLiteral("100%")) * 3 + padding,
         rateWidth,
-        metrics.horizontalAdvance(StatusText::forRow(Transfer::State::Downloading, QString(),
-                                                     48 * 1024 * 1024, 200 * 1024 * 1024,
-                                                     256 * 1024))
+        metrics.horizontalAdvance(StatusText::forRow(
+            { Transfer::State::Downloading, {}, 48 * 1024 * 1024, 200 * 1024 * 1024, true },
+            256 * 1024))
             + padding,
     });
 }

@@ -10,6 +10,7 @@
 #include "statuscelldelegate.h"
 #include "statustext.h"
 #include "tablecolumns.h"
+#include "units.h"
 
 #include <QDir>
 #include <QEvent>
@@ -156,7 +157,7 @@ void DownloadTableBinding::inserted(int row)
         if (QTableWidgetItem *cell = m_table->item(row, column))
             cell->setFlags(cell->flags() | Qt::ItemIsSelectable);
     }
-    refresh(transfer);
+    refresh(transfer, Transfer::allFields());
 }
 
 void DownloadTableBinding::removed(const QVector<int> &rows, const QList<Transfer *> &transfers)
@@ -181,12 +182,13 @@ void DownloadTableBinding::removed(const QVector<int> &rows, const QList<Transfe
     Q_EMIT rowsChanged();
 }
 
-void DownloadTableBinding::refresh(Transfer *transfer)
+void DownloadTableBinding::refresh(Transfer *transfer, Transfer::Fields fields)
 {
     const int row = rowOf(transfer);
     if (row < 0)
         return;
 
+    using Field = Transfer::Field;
     RowState &state = m_state[transfer];
     const qint64 now = m_clock();
     const Transfer::State current = transfer->state();
@@ -196,72 +198,53 @@ void DownloadTableBinding::refresh(Transfer *transfer)
     else
         state.rate.reset();
 
-    const bool renamed = cellText(m_table, row, TableColumn::Name) != transfer->name();
+    const bool renamed = fields.testFlag(Field::Name)
+        && cellText(m_table, row, TableColumn::Name) != transfer->name();
     if (renamed)
         m_table->ModifyName(row, transfer->name());
-    m_table->ModifySize(row, transfer->totalSize());
-    m_table->ModifyProgress(row, transfer->percent());
-    // A row that is not moving has no rate; a negative one empties the cell.
-    const qint64 rate = downloading ? qMin<qint64>(transfer->rate(), std::numeric_limits<int>::max())
-                                    : -1;
-    m_table->ModifyRate(row, int(rate));
-    // The table's "700.00 M" and "512 K/s" in words, for a screen reader.
-    if (state.spokenSize != transfer->totalSize()) {
-        state.spokenSize = transfer->totalSize();
-        setIfChanged(m_table->item(row, TableColumn::Size), Qt::AccessibleTextRole,
-                     state.spokenSize >= 0 ? QVariant(StatusText::spokenBytes(state.spokenSize))
-                                           : QVariant());
-    }
-    if (state.spokenRate != rate) {
-        state.spokenRate = rate;
-        setIfChanged(m_table->item(row, TableColumn::Rate), Qt::AccessibleTextRole,
-                     rate >= 0 ? QVariant(tr("%1 per second").arg(StatusText::spokenBytes(rate)))
-                               : QVariant());
-    }
-
-    const QString transferText = transfer->statusText();
-    if (downloading) {
-        const QString word = Transfer::stateName(Transfer::State::Downloading);
-        const QString note = transferText.startsWith(word) ? transferText.mid(word.size())
-                                                           : transferText;
-        if (note != state.note) {
-            state.note = note;
-            state.noteSince = now;
+    if (fields.testFlag(Field::Size)) {
+        m_table->ModifySize(row, transfer->totalSize());
+        // The table's "700.00 M" in words, for a screen reader.
+        if (state.spokenSize != transfer->totalSize()) {
+            state.spokenSize = transfer->totalSize();
+            setIfChanged(m_table->item(row, TableColumn::Size), Qt::AccessibleTextRole,
+                         state.spokenSize >= 0 ? QVariant(StatusText::spokenBytes(state.spokenSize))
+                                               : QVariant());
         }
     }
-    const bool noteFresh = state.noteSince >= 0 && now - state.noteSince < NoteShownMs;
-    const bool newState = state.statusWrittenAt < 0 || state.state != current
-        || state.transferText != transferText;
-    if (newState || now - state.statusWrittenAt >= StatusIntervalMs) {
-        const qint64 bytesPerSecond = state.rate.bytesPerSecond();
-        const QStringList forms =
-            StatusText::forms(current, transferText, transfer->received(),
-                              transfer->totalSize(), bytesPerSecond, noteFresh);
-        const QString status = forms.value(0, transferText);
-        state.wholeStatus = StatusText::forRow(current, transferText, transfer->received(),
-                                               transfer->totalSize(), bytesPerSecond, true);
-        QTableWidgetItem *statusCell = m_table->item(row, TableColumn::Status);
-        setIfChanged(statusCell, StatusText::FormsRole, forms);
-        setIfChanged(statusCell, Qt::AccessibleTextRole, StatusText::spoken(status));
-        // Every status write leaves a trace line, so write only real changes.
-        if (cellText(m_table, row, TableColumn::Status) != status)
-            m_table->ModifyState(row, status);
-        state.statusWrittenAt = now;
-        state.state = current;
-        state.transferText = transferText;
-        decorate(row, transfer);
-    } else if (renamed) {
-        decorate(row, transfer);
+    if (fields & (Field::Received | Field::Size | Field::State))
+        m_table->ModifyProgress(row, transfer->percent());
+    if (fields & (Field::Rate | Field::State)) {
+        // A row that is not moving has no rate; a negative one empties the cell.
+        const qint64 rate =
+            downloading ? qMin<qint64>(transfer->rate(), std::numeric_limits<int>::max()) : -1;
+        m_table->ModifyRate(row, int(rate));
+        // "512 K/s" in words.
+        if (state.spokenRate != rate) {
+            state.spokenRate = rate;
+            setIfChanged(m_table->item(row, TableColumn::Rate), Qt::AccessibleTextRole,
+                         rate >= 0
+                             ? QVariant(tr("%1 per second").arg(StatusText::spokenBytes(rate)))
+                             : QVariant());
+        }
     }
 
-    // The box can only be set while the row is unlocked: set it before
-    // locking and after unlocking.
-    if (transfer->isBusy()) {
-        m_table->ModifyOperation(row, transfer->isActive());
-        m_table->LockOperation(row);
-    } else {
-        m_table->UnlockOperation(row);
-        m_table->ModifyOperation(row, transfer->isActive());
+    const bool decorated =
+        (fields & (Field::Received | Field::Size | Field::State | Field::Confirmed))
+        && refreshStatus(row, transfer, state, now);
+    if (!decorated && (renamed || fields.testFlag(Field::RateLimit)))
+        decorate(row, transfer);
+
+    if (fields.testFlag(Field::State)) {
+        // The box can only be set while the row is unlocked: set it before
+        // locking and after unlocking.
+        if (transfer->isBusy()) {
+            m_table->ModifyOperation(row, transfer->isActive());
+            m_table->LockOperation(row);
+        } else {
+            m_table->UnlockOperation(row);
+            m_table->ModifyOperation(row, transfer->isActive());
+        }
     }
     // The box is painted, not written: a screen reader hears what it means.
     setIfChanged(m_table->item(row, TableColumn::Operation), Qt::AccessibleTextRole,
@@ -270,6 +253,38 @@ void DownloadTableBinding::refresh(Transfer *transfer)
     if (downloading && !m_tick.isActive())
         m_tick.start();
     Q_EMIT rowsChanged();
+}
+
+bool DownloadTableBinding::refreshStatus(int row, const Transfer *transfer, RowState &state,
+                                         qint64 now)
+{
+    const StatusText::Row shown = StatusText::Row::of(*transfer);
+    if (shown.state == Transfer::State::Downloading && shown.status != state.note) {
+        state.note = shown.status;
+        state.noteSince = now;
+    }
+    const bool noteFresh = state.noteSince >= 0 && now - state.noteSince < NoteShownMs;
+    const bool newState = state.statusWrittenAt < 0 || state.state != shown.state
+        || state.status != shown.status || state.confirmed != shown.confirmed;
+    if (!newState && now - state.statusWrittenAt < StatusIntervalMs)
+        return false;
+    const qint64 bytesPerSecond = state.rate.bytesPerSecond();
+    const QStringList forms = StatusText::forms(shown, bytesPerSecond, noteFresh);
+    const QString status = forms.isEmpty() ? StatusText::sentence(shown) : forms.first();
+    state.wholeStatus = StatusText::forRow(shown, bytesPerSecond, true);
+    QTableWidgetItem *statusCell = m_table->item(row, TableColumn::Status);
+    setIfChanged(statusCell, StatusText::FormsRole, forms);
+    setIfChanged(statusCell, Qt::AccessibleTextRole,
+                 StatusText::spokenForRow(shown, bytesPerSecond, noteFresh));
+    // Every status write leaves a trace line, so write only real changes.
+    if (cellText(m_table, row, TableColumn::Status) != status)
+        m_table->ModifyState(row, status);
+    state.statusWrittenAt = now;
+    state.state = shown.state;
+    state.status = shown.status;
+    state.confirmed = shown.confirmed;
+    decorate(row, transfer);
+    return true;
 }
 
 void DownloadTableBinding::refreshRunning()
@@ -281,7 +296,8 @@ void DownloadTableBinding::refreshRunning()
     for (Transfer *transfer : rows) {
         if (transfer->state() == Transfer::State::Downloading) {
             anyDownloading = true;
-            refresh(transfer);
+            // The time left moves with the clock.
+            refresh(transfer, Transfer::Field::Received);
         }
     }
     if (!anyDownloading)
@@ -316,8 +332,7 @@ void DownloadTableBinding::decorate(int row, const Transfer *transfer)
     // A slow row may be slow by the user's choice: say so.
     const auto *download = qobject_cast<const Download *>(transfer);
     if (download && download->rateLimit() > 0 && transfer->state() != Transfer::State::Finished)
-        lines << tr("Speed limit: %1 for this download")
-                     .arg(SpeedLimitMenu::rateText(download->rateLimit()));
+        lines << tr("Speed limit: %1 for this download").arg(Units::rate(download->rateLimit()));
     const QString tip = tooltip(lines);
     setIfChanged(m_table->item(row, TableColumn::Name), Qt::ToolTipRole, tip);
     setIfChanged(status, Qt::ToolTipRole, tip);
@@ -386,7 +401,7 @@ void DownloadTableBinding::startRequested(quint32 row)
         || transfer->state() == Transfer::State::Failed)
         transfer->resume();
     // Anything else is running already: put the box back as it was.
-    refresh(transfer);
+    refresh(transfer, Transfer::allFields());
 }
 
 void DownloadTableBinding::stopRequested(quint32 row)
@@ -397,5 +412,5 @@ void DownloadTableBinding::stopRequested(quint32 row)
     if (!transfer->isDone())
         transfer->pause();
     // A finished row has nothing to stop: the refresh restores its box.
-    refresh(transfer);
+    refresh(transfer, Transfer::allFields());
 }

@@ -97,11 +97,13 @@ private:
     {
         RateEstimator rate;
         qint64 statusWrittenAt = -1;
+        // What the Status cell was last written for.
         Transfer::State state = Transfer::State::Waiting;
-        QString transferText;
+        TransferStatus status;
+        bool confirmed = true;
         // What the transfer adds to "Downloading", and since when: said
         // for a few seconds, then the row goes back to amount and time.
-        QString note;
+        TransferStatus note;
         qint64 noteSince = -1;
         QString wholeStatus; // with the note, for the tooltip
         qint64 spokenSize = -2;
@@ -110,7 +112,11 @@ private:
 
     void inserted(int row);
     void removed(const QVector<int> &rows, const QList<Transfer *> &transfers);
-    void refresh(Transfer *transfer);
+    // Writes the cells of the fields that moved.
+    void refresh(Transfer *transfer, Transfer::Fields fields);
+    // The Status cell, unless it was written less than a moment ago for the
+    // same status; true when it was written (and the row decorated).
+    bool refreshStatus(int row, const Transfer *transfer, RowState &state, qint64 now);
     void refreshRunning();
     void decorate(int row, const Transfer *transfer);
     void startRequested(quint32 row);

@@ -4,7 +4,7 @@
 #include "speedlimitmenu.h"
 
 #include "ratelimiter.h"
-#include "statustext.h"
+#include "units.h"
 
 #include <QActionGroup>
 #include <QDialogButtonBox>
@@ -32,13 +32,7 @@ QList<qint64> SpeedLimitMenu::presets()
 
 QString SpeedLimitMenu::rateText(qint64 bytesPerSecond)
 {
-    const QLocale locale;
-    // Round rates as they were chosen; others to three digits, as sizes.
-    if (bytesPerSecond >= MiB && bytesPerSecond % MiB == 0)
-        return tr("%1 MiB/s").arg(locale.toString(bytesPerSecond / MiB));
-    if (bytesPerSecond >= KiB && bytesPerSecond % KiB == 0 && bytesPerSecond < MiB)
-        return tr("%1 KiB/s").arg(locale.toString(bytesPerSecond / KiB));
-    return tr("%1/s").arg(StatusText::bytes(bytesPerSecond));
+    return Units::rate(bytesPerSecond);
 }
 
 void SpeedLimitMenu::setCurrent(qint64 bytesPerSecond)

@@ -3,9 +3,10 @@
 
 #include "download.h"
 #include "downloadmanager.h"
-#include "partattributes.h"
 #include "downloadtestsupport.h"
+#include "partattributes.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 #include "tls.h"
 
@@ -222,7 +223,7 @@ void tst_Download::arrivesByteExact()
     Download *download = create(url);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QCOMPARE(download->name(), name);
     QCOMPARE(download->totalSize(), qint64(m_server->body.size()));
     QCOMPARE(download->percent(), 100);
@@ -260,8 +261,8 @@ void tst_Download::pauseAndResume()
 
     QStringList texts;
     connect(download, &Transfer::changed, this, [&texts, download] {
-        if (texts.isEmpty() || texts.last() != download->statusText())
-            texts << download->statusText();
+        if (texts.isEmpty() || texts.last() != StatusText::sentence(*download))
+            texts << StatusText::sentence(*download);
     });
     QSignalSpy done(download, &Transfer::done);
     download->resume();
@@ -338,7 +339,8 @@ void tst_Download::failures()
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
     const QRegularExpression expected(QRegularExpression::anchoredPattern(reason));
-    QVERIFY2(expected.match(download->statusText()).hasMatch(), qPrintable(download->statusText()));
+    QVERIFY2(expected.match(StatusText::sentence(*download)).hasMatch(),
+             qPrintable(StatusText::sentence(*download)));
     QCOMPARE(download->rate(), qint64(0));
     QVERIFY2(finalFiles().isEmpty(), qPrintable(finalFiles().join(QLatin1Char(' '))));
     // Nothing more happens to a failed download by itself.
@@ -399,7 +401,7 @@ void tst_Download::hostileContentDisposition()
     Download *download = create(url);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     const QString name = download->name();
     QVERIFY2(accepted.contains(name), qPrintable(name));
     for (const QChar c : name)
@@ -423,7 +425,7 @@ void tst_Download::existingFileIsNotOverwritten()
     Download *download = create(m_server->url(QStringLiteral("/file/a.bin")));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QCOMPARE(download->name(), QStringLiteral("a (2).bin"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a.bin"))), QByteArray("keep me"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a (1).bin.part"))),
@@ -444,8 +446,9 @@ void tst_Download::unusableOutputFolderFailsAndTouchesNothing()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QVERIFY2(download->statusText().startsWith(QLatin1String("Failed: cannot create folder ")),
-             qPrintable(download->statusText()));
+    QVERIFY2(
+        StatusText::sentence(*download).startsWith(QLatin1String("Failed: cannot create folder ")),
+        qPrintable(StatusText::sentence(*download)));
     QCOMPARE(contents(m_out), QByteArray("not a folder"));
 }
 
@@ -476,7 +479,7 @@ void tst_Download::failedWriteFailsTheRowAndKeepsWhatIsOnDisk()
     QVERIFY(done.wait(10000));
     QCOMPARE(download->state(), Transfer::State::Failed);
     // The system's own words for the error, not "Unknown error".
-    QCOMPARE(download->statusText(),
+    QCOMPARE(StatusText::sentence(*download),
              QStringLiteral("Failed: cannot write a (1).bin.part: File too large"));
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("a.bin"));
     QCOMPARE(contents(QDir(m_out).filePath(QStringLiteral("a.bin"))), QByteArray("keep me"));
@@ -508,7 +511,7 @@ void tst_Download::fullDiskSaysSo()
     Download *download = create(m_server->url(QStringLiteral("/file/a.bin")));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(),
+    QCOMPARE(StatusText::sentence(*download),
              QStringLiteral("Failed: cannot write a.bin.part: No space left on device"));
     // Waiting would not make room: no retry.
     QCOMPARE(m_server->requests.size(), 1);
@@ -573,7 +576,7 @@ void tst_Download::transientFailuresAreRetriedWithResume()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(contents(download->filePath()) == m_server->body);
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("t.bin"));
     // One attempt for each failure and one that succeeds. When the server
@@ -581,8 +584,8 @@ void tst_Download::transientFailuresAreRetriedWithResume()
     // what had arrived and also sends the request once more on its own, so the
     // server may count one request more than the client made; the answer to
     // that one reaches nobody.
-    const auto attempts = std::count(log.texts.cbegin(), log.texts.cend(),
-                                     QStringLiteral("Connecting"));
+    const auto attempts =
+        std::count(log.texts.cbegin(), log.texts.cend(), QStringLiteral("Connecting"));
     QCOMPARE(int(attempts), failures + 1);
     QVERIFY(m_server->requests.size() >= failures + 1);
 
@@ -636,7 +639,8 @@ void tst_Download::retriesRunOut()
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QCOMPARE(download->statusText(), QStringLiteral("Failed: %1 (after 2 retries)").arg(reason));
+    QCOMPARE(StatusText::sentence(*download),
+             QStringLiteral("Failed: %1 (after 2 retries)").arg(reason));
     QVERIFY2(log.contains(QStringLiteral("Retrying in 1 s (1 of 2): %1").arg(reason)),
              qPrintable(log.joined()));
     QVERIFY2(log.contains(QStringLiteral("Retrying in 2 s (2 of 2): %1").arg(reason)),
@@ -669,7 +673,7 @@ void tst_Download::permanentErrorsFailAtOnce()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), text);
+    QCOMPARE(StatusText::sentence(*download), text);
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
     QCOMPARE(m_server->requests.size(), 1);
 }
@@ -680,7 +684,7 @@ void tst_Download::retryAfterIsHonoured()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     // The server's 7 s, not the first pause of 1 s, counted down, and
     // whose pause it is, until when.
     const QRegularExpression waiting(
@@ -711,13 +715,13 @@ void tst_Download::longRetryAfterIsCut()
     QFETCH(QString, text);
     m_manager->setMaxRetries(2);
     m_manager->setMaxServerPauseMs(4000);
-    QSignalSpy notices(m_manager.get(), &DownloadManager::notice);
+    QSignalSpy notices(m_manager.get(), &DownloadManager::serverPause);
     Download *download =
         create(m_server->url(QStringLiteral("/retryafter/%1/31536000/y.bin").arg(refusals)));
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), text);
+    QCOMPARE(StatusText::sentence(*download), text);
     const QString cut = QStringLiteral(
         "HTTP 503 Service Unavailable; the server asked for 31536000 s (Retry-After), cut to the "
         "4 s allowed, until ");
@@ -726,9 +730,13 @@ void tst_Download::longRetryAfterIsCut()
     // Said where a run that no one watches tells it, once per pause.
     const int pauses = qMin(refusals, 2);
     QCOMPARE(notices.size(), pauses);
-    QVERIFY2(notices.first().first().toString().startsWith(
-                 QStringLiteral("y.bin: Retrying in 4 s (1 of 2): ") + cut),
-             qPrintable(notices.first().first().toString()));
+    StatusText::Row pausing;
+    pausing.state = Transfer::State::Waiting;
+    pausing.status = notices.first().at(1).value<TransferStatus>();
+    const QString notice =
+        notices.first().first().toString() + QStringLiteral(": ") + StatusText::sentence(pausing);
+    QVERIFY2(notice.startsWith(QStringLiteral("y.bin: Retrying in 4 s (1 of 2): ") + cut),
+             qPrintable(notice));
     QCOMPARE(m_server->requests.size(), pauses + 1);
     QCOMPARE(download->retriesUsed(), pauses);
     if (refusals == 1)
@@ -755,7 +763,7 @@ void tst_Download::tooSlowIsRetriedFromThePart()
     });
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY2(log.containsStart(QStringLiteral(
                  "Retrying in 1 s (1 of 5): too slow: less than 64 KiB/s for 0.3 s")),
              qPrintable(log.joined()));
@@ -793,7 +801,7 @@ void tst_Download::lowestSpeedSparesTheUsersLimits()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(20000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
     QCOMPARE(download->retriesUsed(), 0);
     QCOMPARE(m_server->requests.size(), 1);
@@ -886,7 +894,7 @@ void tst_Download::continuesAcrossRuns()
     StatusLog log(second);
     QSignalSpy done(second, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
     // The same name: no "k (1).bin", no stale .part left behind.
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden),
              QStringList() << QStringLiteral("k.bin"));
@@ -928,11 +936,11 @@ void tst_Download::unstatedSizeIsNeverCalledFinished()
     // Qt ends a chunked body at a chunk-size line it cannot read as if
     // the body were complete, and says nothing: without a stated size the
     // client cannot tell, and must not claim the file is whole.
-    QVERIFY2(!download->statusText().startsWith(QLatin1String("Finished")),
-             qPrintable(download->statusText()));
+    QVERIFY2(!StatusText::sentence(*download).startsWith(QLatin1String("Finished")),
+             qPrintable(StatusText::sentence(*download)));
     if (download->state() == Transfer::State::Finished) {
         QVERIFY(!download->isConfirmed());
-        QCOMPARE(download->statusText(),
+        QCOMPARE(StatusText::sentence(*download),
                  QStringLiteral("Unconfirmed: the server did not state the size (%1 bytes saved)")
                      .arg(QFileInfo(download->filePath()).size()));
         if (whole)
@@ -941,8 +949,8 @@ void tst_Download::unstatedSizeIsNeverCalledFinished()
             QVERIFY(m_server->body.startsWith(contents(download->filePath())));
     } else {
         QVERIFY(!whole);
-        QVERIFY2(download->statusText().startsWith(QLatin1String("Failed: ")),
-                 qPrintable(download->statusText()));
+        QVERIFY2(StatusText::sentence(*download).startsWith(QLatin1String("Failed: ")),
+                 qPrintable(StatusText::sentence(*download)));
         QVERIFY(finalFiles().isEmpty());
     }
 }
@@ -979,7 +987,7 @@ void tst_Download::partReplacedByLinkIsNeverWrittenThrough()
     QSignalSpy done(download, &Transfer::done);
     download->resume();
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY2(log.contains(
                  QStringLiteral("Downloading (restarted: l.bin.part had been replaced by a link)")),
              qPrintable(log.joined()));
@@ -1007,7 +1015,7 @@ void tst_Download::discardPartialDeletesOnlyThePart()
     QString error;
     QVERIFY2(download->discardPartial(&error), qPrintable(error));
     QVERIFY(!QFileInfo::exists(part));
-    QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Cancelled"));
     StateFile after(statePath());
     QVERIFY(after.load());
     QVERIFY(after.parts().isEmpty());
@@ -1069,7 +1077,7 @@ void tst_Download::removedWhileFinishing()
         QVERIFY(contents(part) == m_server->body);
     } else {
         QCOMPARE(download->state(), Transfer::State::Failed);
-        QCOMPARE(download->statusText(), QStringLiteral("Cancelled"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Cancelled"));
         QVERIFY(!QFileInfo::exists(part));
     }
 }
@@ -1105,7 +1113,7 @@ void tst_Download::allSlotsReachOneHost()
     m_server->releaseGate();
     for (Download *download : std::as_const(downloads)) {
         QTRY_VERIFY_WITH_TIMEOUT(download->isDone(), 10000);
-        QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
         QVERIFY(contents(download->filePath()) == m_server->body);
     }
     QCOMPARE(m_server->requests.size(), parallel + 2);
@@ -1161,15 +1169,15 @@ void tst_Download::partCarriesWhatContinuingNeeds()
     if (nextRun != QLatin1String("no state file"))
         m_manager->setStateFile(statePath());
     if (nextRun == QLatin1String("other URL"))
-        QVERIFY(setUserAttribute(part, "user.velmora.resume",
-                                 PartAttributes::encodeResume(
-                                     m_server->url(QStringLiteral("/file/o.bin")), "\"v1\"",
-                                     m_server->body.size())));
+        QVERIFY(setUserAttribute(
+            part, "user.velmora.resume",
+            PartAttributes::encodeResume(m_server->url(QStringLiteral("/file/o.bin")), "\"v1\"",
+                                         m_server->body.size())));
     const int before = m_server->requests.size();
     Download *second = create(source);
     QSignalSpy secondDone(second, &Transfer::done);
     QVERIFY(secondDone.wait(10000));
-    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
     if (nextRun == QLatin1String("other URL")) {
         // Not its file: left as it was, and the download goes beside it.
         QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o (1).bin"));
@@ -1211,7 +1219,7 @@ void tst_Download::finishedFileCarriesItsOrigin()
     Download *download = create(QUrl(url.arg(m_server->port())));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     const QString file = QDir(m_out).filePath(QStringLiteral("o.bin"));
     QVERIFY(contents(file) == m_server->body);
     QCOMPARE(userAttribute(file, "user.xdg.origin.url"),
@@ -1233,8 +1241,9 @@ void tst_Download::fileSystemWithoutAttributes()
     StatusLog log(download);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
-    QVERIFY2(log.containsStart(QStringLiteral("Downloading (resumed at ")), qPrintable(log.joined()));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
+    QVERIFY2(log.containsStart(QStringLiteral("Downloading (resumed at ")),
+             qPrintable(log.joined()));
     QCOMPARE(finalFiles(), QStringList() << QStringLiteral("o.bin"));
     QVERIFY(contents(QDir(m_out).filePath(QStringLiteral("o.bin"))) == m_server->body);
 #else
@@ -1254,8 +1263,8 @@ void tst_Download::renamedOnlyWhenTheLockedFileIsWhole_data()
     // The name is given to another file: that one is not the download.
     QTest::newRow("replaced by another file")
         << QStringLiteral("replace") << QStringLiteral("Failed: the file g.bin.part vanished");
-    QTest::newRow("moved away")
-        << QStringLiteral("move") << QStringLiteral("Failed: the file g.bin.part vanished");
+    QTest::newRow("moved away") << QStringLiteral("move")
+                                << QStringLiteral("Failed: the file g.bin.part vanished");
 }
 
 void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
@@ -1279,11 +1288,12 @@ void tst_Download::renamedOnlyWhenTheLockedFileIsWhole()
     QSignalSpy done(download, &Transfer::done);
     m_server->releaseGate();
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), status);
+    QCOMPARE(StatusText::sentence(*download), status);
     // Nothing under the final name; what others put there stays as it is.
     QCOMPARE(finalFiles(),
-             meddling == QLatin1String("append") ? QStringList()
-                                                 : QStringList { QStringLiteral("g.bin.part.moved") });
+             meddling == QLatin1String("append")
+                 ? QStringList()
+                 : QStringList { QStringLiteral("g.bin.part.moved") });
     if (meddling == QLatin1String("replace"))
         QCOMPARE(contents(part), QByteArray("someone else's"));
 }
@@ -1363,7 +1373,7 @@ void tst_Download::tlsFailuresAreNamed()
     Download *download = create(m_server->url(QStringLiteral("/file/t.bin")));
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(10000));
-    QCOMPARE(download->statusText(), status);
+    QCOMPARE(StatusText::sentence(*download), status);
     if (download->state() == Transfer::State::Finished) {
         QVERIFY(contents(download->filePath()) == m_server->body);
         return;

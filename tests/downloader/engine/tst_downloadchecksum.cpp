@@ -7,6 +7,7 @@
 #include "downloadtestsupport.h"
 #include "savedlist.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -149,8 +150,8 @@ void tst_DownloadChecksum::matches()
     Download *download = create(m_server->url(path), checksumOf(m_server->body, algorithm));
     QVERIFY(finish(download));
     const QString ok = Checksum::algorithmName(algorithm) + QStringLiteral(" ok");
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (%1)").arg(ok));
-    QCOMPARE(download->checksumNote(), ok);
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (%1)").arg(ok));
+    QCOMPARE(StatusText::checksumNote(download->status().checksum), ok);
     QVERIFY(download->isConfirmed());
     QCOMPARE(finalFilesIn(m_out), QStringList { QStringLiteral("m.bin") });
     QVERIFY(fileContents(download->filePath()) == m_server->body);
@@ -168,7 +169,7 @@ void tst_DownloadChecksum::mismatchStaysPartAndRetryStartsOver()
     Download *download = create(m_server->url(QStringLiteral("/file/x.iso")), expected);
     QVERIFY(finish(download));
     QCOMPARE(download->state(), Transfer::State::Failed);
-    QCOMPARE(download->statusText(),
+    QCOMPARE(StatusText::sentence(*download),
              QStringLiteral("Failed: checksum mismatch: expected sha256 %1, got %2")
                  .arg(expected.hex(), checksumOf(bad).hex()));
     // Never under the final name; the bytes stay for a look.
@@ -189,7 +190,7 @@ void tst_DownloadChecksum::mismatchStaysPartAndRetryStartsOver()
     StatusLog log(download);
     download->resume();
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (sha256 ok)"));
     QVERIFY2(log.contains(QStringLiteral("Downloading (restarted: the checksum did not match)")),
              qPrintable(log.joined()));
     QCOMPARE(m_server->requests.size(), before + 1);
@@ -260,15 +261,15 @@ void tst_DownloadChecksum::resumedPartIsReadOnce()
              "bytes=" + QByteArray::number(partBytes) + '-');
     if (damaged) {
         QCOMPARE(download->state(), Transfer::State::Failed);
-        QVERIFY2(download->statusText().startsWith(
+        QVERIFY2(StatusText::sentence(*download).startsWith(
                      QStringLiteral("Failed: checksum mismatch: expected sha256 %1, got ")
                          .arg(checksumOf(body).hex())),
-                 qPrintable(download->statusText()));
+                 qPrintable(StatusText::sentence(*download)));
         QVERIFY(finalFilesIn(m_out).isEmpty());
         QCOMPARE(QFileInfo(part).size(), qint64(body.size()));
         return;
     }
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (sha256 ok)"));
     QVERIFY(fileContents(download->filePath()) == body);
 }
 
@@ -287,7 +288,7 @@ void tst_DownloadChecksum::pausedAndResumedInOneRun()
     }
     m_server->chunkIntervalMs = 0;
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (sha256 ok)"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 3);
 }
@@ -314,11 +315,11 @@ void tst_DownloadChecksum::segmentsAreCheckedFromTheDisk()
     QVERIFY(finish(download));
     QVERIFY(m_server->requests.size() >= 4);
     if (matches) {
-        QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (sha256 ok)"));
         QVERIFY(fileContents(download->filePath()) == m_server->body);
         return;
     }
-    QCOMPARE(download->statusText(),
+    QCOMPARE(StatusText::sentence(*download),
              QStringLiteral("Failed: checksum mismatch: expected sha256 %1, got %2")
                  .arg(checksumOf(expected).hex(), checksumOf(m_server->body).hex()));
     QVERIFY(finalFilesIn(m_out).isEmpty());
@@ -330,7 +331,7 @@ void tst_DownloadChecksum::segmentsAreCheckedFromTheDisk()
     const int before = int(m_server->requests.size());
     download->resume();
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (sha256 ok)"));
     QCOMPARE(m_server->requests.at(before).headers.value("range"), QByteArray());
     QVERIFY(fileContents(download->filePath()) == m_server->body);
 }
@@ -383,7 +384,7 @@ void tst_DownloadChecksum::published()
     Download *download = create(m_server->url(QStringLiteral("/file/d.iso")));
     StatusLog log(download);
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QString::fromLatin1(fill(status.toLatin1())));
+    QCOMPARE(StatusText::sentence(*download), QString::fromLatin1(fill(status.toLatin1())));
     QVERIFY(log.contains(QStringLiteral("Connecting (looking for SHA256SUMS)")));
     if (download->state() == Transfer::State::Finished) {
         QCOMPARE(finalFilesIn(m_out), QStringList { QStringLiteral("d.iso") });
@@ -413,8 +414,9 @@ void tst_DownloadChecksum::publishedListIsFetchedOncePerFolder()
     for (Download *download : downloads)
         QVERIFY(finish(download));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(downloads.at(i)->statusText(), QStringLiteral("Finished (sha256 ok per SHA256SUMS)"));
-    QCOMPARE(downloads.at(3)->statusText(),
+        QCOMPARE(StatusText::sentence(*downloads.at(i)),
+                 QStringLiteral("Finished (sha256 ok per SHA256SUMS)"));
+    QCOMPARE(StatusText::sentence(*downloads.at(3)),
              QStringLiteral("Finished (not checked: no SHA256SUMS or SHA512SUMS in the folder)"));
     QCOMPARE(m_server->requestsFor("/file/SHA256SUMS"), 1);
     QCOMPARE(m_server->requestsFor("/norange/SHA256SUMS"), 1);
@@ -452,7 +454,7 @@ void tst_DownloadChecksum::publishedBesideALocalFile()
     Download *download =
         create(QUrl::fromLocalFile(QDir(source).filePath(QStringLiteral("local.iso"))));
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QString::fromLatin1(fill(status.toLatin1())));
+    QCOMPARE(StatusText::sentence(*download), QString::fromLatin1(fill(status.toLatin1())));
     QCOMPARE(finalFilesIn(m_out).isEmpty(), download->state() == Transfer::State::Failed);
 }
 
@@ -469,7 +471,8 @@ void tst_DownloadChecksum::fixedPublishedListIsFetchedAgainOnRetry()
                                checksumOf(m_server->body).hex().toLatin1() + "  e.iso\n");
     download->resume();
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok per SHA256SUMS)"));
+    QCOMPARE(StatusText::sentence(*download),
+             QStringLiteral("Finished (sha256 ok per SHA256SUMS)"));
     QCOMPARE(m_server->requestsFor("/file/SHA256SUMS"), 2);
     QCOMPARE(m_server->requestsFor("/file/e.iso"), 2);
     QCOMPARE(m_server->requests.last().headers.value("range"), QByteArray());
@@ -483,7 +486,7 @@ void tst_DownloadChecksum::explicitChecksumWinsOverPublished()
     Download *download = create(m_server->url(QStringLiteral("/file/f.iso")),
                                 checksumOf(m_server->body, Checksum::Algorithm::Md5));
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished (md5 ok)"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (md5 ok)"));
     QCOMPARE(m_server->requestsFor("/file/SHA256SUMS"), 0);
 }
 
@@ -513,7 +516,7 @@ void tst_DownloadChecksum::savedListKeepsTheChecksum()
     m_server->gateClosed = false;
     again->resume();
     QVERIFY(finish(again));
-    QCOMPARE(again->statusText(), QStringLiteral("Finished (sha1 ok)"));
+    QCOMPARE(StatusText::sentence(*again), QStringLiteral("Finished (sha1 ok)"));
     QVERIFY(fileContents(again->filePath()) == m_server->body);
 }
 

@@ -10,6 +10,7 @@
 #include "downloadmanager.h"
 #include "downloadtestsupport.h"
 #include "ratelimiter.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -192,7 +193,7 @@ void tst_DownloadRateLimit::limitedDownloadsReadNoMoreThanTheLimit()
     check();
     QVERIFY2(overrun.isEmpty(), qPrintable(overrun));
     for (const Download *download : std::as_const(downloads)) {
-        QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
         QVERIFY(fileContents(download->filePath()) == m_server->body);
     }
     // The connections really ran: a request for each range.
@@ -281,7 +282,7 @@ void tst_DownloadRateLimit::liftingALimitLetsTheRestThrough()
         download->setRateLimit(0);
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(60000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 1);
 }
@@ -335,7 +336,8 @@ void tst_DownloadRateLimit::heldBackIsNotInactivity()
 
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(60000));
-    QVERIFY2(download->statusText() == QLatin1String("Finished"), qPrintable(log.joined()));
+    QVERIFY2(StatusText::sentence(*download) == QLatin1String("Finished"),
+             qPrintable(log.joined()));
     QCOMPARE(download->retriesUsed(), 0);
     QVERIFY2(!log.containsStart(QStringLiteral("Retrying")), qPrintable(log.joined()));
     QCOMPARE(m_server->requests.size(), 1);
@@ -391,7 +393,7 @@ void tst_DownloadRateLimit::pausedDownloadKeepsWhatArrived()
     download->resume();
     QSignalSpy done(download, &Transfer::done);
     QVERIFY(done.wait(30000));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->ranges().last(), "bytes=" + QByteArray::number(kept) + '-');
 }

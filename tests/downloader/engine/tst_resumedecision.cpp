@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "resumedecision.h"
+#include "statustext.h"
 
 #include <QtTest>
 
@@ -144,8 +145,10 @@ void tst_ResumeDecision::decide()
     const ResumeDecision::Decision decision = ResumeDecision::decide(request, response);
     QCOMPARE(int(decision.action), action);
     const bool refused = decision.action == Action::Restart || decision.action == Action::Fail;
-    QCOMPARE(refused ? decision.reason : decision.note, text);
-    QCOMPARE(refused ? decision.note : decision.reason, QString());
+    // The note as the row says it.
+    const QString note = StatusText::note(decision.note);
+    QCOMPARE(refused ? decision.reason : note, text);
+    QCOMPARE(refused ? note : decision.reason, QString());
     if (refused)
         return; // nothing of the response is kept
     QCOMPARE(decision.total, total);

@@ -109,23 +109,9 @@ void tst_RetrySchedule::texts_data()
     QTest::addColumn<QString>("expected");
 
     const QString reason = QStringLiteral("connection refused");
-    QTest::newRow("whole seconds")
-        << RetrySchedule::waitingText(4000, 2, 5, reason)
-        << QStringLiteral("Retrying in 4 s (2 of 5): connection refused");
-    QTest::newRow("rounded up") << RetrySchedule::waitingText(3001, 1, 5, reason)
-                                << QStringLiteral("Retrying in 4 s (1 of 5): connection refused");
-    QTest::newRow("never 0 s") << RetrySchedule::waitingText(0, 5, 5, reason)
-                               << QStringLiteral("Retrying in 1 s (5 of 5): connection refused");
     QTest::newRow("failed after retries") << RetrySchedule::failureText(reason, 5)
                                           << QStringLiteral("connection refused (after 5 retries)");
     QTest::newRow("failed at once") << RetrySchedule::failureText(reason, 0) << reason;
-    QTest::newRow("the server's pause")
-        << RetrySchedule::serverPauseNote(7000, 7000, QStringLiteral("12:00:07"))
-        << QStringLiteral("; the server asked for this pause (Retry-After), until 12:00:07");
-    QTest::newRow("the server's pause, cut")
-        << RetrySchedule::serverPauseNote(31536000000LL, 300000, QStringLiteral("12:05:00"))
-        << QStringLiteral("; the server asked for 31536000 s (Retry-After), cut to the 300 s "
-                          "allowed, until 12:05:00");
 }
 
 void tst_RetrySchedule::texts()

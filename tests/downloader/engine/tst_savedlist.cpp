@@ -6,10 +6,12 @@
 #include "downloadtestsupport.h"
 #include "savedlist.h"
 #include "statefile.h"
+#include "statustext.h"
 
 #include <QtTest>
 
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <memory>
 #include <vector>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void failedSaveIsReported();
     void speedLimitOfARowIsKept();
     void unconfirmedFileStaysUnconfirmedInAnyLanguage();
+    void statusValuesComeBackInTheReadersLanguage();
 
 private:
     QString statePath() const { return m_tmp->filePath(QStringLiteral("state/state.json")); }
@@ -99,7 +102,7 @@ void tst_SavedList::restoreBringsRowsBackAsTheyWere()
     QCOMPARE(finished->name(), QStringLiteral("old.bin"));
     QCOMPARE(finished->percent(), 100);
     QCOMPARE(failed->state(), Transfer::State::Failed);
-    QCOMPARE(failed->statusText(), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(StatusText::sentence(*failed), QStringLiteral("Failed: HTTP 404 Not Found"));
     QCOMPARE(paused->state(), Transfer::State::Paused);
     QCOMPARE(paused->percent(), 25);
     QCOMPARE(paused->directory(), QDir(m_tmp->path()).absolutePath());
@@ -264,9 +267,93 @@ void tst_SavedList::unconfirmedFileStaysUnconfirmedInAnyLanguage()
     const auto downloads = restoreInNextRun();
     QCOMPARE(downloads.size(), size_t(2));
     QCOMPARE(downloads[0]->state(), Transfer::State::Finished);
-    QCOMPARE(downloads[0]->statusText(), german);
+    QCOMPARE(StatusText::sentence(*downloads[0]), german);
     QVERIFY(!downloads[0]->isConfirmed());
     QVERIFY(downloads[1]->isConfirmed());
+}
+
+// A list saved by a German run and restored by an English one: every row
+// comes back with its state, its reason and whether it is confirmed, and
+// reads as this run words them, for the file keeps values, not texts.
+void tst_SavedList::statusValuesComeBackInTheReadersLanguage()
+{
+#ifndef VELMORA_TEST_TRANSLATIONS_DIR
+    QSKIP("built without translations");
+#else
+    QTranslator german;
+    QVERIFY(german.load(QStringLiteral("velmora-downloader_de"),
+                        QStringLiteral(VELMORA_TEST_TRANSLATIONS_DIR)));
+    const auto link = [this](FakeTransfer *transfer) {
+        transfer->link = QUrl(QStringLiteral("http://127.0.0.1:1/") + transfer->name());
+        transfer->folder = m_tmp->path();
+    };
+    FakeTransfer notFound(QStringLiteral("gone.bin"));
+    notFound.set(Transfer::State::Failed,
+                 TransferStatus::failed(QStringLiteral("HTTP 404 Not Found"), 404));
+    TransferStatus refused = TransferStatus::failed(QStringLiteral("connection refused"));
+    refused.retry = 5;
+    FakeTransfer retried(QStringLiteral("refused.bin"));
+    retried.set(Transfer::State::Failed, refused);
+    FakeTransfer removed(QStringLiteral("removed.bin"));
+    removed.set(Transfer::State::Failed, TransferStatus::of(TransferStatus::Reason::Cancelled));
+    TransferStatus checked = TransferStatus::withNote(TransferStatus::Note::AlreadyWhole);
+    checked.checksum.kind = ChecksumOutcome::Kind::Matched;
+    checked.checksum.algorithm = QStringLiteral("sha256");
+    FakeTransfer whole(QStringLiteral("whole.iso"), 10);
+    whole.progress(10);
+    whole.set(Transfer::State::Finished, checked);
+    FakeTransfer unsure(QStringLiteral("unsure.bin"));
+    unsure.progress(3);
+    unsure.confirm(false);
+    unsure.set(Transfer::State::Finished);
+    TransferStatus byOther = TransferStatus::of(TransferStatus::Reason::CompletedElsewhere);
+    byOther.holder = QStringLiteral("velmora-downloader (process 42)");
+    FakeTransfer elsewhere(QStringLiteral("elsewhere.bin"), 5);
+    elsewhere.progress(5);
+    elsewhere.set(Transfer::State::Finished, byOther);
+    FakeTransfer paused(QStringLiteral("later.bin"), 4000);
+    paused.progress(1000);
+    paused.set(Transfer::State::Paused);
+    const QVector<Transfer *> rows { &notFound, &retried,   &removed, &whole,
+                                     &unsure,   &elsewhere, &paused };
+    QStringList english;
+    for (Transfer *transfer : rows) {
+        link(static_cast<FakeTransfer *>(transfer));
+        english << StatusText::sentence(*transfer);
+    }
+    QCOMPARE(english.at(0), QStringLiteral("Failed: HTTP 404 Not Found"));
+    QCOMPARE(english.at(4),
+             QStringLiteral("Unconfirmed: the server did not state the size (3 bytes saved)"));
+
+    // The German run shows them in German, and saves them.
+    QVERIFY(QCoreApplication::installTranslator(&german));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString inGerman = StatusText::sentence(notFound);
+    {
+        SavedList list(m_manager.get());
+        list.setRows([&rows] { return rows; });
+        QVERIFY(list.save());
+        list.setRows({});
+    }
+    QCoreApplication::removeTranslator(&german);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(inGerman, QStringLiteral("Fehlgeschlagen: HTTP 404 Not Found"));
+    const QByteArray json = fileContents(statePath());
+    QVERIFY2(!json.contains("Fehlgeschlagen") && !json.contains("Fertig"), json.constData());
+
+    const auto downloads = restoreInNextRun();
+    QCOMPARE(downloads.size(), size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const Download &restored = *downloads.at(size_t(i));
+        QCOMPARE(restored.name(), rows.at(i)->name());
+        QCOMPARE(restored.state(), rows.at(i)->state());
+        QCOMPARE(restored.isConfirmed(), rows.at(i)->isConfirmed());
+        // Paused rows start over; the others say why, as before.
+        if (restored.state() != Transfer::State::Paused)
+            QCOMPARE(restored.status(), rows.at(i)->status());
+        QCOMPARE(StatusText::sentence(restored), english.at(i));
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_SavedList)

@@ -7,6 +7,7 @@
 #include "downloadtestsupport.h"
 #include "segmentplan.h"
 #include "statefile.h"
+#include "statustext.h"
 #include "testhttpserver.h"
 
 #include <QtTest>
@@ -153,7 +154,7 @@ void tst_Segments::sharedOutAndByteExact()
     Download *download = create(m_server->url(QStringLiteral("/file/s.bin")));
     StatusLog log(download);
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(finalFilesIn(m_out), QStringList { QStringLiteral("s.bin") });
 
@@ -231,7 +232,7 @@ void tst_Segments::serverWithoutRanges()
     Download *download = create(m_server->url(path));
     StatusLog log(download);
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     if (!restarted.isEmpty()) {
         QVERIFY2(log.contains(QStringLiteral("Downloading (restarted: %1)").arg(restarted)),
@@ -281,7 +282,7 @@ void tst_Segments::fileChangesBetweenRanges()
     Download *download = create(m_server->url(QStringLiteral("/file/c.bin")));
     StatusLog log(download);
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == next);
     QVERIFY2(log.containsStart(QStringLiteral("Downloading (restarted: the file on the server "
                                               "changed")),
@@ -325,7 +326,7 @@ void tst_Segments::pauseKeepsEveryRange()
     const int before = int(m_server->requests.size());
     download->resume();
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     // Each range went on where it stood, none from its start.
     QList<QByteArray> expected;
@@ -355,7 +356,7 @@ void tst_Segments::smallFilesKeepOneConnection()
     m_manager->setMinSegmentSize(m_server->body.size());
     Download *download = create(m_server->url(QStringLiteral("/file/one.bin")));
     QVERIFY(finish(download));
-    QCOMPARE(download->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished"));
     QVERIFY(fileContents(download->filePath()) == m_server->body);
     QCOMPARE(m_server->requests.size(), 1);
     QVERIFY(!download->isSegmented());
@@ -406,12 +407,13 @@ void tst_Segments::checksumOfRangesIsReadFromDisk()
     QVERIFY(finish(download));
     QVERIFY(download->isSegmented());
     if (right) {
-        QCOMPARE(download->statusText(), QStringLiteral("Finished (sha256 ok)"));
+        QCOMPARE(StatusText::sentence(*download), QStringLiteral("Finished (sha256 ok)"));
         QVERIFY(fileContents(download->filePath()) == m_server->body);
         return;
     }
-    QVERIFY2(download->statusText().startsWith(QStringLiteral("Failed: checksum mismatch")),
-             qPrintable(download->statusText()));
+    QVERIFY2(
+        StatusText::sentence(*download).startsWith(QStringLiteral("Failed: checksum mismatch")),
+        qPrintable(StatusText::sentence(*download)));
     QCOMPARE(finalFilesIn(m_out), QStringList());
     // The data stays a .part, all of it.
     QVERIFY(fileContents(QDir(m_out).filePath(QStringLiteral("h.bin.part"))) == m_server->body);

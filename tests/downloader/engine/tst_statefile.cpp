@@ -19,6 +19,9 @@ class tst_StateFile : public QObject
 private Q_SLOTS:
     void init();
     void roundTrip();
+    void statusValuesRoundTrip_data();
+    void statusValuesRoundTrip();
+    void earlierListsKeepTheirTexts();
     void damaged_data();
     void damaged();
     void keepsEveryDamagedCopy();
@@ -72,6 +75,84 @@ void tst_StateFile::roundTrip()
     // Written whole, never left half-written: no temporary file remains.
     QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files),
              QStringList() << QStringLiteral("state.json"));
+}
+
+void tst_StateFile::statusValuesRoundTrip_data()
+{
+    QTest::addColumn<TransferStatus>("status");
+    TransferStatus failed =
+        TransferStatus::failed(QStringLiteral("HTTP 503 Service Unavailable"), 503);
+    failed.retry = 3;
+    failed.retries = 5;
+    QTest::newRow("a failure after retries") << failed;
+    TransferStatus finished = TransferStatus::withNote(TransferStatus::Note::ResumedAt);
+    finished.resumedAt = 5000000000LL;
+    finished.checksum.kind = ChecksumOutcome::Kind::NotListed;
+    finished.checksum.source = QStringLiteral("SHA256SUMS");
+    finished.checksum.fileName = QStringLiteral("a b.iso");
+    QTest::newRow("resumed, not listed") << finished;
+    TransferStatus elsewhere = TransferStatus::of(TransferStatus::Reason::CompletedElsewhere);
+    elsewhere.holder = QStringLiteral("velmora-downloader (process 42)");
+    elsewhere.note = TransferStatus::Note::Restarted;
+    elsewhere.noteDetail = QStringLiteral("the file on the server changed");
+    elsewhere.checksum.kind = ChecksumOutcome::Kind::Unavailable;
+    elsewhere.checksum.reason = QStringLiteral("timed out");
+    QTest::newRow("completed elsewhere") << elsewhere;
+    QTest::newRow("cancelled") << TransferStatus::of(TransferStatus::Reason::Cancelled);
+    QTest::newRow("nothing to add") << TransferStatus();
+}
+
+// What a row is doing is kept as values: they read back as they were.
+void tst_StateFile::statusValuesRoundTrip()
+{
+    QFETCH(TransferStatus, status);
+    StateFile::Row row { QUrl(QStringLiteral("http://example.org/a")),
+                         QStringLiteral("/out"),
+                         QStringLiteral("a"),
+                         QStringLiteral("Failed"),
+                         QStringLiteral("Failed"),
+                         10,
+                         10 };
+    row.status = status;
+    row.hasStatus = true;
+    StateFile writer(path());
+    QVERIFY(writer.setRows({ row }));
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    QCOMPARE(reader.rows().size(), 1);
+    QVERIFY(reader.rows().first().hasStatus);
+    QCOMPARE(reader.rows().first().status, status);
+    QCOMPARE(reader.rows().first().statusText, QStringLiteral("Failed"));
+}
+
+// A list an earlier version wrote has a text where this one keeps values:
+// it is read as it was, a text of "Unconfirmed" included.
+void tst_StateFile::earlierListsKeepTheirTexts()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    QVERIFY(
+        writeFile(path(),
+                  "{\"version\": 1, \"rows\": ["
+                  "{\"url\": \"http://h/a\", \"directory\": \"/d\", \"file\": \"a\","
+                  " \"state\": \"Failed\", \"status\": \"Failed: HTTP 404 Not Found\"},"
+                  "{\"url\": \"http://h/b\", \"directory\": \"/d\", \"file\": \"b\","
+                  " \"state\": \"Finished\","
+                  " \"status\": \"Unconfirmed: the server did not state the size (3 bytes saved)\"}"
+                  "]}"));
+    StateFile reader(path());
+    QVERIFY(reader.load());
+    QCOMPARE(reader.rows().size(), 2);
+    QVERIFY(!reader.rows().at(0).hasStatus);
+    QCOMPARE(reader.rows().at(0).statusText, QStringLiteral("Failed: HTTP 404 Not Found"));
+    QVERIFY(!reader.rows().at(0).unconfirmed);
+    QVERIFY(!reader.rows().at(1).hasStatus);
+    QVERIFY(reader.rows().at(1).unconfirmed);
+    // Written back as read, for the next run of either version.
+    QVERIFY(reader.setRows(reader.rows()));
+    StateFile again(path());
+    QVERIFY(again.load());
+    QCOMPARE(again.rows().at(0).statusText, QStringLiteral("Failed: HTTP 404 Not Found"));
+    QVERIFY(again.rows().at(1).unconfirmed);
 }
 
 void tst_StateFile::damaged_data()

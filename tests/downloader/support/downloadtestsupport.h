@@ -5,6 +5,7 @@
 #define DOWNLOADTESTSUPPORT_H
 
 #include "MyQDownloadTable.h"
+#include "statustext.h"
 #include "transfer.h"
 
 #include <QtTest>
@@ -105,10 +106,10 @@ class StatusLog : public QObject
 public:
     explicit StatusLog(Transfer *transfer)
     {
-        texts << transfer->statusText();
+        texts << StatusText::sentence(*transfer);
         connect(transfer, &Transfer::changed, this, [this, transfer] {
-            if (texts.last() != transfer->statusText())
-                texts << transfer->statusText();
+            if (texts.last() != StatusText::sentence(*transfer))
+                texts << StatusText::sentence(*transfer);
         });
     }
     bool contains(const QString &text) const { return texts.contains(text); }
@@ -397,7 +398,14 @@ public:
             setState(State::Downloading);
     }
 
-    void set(State state, const QString &text = QString()) { setState(state, text); }
+    // A text of its own, as a row of an earlier list that kept only its text.
+    void set(State state, const QString &text = QString())
+    {
+        setState(state,
+                 text.isEmpty() ? TransferStatus()
+                                : TransferStatus::of(TransferStatus::Reason::SavedText, text));
+    }
+    void set(State state, const TransferStatus &status) { setState(state, status); }
     void progress(qint64 received, qint64 rate = 0)
     {
         setReceived(received);
@@ -424,8 +432,9 @@ inline void resumeHalfway(FakeTransfer *transfer, qint64 *now)
 {
     const qint64 MiB = 1024 * 1024;
     transfer->progress(131 * MiB);
-    transfer->set(Transfer::State::Downloading,
-                  QStringLiteral("Downloading (resumed at 124977152 bytes)"));
+    TransferStatus resumed = TransferStatus::withNote(TransferStatus::Note::ResumedAt);
+    resumed.resumedAt = 124977152;
+    transfer->set(Transfer::State::Downloading, resumed);
     for (qint64 received = 131 * MiB + MiB / 2; received <= 135 * MiB; received += MiB / 2) {
         *now += 250;
         transfer->progress(received, 2 * MiB);

@@ -2,14 +2,15 @@
 // SPDX-License-Identifier: MIT
 
 #include "MyQDownloadTable.h"
-#include "downloadtestsupport.h"
 #include "download.h"
 #include "downloaderwindow.h"
 #include "downloadmanager.h"
+#include "downloadtablebinding.h"
+#include "downloadtestsupport.h"
+#include "rowactions.h"
 #include "savedlist.h"
 #include "statefile.h"
-#include "downloadtablebinding.h"
-#include "rowactions.h"
+#include "statustext.h"
 #include "tabletestsupport.h"
 #include "testhttpproxy.h"
 #include "testhttpserver.h"
@@ -599,7 +600,7 @@ void tst_DownloaderWindow::connectingAndRetryingRowsPause()
     QVERIFY(retrying);
     QTRY_COMPARE_WITH_TIMEOUT(connecting->state(), Transfer::State::Connecting, NetworkTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(retrying->isRetryPending(), NetworkTimeoutMs);
-    QVERIFY(retrying->statusText().startsWith(QStringLiteral("Retrying in")));
+    QVERIFY(StatusText::sentence(*retrying).startsWith(QStringLiteral("Retrying in")));
 
     leftClick(m_table, 0);
     QTRY_VERIFY(button("toggleButton")->isEnabled());
@@ -1648,13 +1649,13 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
                      + note + QLatin1String(" | &User name: | &Password:"));
     }
     if (!finished) {
-        QCOMPARE(first->statusText(),
+        QCOMPARE(StatusText::sentence(*first),
                  QStringLiteral("Failed: HTTP 401 Unauthorized: the server wants a user name and "
                                 "password; none was in the URL or ~/.netrc"));
         QVERIFY(finalFilesIn(m_tmp->path()).isEmpty());
         return;
     }
-    QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*first), QStringLiteral("Finished"));
     QVERIFY(fileContents(first->filePath()) == m_server->body);
 
     // Kept for the session: the next download from there asks nobody.
@@ -1662,7 +1663,7 @@ void tst_DownloaderWindow::passwordsAreAskedFor()
     QVERIFY(second);
     QSignalSpy secondDone(second, &Transfer::done);
     QVERIFY(secondDone.wait(10000));
-    QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+    QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
     QCOMPARE(texts.size(), answers.size());
     // And not in the window's settings.
     m_window->close();

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void statusColoursTellFailedAndPausedApart_data();
     void statusColoursTellFailedAndPausedApart();
     void tooltipsHoldNameUrlAndPath();
+    void aChangeWritesOnlyItsCells_data();
+    void aChangeWritesOnlyItsCells();
 
 private:
     // Rows of the fixture's table: a transfer moved by hand, a real download.
@@ -124,7 +126,7 @@ void tst_DownloadTableBinding::verifyRows(MyQDownloadTable &table, DownloadTable
                          qPrintable(table.item(row, StatusColumn)->text()
                                     + QStringLiteral(" / ") + amount));
         } else {
-            QCOMPARE(table.item(row, StatusColumn)->text(), transfer->statusText());
+            QCOMPARE(table.item(row, StatusColumn)->text(), StatusText::sentence(*transfer));
         }
     }
     QCOMPARE(table.GetOperation(expected.size()), -1);
@@ -298,7 +300,7 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     list.add(second);
     const QString waiting =
         QStringLiteral("Waiting: already being downloaded by another row of this window");
-    QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), waiting, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText::sentence(*second), waiting, 10000);
     QCOMPARE(table.item(1, StatusColumn)->text(), waiting);
     QCOMPARE(table.item(1, NameColumn)->text(), QStringLiteral("w.bin"));
     // The waiting row asked for nothing and wrote nothing.
@@ -309,8 +311,8 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
     if (action == QLatin1String("finish")) {
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
-        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
-        QCOMPARE(second->statusText(),
+        QCOMPARE(StatusText::sentence(*first), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*second),
                  QStringLiteral("Finished (completed by another row of this window)"));
         QCOMPARE(second->filePath(), first->filePath());
         QCOMPARE(server.requests.size(), 1);
@@ -325,11 +327,11 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         // Holding the .part once its answer has come.
         QTRY_COMPARE_WITH_TIMEOUT(second->state(), Transfer::State::Downloading, 10000);
         list.toggle(0);
-        QTRY_COMPARE_WITH_TIMEOUT(first->statusText(), waiting, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StatusText::sentence(*first), waiting, 10000);
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(first->isDone() && second->isDone(), 10000);
-        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
-        QCOMPARE(first->statusText(),
+        QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*first),
                  QStringLiteral("Finished (completed by another row of this window)"));
         QCOMPARE(server.requests.size(), 2);
         survivor = second;
@@ -342,7 +344,7 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QCOMPARE(server.requests.last().headers.value("range"), QByteArray());
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(second->isDone(), 10000);
-        QCOMPARE(second->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*second), QStringLiteral("Finished"));
         survivor = second;
     } else {
         // The waiting row does not own the .part: removing it deletes
@@ -356,7 +358,7 @@ void tst_DownloadTableBinding::twoRowsOfOneDownload()
         QCOMPARE(QFileInfo(part).size(), half);
         server.releaseGate();
         QTRY_VERIFY_WITH_TIMEOUT(first->isDone(), 10000);
-        QCOMPARE(first->statusText(), QStringLiteral("Finished"));
+        QCOMPARE(StatusText::sentence(*first), QStringLiteral("Finished"));
         QCOMPARE(server.requests.size(), 1);
     }
     // One file, the server's bytes.
@@ -395,6 +397,84 @@ void tst_DownloadTableBinding::statusShowsProgressAndTimeLeft()
     QCOMPARE(cellText(m_table, 1, SizeColumn), QStringLiteral("12.00 M"));
     QCOMPARE(cellText(m_table, 1, RateColumn), QString());
     QCOMPARE(m_table->item(1, ProgressColumn)->data(Qt::UserRole).toInt(), 100);
+}
+
+// A transfer says which of its fields moved: the row's other cells are not
+// written, as the table's model tells whoever watches it.
+void tst_DownloadTableBinding::aChangeWritesOnlyItsCells_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QList<int>>("columns");
+    enum Change { Rate, Received, ReceivedSoon, Size, Name, State, Confirmed };
+    // The Name cell's tooltip says the status too.
+    QTest::newRow("rate") << int(Rate) << QList<int> { RateColumn };
+    QTest::newRow("bytes received")
+        << int(Received) << QList<int> { NameColumn, ProgressColumn, StatusColumn };
+    // The Status text follows progress once a second.
+    QTest::newRow("bytes received within a second")
+        << int(ReceivedSoon) << QList<int> { ProgressColumn };
+    QTest::newRow("size") << int(Size)
+                          << QList<int> { NameColumn, SizeColumn, ProgressColumn, StatusColumn };
+    // The tooltips of Name and Status name the file.
+    QTest::newRow("name") << int(Name) << QList<int> { NameColumn, StatusColumn };
+    // Paused where it was: the bar stays as it is.
+    QTest::newRow("state") << int(State)
+                           << QList<int> { OperationColumn, NameColumn, RateColumn, StatusColumn };
+    QTest::newRow("confirmed") << int(Confirmed) << QList<int> { NameColumn, StatusColumn };
+}
+
+void tst_DownloadTableBinding::aChangeWritesOnlyItsCells()
+{
+    QFETCH(int, change);
+    QFETCH(QList<int>, columns);
+    qint64 now = 0;
+    m_binding->setClock([&now] { return now; });
+    FakeTransfer *transfer =
+        addFake(QStringLiteral("big.iso"), 200 * MiB, Transfer::State::Downloading, 10 * MiB);
+    transfer->progress(10 * MiB, MiB);
+    now += 2000;
+
+    QSignalSpy written(m_table->model(), &QAbstractItemModel::dataChanged);
+    switch (change) {
+    case 0:
+        transfer->progress(10 * MiB, 2 * MiB);
+        break;
+    case 1:
+        transfer->progress(50 * MiB, MiB);
+        break;
+    case 2:
+        transfer->progress(50 * MiB, MiB);
+        now += 100;
+        written.clear();
+        transfer->progress(60 * MiB, MiB);
+        break;
+    case 3:
+        transfer->size(400 * MiB);
+        break;
+    case 4:
+        transfer->rename(QStringLiteral("bigger.iso"));
+        break;
+    case 5:
+        transfer->set(Transfer::State::Paused);
+        break;
+    case 6:
+        transfer->set(Transfer::State::Finished);
+        written.clear();
+        now += 100;
+        transfer->confirm(false);
+        break;
+    }
+    QSet<int> seen;
+    for (const QList<QVariant> &signal : std::as_const(written)) {
+        const QModelIndex from = signal.at(0).toModelIndex();
+        const QModelIndex to = signal.at(1).toModelIndex();
+        QCOMPARE(from.row(), 0);
+        for (int column = from.column(); column <= to.column(); ++column)
+            seen.insert(column);
+    }
+    QList<int> wrote = seen.values();
+    std::sort(wrote.begin(), wrote.end());
+    QCOMPARE(wrote, columns);
 }
 
 void tst_DownloadTableBinding::statusColoursTellFailedAndPausedApart_data()
