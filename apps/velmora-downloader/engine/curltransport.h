@@ -4,6 +4,7 @@
 #ifndef CURLTRANSPORT_H
 #define CURLTRANSPORT_H
 
+#include "curlrequestowner.h"
 #include "proxyrules.h"
 #include "transferrequest.h"
 #include "transportcredentials.h"
@@ -44,6 +45,7 @@ class QSocketNotifier;
 class CurlTransport
     : public QObject
     , public RequestTransport
+    , private CurlRequestOwner
 {
     Q_OBJECT
 
@@ -67,14 +69,26 @@ public:
 
     // The running request of that number, or null (for the TLS checks,
     // which know a connection by the request that opened it).
-    CurlRequest *request(quint64 id) const;
+    CurlRequest *request(quint64 id) const override;
 
     // The largest body buffer any request has held, for tests of the
     // bound (RequestOptions::readBufferSize).
     qint64 largestBuffer() const { return m_largestBuffer; }
 
 private:
-    friend class CurlRequest;
+    // CurlRequestOwner: what its requests may ask of it.
+    bool addHandle(void *easy) override;
+    void removeHandle(void *easy) override;
+    QByteArray takeBuffer() override;
+    void giveBuffer(QByteArray &&buffer) override;
+    void noteBuffered(qint64 bytes) override;
+    void markPending(CurlRequest *request) override;
+    void emitPending() override;
+    bool askCredentials(CurlRequest *request) override;
+    void forget(CurlRequest *request) override;
+
+    CurlRequestSetup setupFor(const QUrl &url) const;
+
     struct Watch
     {
         QSocketNotifier *read = nullptr;
@@ -87,9 +101,6 @@ private:
     void onActivity(int socket, int events);
     // After curl has run: the finished requests, then the signals waiting.
     void afterCurl();
-    void markPending(CurlRequest *request);
-    void emitPending();
-    bool askCredentials(CurlRequest *request);
 
     void *m_multi = nullptr;
     QTimer m_timer;
@@ -114,8 +125,6 @@ private:
     };
     QHash<QString, Given> m_proxyGiven;
     // Body buffers of requests that ended, for the next ones.
-    QByteArray takeBuffer();
-    void giveBuffer(QByteArray &&buffer);
     QVector<QByteArray> m_spareBuffers;
     static QString proxyKey(const QUrl &proxy);
     qint64 m_largestBuffer = 0;
