@@ -222,10 +222,14 @@ void tst_Client::exitStatus_data()
                                                  QStringLiteral("/status/503") }
                                 << 1 << 1;
     QTest::newRow("size unstated") << QStringList { QStringLiteral("/chunked/e.bin") } << 3 << 1;
-    // Qt 5.15 and 6.4 end such a body as if it were whole, and say nothing:
-    // the file is unconfirmed. A Qt that reports the fault makes it fail.
+    // libcurl reports the broken framing and the download fails (whether
+    // it is retried first differs between libcurl releases, hence no
+    // retries here); Qt 5.15 and 6.4 end such a body as if it were whole,
+    // and say nothing: the file is then unconfirmed.
     QTest::newRow("malformed chunk size")
-        << QStringList { QStringLiteral("/badchunk/e.bin") } << -3 << 1;
+        << QStringList { QStringLiteral("--retries"), QStringLiteral("0"),
+                         QStringLiteral("/badchunk/e.bin") }
+        << -3 << 1;
     QTest::newRow("one of two failed")
         << QStringList { QStringLiteral("/file/e.bin"), QStringLiteral("/status/403") } << 1 << 2;
     QTest::newRow("two at once, one at a time")
